@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ pkg-config ccache juce-modules-source
+    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    # the embedded typeface
+    fonts-lato
+)
+
+if [[ "${1:-}" == "--with-tests" ]]; then
+    packages+=(
+        libgtest-dev
+        # a display, a window manager's view of it, screenshots and input
+        xvfb xauth x11-utils xdotool imagemagick
+        # audio fixtures and a sound device without hardware
+        lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
+    )
+fi
+
+sudo_if_needed=()
+if [[ "$(id -u)" -ne 0 ]]; then
+    sudo_if_needed=(sudo)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if (( ${#missing[@]} > 0 )); then
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_if_needed[@]}" apt-get update -qq
+    "${sudo_if_needed[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

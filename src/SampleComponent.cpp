@@ -1,0 +1,252 @@
+#include "SampleComponent.h"
+
+#include "TolvaColours.h"
+
+namespace Vesk
+{
+
+float normalisingGain (float lowestLeft, float highestLeft, float lowestRight, float highestRight)
+{
+    const auto peak = juce::jmax (highestLeft, highestRight, -lowestLeft, -lowestRight);
+
+    if (peak <= 0.0f)
+        return 1.0f;
+
+    return (float) (previewPeakTarget / (double) peak);
+}
+
+juce::String deriveSampleName (const juce::String& fileName)
+{
+    constexpr int maxNameLength = 8;
+    const auto firstDot = fileName.indexOfChar ('.');
+
+    if (firstDot <= 0)
+        return {};
+
+    return fileName.substring (0, juce::jmin (firstDot, maxNameLength));
+}
+
+void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String& allowedCharacters)
+{
+    if (auto* editor = label.getCurrentTextEditor())
+    {
+        editor->setIndents (8, 7);
+        editor->setInputRestrictions (maxLength, allowedCharacters);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    constexpr int repaintPeriodMs = 40;
+    constexpr int maxSampleNameLength = 8;
+    const juce::Rectangle<int> waveformArea { SampleComponent::waveformX, SampleComponent::waveformY,
+                                              SampleComponent::waveformWidth, SampleComponent::waveformHeight };
+}
+
+SampleComponent::SampleComponent()
+    : borderColour (TolvaColours::border)
+{
+    const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
+
+    playButton.setLookAndFeel (&transportLookAndFeel);
+    playButton.onClick = [this] { playButtonClicked(); };
+    playButton.setEnabled (false);
+    addAndMakeVisible (playButton);
+
+    openButton.setLookAndFeel (&folderLookAndFeel);
+    openButton.onClick = [this] { openClicked(); };
+    openButton.setTooltip ("Select a .wav/.aif/.mp3 file");
+    addAndMakeVisible (openButton);
+
+    sampleNameLabel.setLookAndFeel (&textFieldLookAndFeel);
+    sampleNameLabel.setFont (font.withPointHeight (14.0f));
+    sampleNameLabel.setText ("ERROR", juce::dontSendNotification);
+    sampleNameLabel.setJustificationType (juce::Justification::left);
+    sampleNameLabel.setEditable (true, false, false);
+    sampleNameLabel.setTooltip ("Name the sample");
+    sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::border);
+    sampleNameLabel.onEditorShow = [this]
+    {
+        // Once the user has touched the name it counts as theirs: it keeps the darker colour.
+        sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
+        restrictLabelEditor (sampleNameLabel, maxSampleNameLength);
+    };
+    addAndMakeVisible (sampleNameLabel);
+
+    nameCaptionLabel.setFont (font.withPointHeight (10.0f));
+    nameCaptionLabel.setText ("Name:", juce::dontSendNotification);
+    nameCaptionLabel.setJustificationType (juce::Justification::left);
+    nameCaptionLabel.setEditable (false, false, false);
+    addAndMakeVisible (nameCaptionLabel);
+
+    channelLabel.setFont (font.withPointHeight (14.0f));
+    channelLabel.setText ("Name:", juce::dontSendNotification);
+    channelLabel.setJustificationType (juce::Justification::left);
+    channelLabel.setEditable (false, false, false);
+    channelLabel.setAlwaysOnTop (true);
+    addAndMakeVisible (channelLabel);
+
+    formatManager.registerBasicFormats();
+    transportSource.addChangeListener (this);
+    startTimer (repaintPeriodMs);
+}
+
+SampleComponent::~SampleComponent()
+{
+    thumbnail.clear();
+    transportSource.removeChangeListener (this);
+}
+
+void SampleComponent::resized()
+{
+    channelLabel.setBounds (7, 7, 160, 20);
+    nameCaptionLabel.setBounds (7, 92, 160, 20);
+    sampleNameLabel.setBounds (7, 112, 160, 35);
+    playButton.setBounds (172, 112, 35, 35);
+    openButton.setBounds (212, 112, 35, 35);
+}
+
+//==============================================================================
+void SampleComponent::paint (juce::Graphics& g)
+{
+    g.setColour (borderColour);
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 8.0f, 2.0f);
+
+    g.setColour (TolvaColours::blue);
+
+    if (thumbnail.getNumChannels() == 0)
+    {
+        g.setFont (TolvaLookAndFeel::getRaisonneDemibold().withPointHeight (14.0f));
+        g.drawFittedText ("Empty", waveformArea, juce::Justification::centred, 1);
+        return;
+    }
+
+    thumbnail.drawChannel (g, waveformArea, 0.0, thumbnail.getTotalLength(), 0, 1.0f);
+
+    const auto x = playLineX();
+    g.setColour (TolvaColours::warning);
+    g.drawLine (x, (float) waveformY, x, (float) (waveformY + waveformHeight), 2.0f);
+}
+
+float SampleComponent::playLineX() const
+{
+    const auto totalLength = thumbnail.getTotalLength();
+
+    // A sample of zero length has nowhere to move: its line stays at the start.
+    if (totalLength <= 0.0)
+        return (float) waveformX;
+
+    const auto position = (float) transportSource.getCurrentPosition();
+    return (float) ((double) position / totalLength * (double) waveformWidth + (double) waveformX);
+}
+
+void SampleComponent::timerCallback()
+{
+    repaint();
+}
+
+//==============================================================================
+void SampleComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &transportSource)
+        return;
+
+    changeState (transportSource.isPlaying() ? Playing : Stopped);
+}
+
+void SampleComponent::changeState (TransportState newState)
+{
+    if (newState == state)
+        return;
+
+    state = newState;
+
+    switch (state)
+    {
+        case Stopped:   transportSource.setPosition (0.0); break;
+        case Starting:  transportSource.start(); break;
+        case Playing:   break;
+        case Stopping:  transportSource.stop(); break;
+    }
+}
+
+void SampleComponent::playButtonClicked()
+{
+    if (state == Stopped || state == Stopping)
+        changeState (Starting);
+    else
+        changeState (Stopping);
+}
+
+//==============================================================================
+void SampleComponent::openClicked()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select a Wave/AIF/MP3 file to play...",
+                                                   juce::File::getSpecialLocation (juce::File::userMusicDirectory),
+                                                   "*.wav;*.aif;*.mp3");
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& fc) { openAndLoadFile (fc.getResult()); });
+}
+
+void SampleComponent::openAndLoadFile (juce::File file)
+{
+    if (file == juce::File())
+        return;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    if (reader == nullptr)
+        return;
+
+    sampleMetadata = reader->metadataValues;
+    const auto rate = reader->sampleRate;
+    auto* readerPtr = reader.get();
+    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    fileSampleRate = rate;
+
+    transportSource.setSource (newSource.get(), 0, nullptr, rate);
+
+    float lowestLeft = 0.0f, highestLeft = 0.0f, lowestRight = 0.0f, highestRight = 0.0f;
+    readerPtr->readMaxLevels (0, newSource->getTotalLength(), lowestLeft, highestLeft, lowestRight, highestRight);
+    transportSource.setGain (normalisingGain (lowestLeft, highestLeft, lowestRight, highestRight));
+
+    thumbnail.setSource (new juce::FileInputSource (file));
+    playButton.setEnabled (true);
+
+    // Only now may the old source go: the transport no longer pulls from it.
+    readerSource = std::move (newSource);
+    sampleFile = file;
+
+    sampleNameLabel.setText (deriveSampleName (file.getFileName()), juce::sendNotification);
+    sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
+}
+
+//==============================================================================
+bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (files.size() > 1)
+        return false;
+
+    return juce::File (files.isEmpty() ? juce::String() : files[0]).hasFileExtension ("wav;aif;mp3");
+}
+
+void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        borderColour = TolvaColours::black;
+}
+
+void SampleComponent::fileDragExit (const juce::StringArray&)
+{
+    borderColour = TolvaColours::border;
+}
+
+void SampleComponent::filesDropped (const juce::StringArray& files, int, int)
+{
+    openAndLoadFile (juce::File (files[0]));
+    borderColour = TolvaColours::border;
+}
+
+} // namespace Vesk

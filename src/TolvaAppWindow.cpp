@@ -1,0 +1,164 @@
+#include "TolvaAppWindow.h"
+
+#include "TolvaColours.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr int editorWidth = 532, editorHeight = 719;
+    constexpr int slotWidth = 254, slotHeight = 154;
+    constexpr int maxBankNameLength = 8, maxBankNumberLength = 2;
+    constexpr int scratchChannels = 2;
+}
+
+TolvaAppWindow::TolvaAppWindow()
+{
+    setAudioChannels (0, 2);
+    setSize (editorWidth, editorHeight);
+    setLookAndFeel (&baseLookAndFeel);
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        const auto channel = juce::String ((int) i + 1);
+        addAndMakeVisible (slots[i]);
+        slots[i].sampleNameLabel.setText ("Chan " + channel, juce::sendNotification);
+        slots[i].channelLabel.setText (channel + ":", juce::sendNotification);
+    }
+
+    addAndMakeVisible (tooltipWindow);
+
+    exportButton.setButtonText ("Export");
+    exportButton.onClick = [this] { exportFiles(); };
+    exportButton.setTooltip ("Browse for export location");
+    addAndMakeVisible (exportButton);
+
+    const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
+
+    bankNameCaptionLabel.setFont (font.withPointHeight (10.0f));
+    bankNameCaptionLabel.setJustificationType (juce::Justification::left);
+    bankNameCaptionLabel.setEditable (false, false, false);
+    addAndMakeVisible (bankNameCaptionLabel);
+
+    bankNameLabel.setLookAndFeel (&textFieldLookAndFeel);
+    bankNameLabel.setFont (font.withPointHeight (14.0f));
+    bankNameLabel.setJustificationType (juce::Justification::left);
+    bankNameLabel.setEditable (true, false, false);
+    bankNameLabel.setTooltip ("Name the bank");
+    bankNameLabel.onEditorShow = [this] { restrictLabelEditor (bankNameLabel, maxBankNameLength); };
+    addAndMakeVisible (bankNameLabel);
+
+    bankNumberCaptionLabel.setFont (font.withPointHeight (10.0f));
+    bankNumberCaptionLabel.setJustificationType (juce::Justification::left);
+    bankNumberCaptionLabel.setEditable (false, false, false);
+    addAndMakeVisible (bankNumberCaptionLabel);
+
+    bankNumberLabel.setLookAndFeel (&textFieldLookAndFeel);
+    bankNumberLabel.setFont (font.withPointHeight (14.0f));
+    bankNumberLabel.setJustificationType (juce::Justification::left);
+    bankNumberLabel.setEditable (true, false, false);
+    bankNumberLabel.setTooltip ("This should be a number between 1 and 99");
+    bankNumberLabel.onEditorShow = [this] { restrictLabelEditor (bankNumberLabel, maxBankNumberLength, "0123456789"); };
+    addAndMakeVisible (bankNumberLabel);
+
+    addAndMakeVisible (statusLabel);
+}
+
+TolvaAppWindow::~TolvaAppWindow()
+{
+    // Audio first: the audio thread must be done with the slots' transports
+    // before anything of them is released or destroyed.
+    shutdownAudio();
+    setLookAndFeel (nullptr);
+}
+
+void TolvaAppWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void TolvaAppWindow::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto x = (i % 2 == 0) ? 8 : w / 2 + 4;
+        const auto y = 8 + (i / 2) * (slotHeight + 8);
+        slots[(size_t) i].setBounds (x, y, slotWidth, slotHeight);
+    }
+
+    bankNumberCaptionLabel.setBounds (8, h - 63, 160, 20);
+    bankNumberLabel.setBounds (8, h - 43, 160, 35);
+    bankNameCaptionLabel.setBounds (173, h - 63, 160, 20);
+    bankNameLabel.setBounds (173, h - 43, 160, 35);
+    statusLabel.setBounds (w - 168, h - 63, 160, 20);
+    exportButton.setBounds (w - 168, h - 43, 160, 35);
+}
+
+//==============================================================================
+void TolvaAppWindow::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        slots[i].transportSource.prepareToPlay (samplesPerBlockExpected, sampleRate);
+        slotBuffers[i].setSize (scratchChannels, samplesPerBlockExpected, false, true, true);
+    }
+}
+
+void TolvaAppWindow::releaseResources()
+{
+    for (auto& slot : slots)
+        slot.transportSource.releaseResources();
+}
+
+void TolvaAppWindow::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    bufferToFill.clearActiveBufferRegion();
+
+    // A device may deliver a longer block than it announced: mix it in pieces
+    // that fit the scratch buffers rather than write past them.
+    const auto pieceLength = slotBuffers[0].getNumSamples();
+
+    if (pieceLength <= 0)
+        return;
+
+    for (int done = 0; done < bufferToFill.numSamples; done += pieceLength)
+        mixSlots (*bufferToFill.buffer, bufferToFill.startSample + done,
+                  juce::jmin (pieceLength, bufferToFill.numSamples - done));
+}
+
+void TolvaAppWindow::mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    // Output channels beyond the scratch buffers' two stay silent.
+    const auto channels = juce::jmin (output.getNumChannels(), scratchChannels);
+
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        auto& scratch = slotBuffers[i];
+        const juce::AudioSourceChannelInfo slotBlock (&scratch, 0, numSamples);
+        slotBlock.clearActiveBufferRegion();
+        slots[i].transportSource.getNextAudioBlock (slotBlock);
+
+        for (int c = 0; c < channels; ++c)
+            output.addFrom (c, startSample, scratch, c, 0, numSamples, slotMixGain);
+    }
+}
+
+//==============================================================================
+void TolvaAppWindow::exportFiles()
+{
+    exportChooser = std::make_unique<juce::FileChooser> ("Select export location...",
+                                                         juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                         juce::String(),
+                                                         true, false, nullptr);
+
+    exportChooser->launchAsync (juce::FileBrowserComponent::openMode
+                                    | juce::FileBrowserComponent::canSelectDirectories
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [] (const juce::FileChooser&) {});
+}
+
+} // namespace Vesk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SampleComponent.h"
+#include "TolvaLookAndFeel.h"
+
+#include <array>
+
+namespace Vesk
+{
+
+/** The bank editor: the window's whole content. Eight sample slots, the bank
+    number and name, the status line and the "Export" button; at the same time
+    the audio source that mixes the slots' previews into the output device.
+
+    Everything runs on the message thread except getNextAudioBlock, which the
+    audio device's thread calls from the opening of the device in the
+    constructor until shutdownAudio() in the destructor.
+*/
+class TolvaAppWindow : public juce::AudioAppComponent
+{
+public:
+    TolvaAppWindow();
+    ~TolvaAppWindow() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Called when the device (re)starts: sizes the scratch buffers. */
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+
+    /** Audio thread: adds each slot's transport, halved, to the output. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    /** Asks for the export folder; the bank is written when the dialog closes. */
+    void exportFiles();
+
+    static constexpr int numSlots = 8;
+    static constexpr float slotMixGain = 0.5f;
+
+private:
+    TolvaLookAndFeel baseLookAndFeel;
+    TextFieldLookAndFeel textFieldLookAndFeel;
+
+    std::array<juce::AudioBuffer<float>, numSlots> slotBuffers;
+
+public:
+    juce::Label statusLabel;
+    juce::Label bankNameCaptionLabel { "lBN", "Bank name:" };
+    juce::Label bankNameLabel { "bankname", "BankName" };
+    juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
+    juce::Label bankNumberLabel { "banknumber", "1" };
+    std::array<SampleComponent, numSlots> slots;
+    juce::TextButton exportButton;
+
+private:
+    std::unique_ptr<juce::FileChooser> exportChooser;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
+};
+
+} // namespace Vesk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The program's own look: light outlined buttons and labels in the embedded
+    typeface. Keeps LookAndFeel_V4's dark scheme for everything it does not set.
+
+    All looks are used on the message thread only.
+*/
+class TolvaLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    TolvaLookAndFeel();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    /** The one font made from the embedded typeface, built on first use.
+        Take copies at a point height of your own; never draw with it as it is. */
+    static const juce::Font& getRaisonneDemibold();
+};
+
+/** Look of a slot's play button: a round play icon instead of a caption. */
+class TransportLookAndFeel : public TolvaLookAndFeel
+{
+public:
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+/** Look of a slot's open button: a page icon instead of a caption. */
+class FolderLookAndFeel : public TolvaLookAndFeel
+{
+public:
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+};
+
+/** Look of the editable labels and their in-place editors: no fill, a rounded
+    outline that shows the keyboard focus, text at 14 points 10 pixels in. */
+class TextFieldLookAndFeel : public TolvaLookAndFeel
+{
+public:
+    TextFieldLookAndFeel();
+
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
+};

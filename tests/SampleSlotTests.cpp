@@ -1,0 +1,10 @@
+#include "TolvaAppWindow.h"
+
+#include <gtest/gtest.h>
+
+TEST (BankEditor, Placeholder)
+{
+    Vesk::TolvaAppWindow editor;
+    EXPECT_EQ (editor.getWidth(), 532);
+    EXPECT_EQ (editor.getHeight(), 719);
+}
