@@ -39,6 +39,8 @@ set_source_files_properties(${TOLVA_SOURCES} PROPERTIES
 
 target_include_directories(tolva_core PUBLIC src)
 
+# JUCE_MODAL_LOOPS_PERMITTED lets the tests run the message loop for a bounded
+# time; the program itself uses asynchronous dialogs only.
 target_compile_definitions(tolva_core
     PUBLIC
         JUCE_STANDALONE_APPLICATION=1
@@ -46,6 +48,7 @@ target_compile_definitions(tolva_core
         JUCE_USE_MP3AUDIOFORMAT=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
+        JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_INCLUDE_FLAC_CODE=0
         JUCE_INCLUDE_OGGVORBIS_CODE=0
         JUCE_INCLUDE_PNGLIB_CODE=0

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+/** Helpers shared by the tests: scratch folders, generated audio files and a
+    bounded wait on the message loop. */
+namespace TestFixtures
+{
+    /** A fresh folder under the system's temporary folder, deleted with everything in it at the end of the scope. */
+    struct ScopedTempFolder
+    {
+        ScopedTempFolder();
+        ~ScopedTempFolder();
+
+        juce::File getChildFile (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+        juce::File folder;
+    };
+
+    /** A buffer whose every channel holds the values of the generator, frame by frame. */
+    juce::AudioBuffer<float> makeSignal (int numChannels, int numFrames,
+                                         const std::function<float (int channel, int frame)>& generator);
+
+    /** A sine of the given peak and frequency on every channel. */
+    juce::AudioBuffer<float> makeSine (int numChannels, int numFrames, double sampleRate,
+                                       double frequency, float peak);
+
+    /** Writes the buffer as a WAV file (integer PCM for 8, 16 and 24 bits, float for 32). */
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   int bitsPerSample = 16, const juce::StringPairArray& metadata = {});
+
+    /** Writes the buffer as an AIFF file. */
+    void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                    int bitsPerSample = 16);
+
+    /** Reads a whole audio file back, all channels, as floats. */
+    juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr);
+
+    /** Runs the message loop until the condition holds or the time is up; returns the condition. */
+    bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+}
