@@ -1,0 +1,56 @@
+# Shell functions for tests that drive the built application in a real window.
+# Source this file from a script that runs under `xvfb-run -a`.
+
+APP_TITLE="Vesk Tolva Bank Maker"
+
+# start_app APP LOG: starts the application in the background; sets APP_PID.
+start_app() {
+    "$1" >"$2" 2>&1 &
+    APP_PID=$!
+}
+
+# wait_for_window [SECONDS]: waits for the visible main window; sets WINDOW_ID.
+wait_for_window() {
+    local deadline=$((SECONDS + ${1:-30}))
+    WINDOW_ID=""
+    while ((SECONDS < deadline)); do
+        WINDOW_ID=$(xdotool search --onlyvisible --name "^${APP_TITLE}\$" 2>/dev/null | head -n 1 || true)
+        [[ -n "$WINDOW_ID" ]] && return 0
+        kill -0 "$APP_PID" 2>/dev/null || { echo "the application exited before its window appeared" >&2; return 1; }
+        sleep 0.2
+    done
+    echo "no window titled '${APP_TITLE}' appeared" >&2
+    return 1
+}
+
+# client_size WINDOW: prints the window's client area as WIDTHxHEIGHT.
+client_size() {
+    xwininfo -id "$1" | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# window_origin WINDOW: prints the absolute position of the client area as "X Y".
+window_origin() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
+}
+
+# click_at WINDOW X Y: clicks at a point given in the window's client coordinates.
+click_at() {
+    local origin
+    read -r -a origin <<<"$(window_origin "$1")"
+    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3)) click 1
+}
+
+# wait_for_exit SECONDS: waits for the application to end by itself; sets APP_STATUS.
+wait_for_exit() {
+    local deadline=$((SECONDS + $1))
+    while ((SECONDS < deadline)); do
+        if ! kill -0 "$APP_PID" 2>/dev/null; then
+            wait "$APP_PID" && APP_STATUS=0 || APP_STATUS=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "the application did not exit within $1 s" >&2
+    kill -9 "$APP_PID" 2>/dev/null || true
+    return 1
+}
