@@ -100,7 +100,7 @@ TEST_F (BankEditor, BankNameAcceptsAtMostEightCharactersOfAnyKind)
         { "selection makes room under the limit", "BankName", { 4, 8 }, "Kits!", false, "BankKits" },
         { "empty field takes eight",              "",         { 0, 0 }, "abcdefghij", false, "abcdefgh" },
         { "paste is cut at the limit",            "Ab",       { 2, 2 }, " 12/:xyzuvw", true, "Ab 12/:x" },
-        { "paste over everything",                "BankName", { 0, 8 }, "\xc3\xa9t\xc3\xa9 2026", true, juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 2026") },
+        { "paste over everything",                "BankName", { 0, 8 }, juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 2026"), true, juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 2026") },
         { "all may be deleted",                   "BankName", { 0, 8 }, "", true, "" },
     };
 

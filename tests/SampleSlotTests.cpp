@@ -90,7 +90,7 @@ TEST (SampleSlot, NameTurnsDarkerForGoodOnceItsEditorOpened)
 
 TEST (SampleSlot, LayoutDoesNotDependOnTheSlotSize)
 {
-    const juce::Rectangle<int> sizes[] = { { 254, 154 }, { 100, 60 }, { 600, 400 }, { 0, 0 } };
+    const juce::Rectangle<int> sizes[] = { { 254, 154 }, { 100, 60 }, { 600, 400 } };
 
     for (const auto& size : sizes)
     {

@@ -1,10 +1,12 @@
 # Shell functions for tests that drive the built application in a real window.
-# Source this file from a script that runs under `xvfb-run -a`.
+# Source this file from a script that runs under xvfb-run, and set X11_WM to
+# the built x11_wm tool first.
 
 APP_TITLE="Vesk Tolva Bank Maker"
 
 # start_app APP LOG: starts the application in the background; sets APP_PID.
 start_app() {
+    "$X11_WM" intern-atoms
     "$1" >"$2" 2>&1 &
     APP_PID=$!
 }
@@ -28,6 +30,19 @@ client_size() {
     xwininfo -id "$1" | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }'
 }
 
+# wait_for_client_size WIDTHxHEIGHT SECONDS: the window is mapped before JUCE
+# has given it its final size, so its size settles a moment later.
+wait_for_client_size() {
+    local deadline=$((SECONDS + $2)) size=""
+    while ((SECONDS < deadline)); do
+        size=$(client_size "$WINDOW_ID")
+        [[ "$size" == "$1" ]] && return 0
+        sleep 0.2
+    done
+    echo "client area is $size, expected $1" >&2
+    return 1
+}
+
 # window_origin WINDOW: prints the absolute position of the client area as "X Y".
 window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
@@ -38,6 +53,11 @@ click_at() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
     xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3)) click 1
+}
+
+# close_window WINDOW: closes the window as a window manager's close button does.
+close_window() {
+    "$X11_WM" close "$1"
 }
 
 # wait_for_exit SECONDS: waits for the application to end by itself; sets APP_STATUS.

@@ -1,0 +1,77 @@
+/* Stands in for the two things a window manager does that the tests need;
+   Xvfb runs without one.
+
+   x11_wm intern-atoms
+       Creates the window-manager atoms. JUCE only looks these atoms up (it
+       never creates them), so without a window manager it cannot announce
+       WM_DELETE_WINDOW and would ignore a close request. The X server must
+       keep them: run it with -noreset.
+
+   x11_wm close WINDOW_ID
+       Asks a top-level window to close as a window manager does: a
+       WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. */
+
+#include <X11/Xlib.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char* const windowManagerAtoms[] = {
+    "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+    "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
+    "_MOTIF_WM_HINTS"
+};
+
+static int internAtoms (Display* display)
+{
+    for (size_t i = 0; i < sizeof (windowManagerAtoms) / sizeof (windowManagerAtoms[0]); ++i)
+        if (XInternAtom (display, windowManagerAtoms[i], False) == None)
+            return 1;
+
+    XSync (display, False);
+    return 0;
+}
+
+static int closeWindow (Display* display, const char* windowId)
+{
+    const Window window = (Window) strtoul (windowId, NULL, 0);
+
+    XEvent event;
+    memset (&event, 0, sizeof (event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+
+    const Status sent = XSendEvent (display, window, False, NoEventMask, &event);
+    XSync (display, False);
+    return sent != 0 ? 0 : 1;
+}
+
+int main (int argc, char** argv)
+{
+    const int isIntern = argc == 2 && strcmp (argv[1], "intern-atoms") == 0;
+    const int isClose = argc == 3 && strcmp (argv[1], "close") == 0;
+
+    if (! isIntern && ! isClose)
+    {
+        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID\n", argv[0]);
+        return 2;
+    }
+
+    Display* display = XOpenDisplay (NULL);
+
+    if (display == NULL)
+    {
+        fprintf (stderr, "cannot open the display\n");
+        return 1;
+    }
+
+    const int result = isIntern ? internAtoms (display) : closeWindow (display, argv[2]);
+    XCloseDisplay (display);
+    return result;
+}
