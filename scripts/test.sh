@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --with-tests
 
-cmake -S . -B build/tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON
 cmake --build build/tests -j "$(nproc)"
 
