@@ -25,6 +25,19 @@ namespace
         return juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain);
     }
 
+    /** Keeps the shared font until JUCE shuts down: its typeface caches glyphs,
+        which must go with the rest of JUCE's GUI state rather than after it. */
+    struct SharedDemiboldFont : public juce::DeletedAtShutdown
+    {
+        ~SharedDemiboldFont() override { clearSingletonInstance(); }
+
+        const juce::Font Raisonne_D_Bold = makeRaisonneDemibold();
+
+        JUCE_DECLARE_SINGLETON (SharedDemiboldFont, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (SharedDemiboldFont)
+
     /** Draws one of the black single-colour icons in the middle three fifths of
         a button, recoloured. An icon that cannot be read is left out. */
     void drawIcon (juce::Graphics& g, const juce::Button& button,
@@ -60,8 +73,7 @@ TolvaLookAndFeel::TolvaLookAndFeel()
 
 const juce::Font& TolvaLookAndFeel::getRaisonneDemibold()
 {
-    static const juce::Font Raisonne_D_Bold = makeRaisonneDemibold();
-    return Raisonne_D_Bold;
+    return SharedDemiboldFont::getInstance()->Raisonne_D_Bold;
 }
 
 void TolvaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

@@ -17,7 +17,8 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    /** The one font made from the embedded typeface, built on first use.
+    /** The one font made from the embedded typeface, built on first use and
+        kept until JUCE shuts down.
         Take copies at a point height of your own; never draw with it as it is. */
     static const juce::Font& getRaisonneDemibold();
 };
