@@ -3,6 +3,24 @@
 
 APP_TITLE="Vesk Tolva Bank Maker"
 
+# hold_close_atoms: makes the atoms through which a window manager asks a window
+# to close exist before the application starts. JUCE looks them up once, without
+# creating them, and a bare X server has none: a close request would go unseen.
+# A client stays connected (ATOM_HOLDER_PID) so that the server does not reset
+# and drop them.
+hold_close_atoms() {
+    xprop -spy -root >/dev/null 2>&1 &
+    ATOM_HOLDER_PID=$!
+    local tries
+    for tries in $(seq 50); do
+        xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW
+        xlsatoms -name WM_DELETE_WINDOW | grep -q WM_DELETE_WINDOW && return 0
+        sleep 0.1
+    done
+    echo "could not make the window manager's atoms" >&2
+    return 1
+}
+
 # start_app APP LOG: starts the application in the background; sets APP_PID.
 start_app() {
     "$1" >"$2" 2>&1 &
