@@ -13,7 +13,9 @@ data=$build/data
 
 scripts/install-deps.sh --with-tests
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" --target tolva_export_bench >/dev/null
 bench=$build/bench/tolva_export_bench
 
