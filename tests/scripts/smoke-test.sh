@@ -8,15 +8,17 @@ app=$1 send_wm_delete=$2 out=$3
 source "$(dirname "$0")/xvfb-app.sh"
 mkdir -p "$out"
 
+hold_close_atoms
 start_app "$app" "$out/smoke-app.log"
-trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+trap 'kill -9 "$APP_PID" 2>/dev/null || true; kill "$ATOM_HOLDER_PID" 2>/dev/null || true' EXIT
 
 wait_for_window 60
+
+# The window shows at a default size for a moment before it takes its own;
+# let that and the first paint land before measuring and taking the picture.
+sleep 1
 size=$(client_size "$WINDOW_ID")
 [[ "$size" == "532x719" ]] || { echo "client area is $size, expected 532x719" >&2; exit 1; }
-
-# Let the first paint land before the picture is taken.
-sleep 1
 import -window root "$out/smoke-start.png"
 
 "$send_wm_delete" "$WINDOW_ID"
