@@ -180,14 +180,30 @@ void TolvaAppWindow::exportBank (const juce::File& location)
     }
 
     auto allWritten = location.isDirectory() || location.createDirectory().wasOk();
-    const auto bankFolder = bankFolderIn (location);
 
+    // Every sample is read before any channel folder goes: a slot may have
+    // been loaded from the very bank that is being written over.
+    ConvertedSamples converted;
+    allWritten = convertLoadedSamples (location, converted) && allWritten;
+    allWritten = replaceChannelFolders (location, converted) && allWritten;
+
+    const juce::File infoFile (bankFolderIn (location).getFullPathName() + "/info.txt");
+
+    // With no sample loaded and no earlier export there is no bank folder to
+    // hold the info file; nothing was meant to be written then.
+    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolderIn (location).isDirectory())
+        allWritten = false;
+
+    statusLabel.setText (allWritten ? juce::String() : juce::String ("Export fail. Could not write"),
+                         juce::sendNotification);
+}
+
+bool TolvaAppWindow::convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const
+{
     // The temporary files live in the bank folder, beside their targets but
-    // outside the channel folders that are about to be deleted.
-    if (anySlotLoaded())
-        allWritten = bankFolder.createDirectory().wasOk() && allWritten;
-
-    std::array<std::unique_ptr<juce::TemporaryFile>, numSlots> converted;
+    // outside the channel folders that are about to be replaced.
+    const auto bankFolder = bankFolderIn (location);
+    auto allConverted = ! anySlotLoaded() || bankFolder.createDirectory().wasOk();
 
     for (int channel = 1; channel <= numSlots; ++channel)
     {
@@ -204,34 +220,34 @@ void TolvaAppWindow::exportBank (const juce::File& location)
         if (writeSampleFile (slot, temporary->getFile()))
             converted[(size_t) channel - 1] = std::move (temporary);
         else
-            allWritten = false;
+            allConverted = false;
     }
+
+    return allConverted;
+}
+
+bool TolvaAppWindow::replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const
+{
+    auto allReplaced = true;
 
     for (int channel = 1; channel <= numSlots; ++channel)
     {
         auto& temporary = converted[(size_t) channel - 1];
 
+        // A slot that could not be converted keeps what an earlier export left.
         if (temporary == nullptr)
             continue;
 
         const auto channelFolder = channelFolderIn (location, channel);
 
         if (channelFolder.isDirectory())
-            allWritten = channelFolder.deleteRecursively() && allWritten;
+            allReplaced = channelFolder.deleteRecursively() && allReplaced;
 
         channelFolder.createDirectory();
-        allWritten = temporary->overwriteTargetFileWithTemporary() && allWritten;
+        allReplaced = temporary->overwriteTargetFileWithTemporary() && allReplaced;
     }
 
-    const juce::File infoFile (location.getFullPathName() + "/Bank " + bankNumberLabel.getText() + "/info.txt");
-
-    // With no sample loaded and no earlier export there is no bank folder to
-    // hold the info file; nothing was meant to be written then.
-    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolder.isDirectory())
-        allWritten = false;
-
-    statusLabel.setText (allWritten ? juce::String() : juce::String ("Export fail. Could not write"),
-                         juce::sendNotification);
+    return allReplaced;
 }
 
 bool TolvaAppWindow::allSampleNamesAreLegal() const

@@ -72,6 +72,12 @@ private:
 
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
+    /** Each loaded slot's sample, converted into a temporary file that is
+        deleted unless moved into place. */
+    using ConvertedSamples = std::array<std::unique_ptr<juce::TemporaryFile>, numSlots>;
+
+    bool convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const;
+    bool replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const;
     bool allSampleNamesAreLegal() const;
     bool anySlotLoaded() const;
     juce::File bankFolderIn (const juce::File& location) const;
