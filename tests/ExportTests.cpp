@@ -456,8 +456,9 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     });
 
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return blocksPulled > 10; }));
+    const auto pulledBeforeExport = blocksPulled.load();
     editor->exportBank (playing);
-    const auto pulledDuringExport = blocksPulled.load();
+    const auto pulledAfterExport = blocksPulled.load();
 
     for (int channel : { 1, 2 })
         slot (channel).transportSource.stop();
@@ -466,6 +467,6 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     audioThread.join();
 
     EXPECT_EQ (status(), "");
-    EXPECT_GT (pulledDuringExport, 10);
+    EXPECT_GT (pulledAfterExport, pulledBeforeExport);
     EXPECT_EQ (snapshot (playing), snapshot (quiet));
 }
