@@ -30,7 +30,9 @@ set(TOLVA_SOURCES
     src/SampleComponent.h
     src/SampleComponent.cpp
     src/TolvaAppWindow.h
-    src/TolvaAppWindow.cpp)
+    src/TolvaAppWindow.cpp
+    src/SampleConversion.h
+    src/SampleConversion.cpp)
 
 add_library(tolva_core STATIC ${TOLVA_SOURCES})
 

@@ -20,6 +20,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         xvfb xauth x11-utils xdotool imagemagick
         # audio fixtures and a sound device without hardware
         lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
+        # peak memory figures of the export benchmark
+        time
     )
 fi
 

@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 
+#include "SampleConversion.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -158,7 +159,159 @@ void TolvaAppWindow::exportFiles()
     exportChooser->launchAsync (juce::FileBrowserComponent::openMode
                                     | juce::FileBrowserComponent::canSelectDirectories
                                     | juce::FileBrowserComponent::warnAboutOverwriting,
-                                [] (const juce::FileChooser&) {});
+                                [this] (const juce::FileChooser& chooser) { exportBank (chooser.getResult()); });
+}
+
+void TolvaAppWindow::exportBank (const juce::File& location)
+{
+    statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
+    statusLabel.setText ("Export fail", juce::sendNotification);
+
+    if (! location.hasWriteAccess())
+    {
+        statusLabel.setText ("Export fail. Bad file path", juce::sendNotification);
+        return;
+    }
+
+    if (! allSampleNamesAreLegal())
+    {
+        statusLabel.setText ("Export fail. Bad sample name", juce::sendNotification);
+        return;
+    }
+
+    auto allWritten = location.isDirectory() || location.createDirectory().wasOk();
+
+    // Every sample is read before any channel folder goes: a slot may have
+    // been loaded from the very bank that is being written over.
+    ConvertedSamples converted;
+    allWritten = convertLoadedSamples (location, converted) && allWritten;
+    allWritten = replaceChannelFolders (location, converted) && allWritten;
+
+    const juce::File infoFile (bankFolderIn (location).getFullPathName() + "/info.txt");
+
+    // With no sample loaded and no earlier export there is no bank folder to
+    // hold the info file; nothing was meant to be written then.
+    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolderIn (location).isDirectory())
+        allWritten = false;
+
+    statusLabel.setText (allWritten ? juce::String() : juce::String ("Export fail. Could not write"),
+                         juce::sendNotification);
+}
+
+bool TolvaAppWindow::convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const
+{
+    // The temporary files live in the bank folder, beside their targets but
+    // outside the channel folders that are about to be replaced.
+    const auto bankFolder = bankFolderIn (location);
+    auto allConverted = ! anySlotLoaded() || bankFolder.createDirectory().wasOk();
+
+    for (int channel = 1; channel <= numSlots; ++channel)
+    {
+        const auto& slot = slots[(size_t) channel - 1];
+
+        if (slot.readerSource == nullptr)
+            continue;
+
+        const juce::File sampleFile (channelFolderIn (location, channel).getFullPathName()
+                                     + "/" + slot.sampleNameLabel.getText() + ".wav");
+        auto temporary = std::make_unique<juce::TemporaryFile> (
+            sampleFile, bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
+
+        if (writeSampleFile (slot, temporary->getFile()))
+            converted[(size_t) channel - 1] = std::move (temporary);
+        else
+            allConverted = false;
+    }
+
+    return allConverted;
+}
+
+bool TolvaAppWindow::replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const
+{
+    auto allReplaced = true;
+
+    for (int channel = 1; channel <= numSlots; ++channel)
+    {
+        auto& temporary = converted[(size_t) channel - 1];
+
+        // A slot that could not be converted keeps what an earlier export left.
+        if (temporary == nullptr)
+            continue;
+
+        const auto channelFolder = channelFolderIn (location, channel);
+
+        if (channelFolder.isDirectory())
+            allReplaced = channelFolder.deleteRecursively() && allReplaced;
+
+        channelFolder.createDirectory();
+        allReplaced = temporary->overwriteTargetFileWithTemporary() && allReplaced;
+    }
+
+    return allReplaced;
+}
+
+bool TolvaAppWindow::allSampleNamesAreLegal() const
+{
+    return std::all_of (slots.begin(), slots.end(), [] (const SampleComponent& slot)
+    {
+        const auto fileName = slot.sampleNameLabel.getText() + ".wav";
+        return juce::File::createLegalFileName (fileName) == fileName;
+    });
+}
+
+bool TolvaAppWindow::anySlotLoaded() const
+{
+    return std::any_of (slots.begin(), slots.end(), [] (const SampleComponent& slot)
+    {
+        return slot.readerSource != nullptr;
+    });
+}
+
+juce::File TolvaAppWindow::bankFolderIn (const juce::File& location) const
+{
+    return juce::File (location.getFullPathName() + "/Bank " + bankNumberLabel.getText());
+}
+
+juce::File TolvaAppWindow::channelFolderIn (const juce::File& location, int channel) const
+{
+    return juce::File (location.getFullPathName() + "/Bank " + bankNumberLabel.getText()
+                       + "/" + juce::String (channel) + "/");
+}
+
+//==============================================================================
+namespace
+{
+    /** Whether a reader of the slot's file still sees what the slot loaded:
+        a file replaced since (an export written over it, say) would otherwise
+        be resampled with the old file's rate and gain. */
+    bool matchesLoadedSample (const juce::AudioFormatReader& reader, const SampleComponent& slot)
+    {
+        const auto& loaded = *slot.readerSource->getAudioFormatReader();
+
+        return reader.sampleRate == slot.fileSampleRate
+            && reader.lengthInSamples == slot.readerSource->getTotalLength()
+            && reader.numChannels == loaded.numChannels;
+    }
+}
+
+bool writeSampleFile (const SampleComponent& slot, const juce::File& target)
+{
+    jassert (slot.readerSource != nullptr);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (slot.sampleFile));
+
+    if (reader == nullptr || ! matchesLoadedSample (*reader, slot))
+        return false;
+
+    return writeModuleSample (*reader, slot.fileSampleRate, slot.transportSource.getGain(),
+                              slot.sampleMetadata, target);
+}
+
+bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName)
+{
+    return infoFile.replaceWithText (bankName);
 }
 
 } // namespace Vesk

@@ -35,6 +35,19 @@ public:
     /** Asks for the export folder; the bank is written when the dialog closes. */
     void exportFiles();
 
+    /** Writes the bank into location: "Bank " and the bank number, in it one
+        numbered channel folder per loaded slot with its sample, and info.txt.
+        The outcome shows in statusLabel: empty when everything was written.
+
+        Every sample is converted to a temporary file in the bank folder before
+        any channel folder is deleted, so a sample loaded from the very bank
+        being written over is read before it goes. A slot whose sample could
+        not be converted keeps its channel folder as it was.
+
+        Runs synchronously on the message thread.
+    */
+    void exportBank (const juce::File& location);
+
     static constexpr int numSlots = 8;
     static constexpr float slotMixGain = 0.5f;
 
@@ -59,7 +72,30 @@ private:
 
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
+    /** Each loaded slot's sample, converted into a temporary file that is
+        deleted unless moved into place. */
+    using ConvertedSamples = std::array<std::unique_ptr<juce::TemporaryFile>, numSlots>;
+
+    bool convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const;
+    bool replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const;
+    bool allSampleNamesAreLegal() const;
+    bool anySlotLoaded() const;
+    juce::File bankFolderIn (const juce::File& location) const;
+    juce::File channelFolderIn (const juce::File& location, int channel) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
 };
+
+/** Converts the slot's sample into a module sample file at target. The file
+    the slot was loaded from is read through a reader of its own, never the
+    one the preview plays from on the audio thread. Returns false when nothing
+    usable could be written, also when that file no longer matches what the
+    slot loaded (its rate, length or channels have changed since).
+    Message thread; the slot must hold a sample. */
+bool writeSampleFile (const SampleComponent& slot, const juce::File& target);
+
+/** Replaces infoFile with the bank name alone, UTF-8, no line break added.
+    Returns false when it could not be written. Message thread. */
+bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName);
 
 } // namespace Vesk

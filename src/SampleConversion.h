@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace Vesk
+{
+
+/** What the sampler module plays: every exported sample is written in this form. */
+namespace ModuleFormat
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int bitsPerSample = 16;
+}
+
+/** How a source maps onto the module's rate: source frames per written frame,
+    and how many frames are written. Both are worked out in single precision,
+    as the module's sample files have always been made, so that a bank exported
+    again comes out with the same lengths. */
+struct ResamplingPlan
+{
+    float ratio = 1.0f;
+    juce::int64 numOutputFrames = 0;
+};
+
+/** The plan for a source of this many frames at this rate (in Hz, above zero). */
+ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate);
+
+/** Writes the first channel of the reader's whole source as a module sample:
+    resampled from sourceRate to 44100 Hz by a Lagrange interpolator (two source
+    frames of latency), multiplied by gain, 1 channel of 16-bit integer PCM in a
+    WAV file that carries the given metadata. An existing target is replaced.
+
+    The sample is converted block by block, so memory stays the same however
+    long it is; the interpolator is fed silence past the source's last frame.
+
+    Returns false when the target could not be opened, no writer could be made,
+    or a read or a write failed; the target may then hold an incomplete file.
+
+    Runs on the calling thread and reads the reader from its first frame: no
+    other thread may use the reader meanwhile.
+*/
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
+                        const juce::StringPairArray& metadata, const juce::File& target);
+
+} // namespace Vesk

@@ -1,0 +1,472 @@
+#include "SampleConversion.h"
+#include "TolvaAppWindow.h"
+#include "TolvaColours.h"
+
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+using TestFixtures::ScopedTempFolder;
+
+namespace
+{
+    /** Every file and folder below root, hidden ones included, with each
+        file's content: two equal snapshots mean nothing was touched. */
+    std::map<juce::String, juce::String> snapshot (const juce::File& root)
+    {
+        std::map<juce::String, juce::String> entries;
+
+        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+        {
+            juce::MemoryBlock content;
+
+            if (f.existsAsFile())
+                f.loadFileAsData (content);
+
+            entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
+        }
+
+        return entries;
+    }
+
+    juce::StringArray relativePaths (const juce::File& root)
+    {
+        juce::StringArray paths;
+
+        for (const auto& entry : snapshot (root))
+            paths.add (entry.first);
+
+        return paths;
+    }
+
+    /** Runs the function as an unprivileged user where the tests run as root,
+        for whom every folder would be writable. */
+    void runUnprivileged (const std::function<void()>& function)
+    {
+        if (geteuid() != 0)
+        {
+            function();
+            return;
+        }
+
+        constexpr uid_t nobody = 65534;
+        ASSERT_EQ (setresgid (nobody, nobody, 0), 0);
+        ASSERT_EQ (setresuid (nobody, nobody, 0), 0);
+        function();
+        ASSERT_EQ (setresuid (0, 0, 0), 0);
+        ASSERT_EQ (setresgid (0, 0, 0), 0);
+    }
+}
+
+//==============================================================================
+class Export : public testing::Test
+{
+protected:
+    ScopedTempFolder temp;
+    juce::File sources = temp.getChildFile ("sources");
+    juce::File exports = temp.getChildFile ("Exports");
+    std::unique_ptr<Vesk::TolvaAppWindow> editor = std::make_unique<Vesk::TolvaAppWindow>();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (sources.createDirectory().wasOk());
+        ASSERT_TRUE (exports.createDirectory().wasOk());
+    }
+
+    /** A short noise sample; the seed makes each one different. */
+    juce::File makeSource (const juce::String& fileName, int seed, double rate = 48000.0, int numChannels = 2)
+    {
+        juce::Random random (seed);
+        const auto file = sources.getChildFile (fileName);
+        TestFixtures::writeWav (file, TestFixtures::makeSignal (numChannels, 30000, [&] (int, int)
+        {
+            return 0.6f * (2.0f * random.nextFloat() - 1.0f);
+        }), rate, 24);
+        return file;
+    }
+
+    Vesk::SampleComponent& slot (int channel)
+    {
+        return editor->slots[(size_t) channel - 1];
+    }
+
+    void load (int channel, const juce::File& file)
+    {
+        slot (channel).openAndLoadFile (file);
+        ASSERT_NE (slot (channel).readerSource, nullptr) << file.getFullPathName();
+    }
+
+    void setBankNumber (const juce::String& number)
+    {
+        editor->bankNumberLabel.setText (number, juce::sendNotification);
+    }
+
+    /** Starts the application anew: every slot empty, the fields at their defaults. */
+    void restart()
+    {
+        editor.reset();
+        editor = std::make_unique<Vesk::TolvaAppWindow>();
+    }
+
+    juce::String status() const
+    {
+        return editor->statusLabel.getText();
+    }
+
+    juce::Colour statusColour() const
+    {
+        return editor->statusLabel.findColour (juce::Label::textColourId);
+    }
+
+    /** What the module sample of this file is, converted on its own outside any bank. */
+    juce::File expectedConversionOf (const juce::File& source)
+    {
+        const auto copy = temp.getChildFile ("expected").getNonexistentChildFile (source.getFileNameWithoutExtension(), ".wav");
+        copy.getParentDirectory().createDirectory();
+        source.copyFileTo (copy.withFileExtension ("source.wav"));
+
+        Vesk::SampleComponent standalone;
+        standalone.openAndLoadFile (copy.withFileExtension ("source.wav"));
+        EXPECT_TRUE (Vesk::writeSampleFile (standalone, copy));
+        return copy;
+    }
+
+    void expectSameBytes (const juce::File& actual, const juce::File& expected)
+    {
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (actual.loadFileAsData (a)) << actual.getFullPathName();
+        ASSERT_TRUE (expected.loadFileAsData (b)) << expected.getFullPathName();
+        EXPECT_TRUE (a == b) << actual.getFullPathName();
+    }
+};
+
+//==============================================================================
+TEST_F (Export, WritesOneChannelFolderPerLoadedSlotAndTheInfoFile)
+{
+    const auto kick = makeSource ("kick.wav", 1);
+    const auto snare = makeSource ("snare.wav", 2, 96000.0);
+    load (1, kick);
+    load (3, snare);
+    setBankNumber ("7");
+
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "");
+    EXPECT_EQ (statusColour(), TolvaColours::warning);
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 7|Bank 7/1|Bank 7/1/kick.wav|Bank 7/3|Bank 7/3/snare.wav|Bank 7/info.txt");
+    expectSameBytes (exports.getChildFile ("Bank 7/1/kick.wav"), expectedConversionOf (kick));
+    expectSameBytes (exports.getChildFile ("Bank 7/3/snare.wav"), expectedConversionOf (snare));
+    EXPECT_EQ (exports.getChildFile ("Bank 7/info.txt").loadFileAsString(), "BankName");
+}
+
+TEST_F (Export, TheBankFolderIsNamedAfterTheNumberTextAsItStands)
+{
+    const std::pair<const char*, const char*> cases[] = { { "7", "Bank 7" }, { "07", "Bank 07" }, { "", "Bank " } };
+    load (2, makeSource ("hat.wav", 3));
+
+    for (const auto& [number, folder] : cases)
+    {
+        SCOPED_TRACE (folder);
+        setBankNumber (number);
+        editor->exportBank (exports);
+
+        EXPECT_EQ (status(), "");
+        EXPECT_TRUE (exports.getChildFile (folder).getChildFile ("2/hat.wav").existsAsFile());
+        EXPECT_TRUE (exports.getChildFile (folder).getChildFile ("info.txt").existsAsFile());
+    }
+
+    EXPECT_EQ (exports.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
+}
+
+TEST_F (Export, ABadLocationTouchesNothing)
+{
+    load (1, makeSource ("kick.wav", 1));
+    const auto before = snapshot (temp.folder);
+
+    editor->exportBank (juce::File());
+    EXPECT_EQ (status(), "Export fail. Bad file path");
+    EXPECT_EQ (statusColour(), TolvaColours::warning);
+
+    const auto readOnly = temp.getChildFile ("read-only");
+    ASSERT_TRUE (readOnly.createDirectory().wasOk());
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const auto beforeReadOnly = snapshot (temp.folder);
+
+    for (const auto& location : { readOnly, readOnly.getChildFile ("new folder") })
+    {
+        editor->statusLabel.setText ({}, juce::dontSendNotification);
+        runUnprivileged ([&] { editor->exportBank (location); });
+        EXPECT_EQ (status(), "Export fail. Bad file path") << location.getFullPathName();
+    }
+
+    EXPECT_EQ (snapshot (temp.folder), beforeReadOnly);
+    readOnly.setReadOnly (false);
+    readOnly.deleteFile();
+    EXPECT_EQ (snapshot (temp.folder), before);
+}
+
+TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
+{
+    load (1, makeSource ("kick.wav", 1));
+    load (4, makeSource ("snare.wav", 2));
+    setBankNumber ("3");
+    editor->exportBank (exports);
+    ASSERT_EQ (status(), "");
+
+    const std::pair<int, const char*> cases[] = {
+        { 1, "Ki:ck" },   // a loaded slot
+        { 2, "a/b" },     // an empty slot
+        { 8, "x,y" },
+        { 6, "q?" },
+        { 4, "back\\" },
+    };
+
+    const auto before = snapshot (temp.folder);
+
+    for (const auto& [channel, name] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto goodName = slot (channel).sampleNameLabel.getText();
+        slot (channel).sampleNameLabel.setText (name, juce::sendNotification);
+
+        editor->exportBank (exports);
+
+        EXPECT_EQ (status(), "Export fail. Bad sample name");
+        EXPECT_EQ (snapshot (temp.folder), before);
+        slot (channel).sampleNameLabel.setText (goodName, juce::sendNotification);
+    }
+}
+
+TEST_F (Export, NamesOfDotsStayInsideTheirChannelFolders)
+{
+    load (1, makeSource ("a.wav", 1));
+    load (2, makeSource ("b.wav", 2));
+    load (3, makeSource ("c.wav", 3));
+    slot (1).sampleNameLabel.setText (".", juce::sendNotification);
+    slot (2).sampleNameLabel.setText ("..", juce::sendNotification);
+    slot (3).sampleNameLabel.setText ("", juce::sendNotification);
+
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "");
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 1|Bank 1/1|Bank 1/1/..wav|Bank 1/2|Bank 1/2/...wav|Bank 1/3|Bank 1/3/.wav|Bank 1/info.txt");
+}
+
+TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
+{
+    load (1, makeSource ("kick.wav", 1));
+    load (2, makeSource ("hat.wav", 2));
+    load (3, makeSource ("snare.wav", 3));
+    setBankNumber ("7");
+    editor->exportBank (exports);
+    ASSERT_EQ (status(), "");
+    const auto first = snapshot (exports);
+
+    restart();
+    load (1, makeSource ("clap.wav", 4));
+    setBankNumber ("7");
+    editor->bankNameLabel.setText ("Second", juce::sendNotification);
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "");
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 7|Bank 7/1|Bank 7/1/clap.wav|Bank 7/2|Bank 7/2/hat.wav|Bank 7/3|Bank 7/3/snare.wav|Bank 7/info.txt");
+    EXPECT_EQ (snapshot (exports)["Bank 7/2/hat.wav"], first.at ("Bank 7/2/hat.wav"));
+    EXPECT_EQ (snapshot (exports)["Bank 7/3/snare.wav"], first.at ("Bank 7/3/snare.wav"));
+    EXPECT_EQ (exports.getChildFile ("Bank 7/info.txt").loadFileAsString(), "Second");
+}
+
+TEST_F (Export, ALocationThatDoesNotExistYetIsCreated)
+{
+    load (5, makeSource ("tom.wav", 5));
+    const auto location = exports.getChildFile ("card/banks");
+
+    editor->exportBank (location);
+
+    EXPECT_EQ (status(), "");
+    EXPECT_TRUE (location.getChildFile ("Bank 1/5/tom.wav").existsAsFile());
+}
+
+TEST_F (Export, WithNoSampleLoadedOnlyAnExistingBankFolderGetsItsInfoFile)
+{
+    editor->exportBank (exports);
+    EXPECT_EQ (status(), "");
+    EXPECT_TRUE (relativePaths (exports).isEmpty());
+
+    ASSERT_TRUE (exports.getChildFile ("Bank 1").createDirectory().wasOk());
+    editor->exportBank (exports);
+    EXPECT_EQ (status(), "");
+    EXPECT_EQ (exports.getChildFile ("Bank 1/info.txt").loadFileAsString(), "BankName");
+}
+
+//==============================================================================
+// A failure anywhere shows at the end; the rest of the bank is still written.
+
+TEST_F (Export, APlainFileWhereAChannelFolderBelongsFailsThatSlotOnly)
+{
+    load (1, makeSource ("kick.wav", 1));
+    load (2, makeSource ("hat.wav", 2));
+    load (3, makeSource ("snare.wav", 3));
+    ASSERT_TRUE (exports.getChildFile ("Bank 1").createDirectory().wasOk());
+    ASSERT_TRUE (exports.getChildFile ("Bank 1/2").replaceWithText ("not a folder"));
+
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_EQ (statusColour(), TolvaColours::warning);
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 1|Bank 1/1|Bank 1/1/kick.wav|Bank 1/2|Bank 1/3|Bank 1/3/snare.wav|Bank 1/info.txt");
+    EXPECT_EQ (exports.getChildFile ("Bank 1/2").loadFileAsString(), "not a folder");
+}
+
+TEST_F (Export, ALocationThatCannotBeCreatedIsAFailure)
+{
+    load (1, makeSource ("kick.wav", 1));
+    ASSERT_TRUE (exports.getChildFile ("plain").replaceWithText ("a file"));
+
+    editor->exportBank (exports.getChildFile ("plain/banks"));
+
+    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"), "plain");
+}
+
+TEST_F (Export, AnInfoFileThatCannotBeWrittenIsAFailure)
+{
+    load (1, makeSource ("kick.wav", 1));
+    ASSERT_TRUE (exports.getChildFile ("Bank 1/info.txt/blocker").createDirectory().wasOk());
+
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_TRUE (exports.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
+}
+
+TEST_F (Export, ASampleThatCannotBeReadKeepsItsEarlierExport)
+{
+    const auto kick = makeSource ("kick.wav", 1);
+    const auto hat = makeSource ("hat.wav", 2);
+    load (1, kick);
+    load (2, hat);
+    editor->exportBank (exports);
+    ASSERT_EQ (status(), "");
+    const auto first = snapshot (exports);
+
+    // The file goes away after loading; the preview still plays from its open reader.
+    ASSERT_TRUE (kick.deleteFile());
+    load (2, makeSource ("ride.wav", 3));
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_EQ (snapshot (exports)["Bank 1/1/kick.wav"], first.at ("Bank 1/1/kick.wav"));
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 1|Bank 1/1|Bank 1/1/kick.wav|Bank 1/2|Bank 1/2/ride.wav|Bank 1/info.txt");
+}
+
+//==============================================================================
+TEST_F (Export, ReExportingSamplesLoadedFromTheBankItselfLosesNothing)
+{
+    load (1, makeSource ("Kick.wav", 1));
+    load (2, makeSource ("Hat.wav", 2, 96000.0));
+    load (3, makeSource ("Snare.wav", 3, 22050.0, 1));
+    setBankNumber ("7");
+    editor->exportBank (exports);
+    ASSERT_EQ (status(), "");
+
+    const auto bank = exports.getChildFile ("Bank 7");
+    const auto expectedKick = expectedConversionOf (bank.getChildFile ("1/Kick.wav"));
+    const auto expectedHat = expectedConversionOf (bank.getChildFile ("2/Hat.wav"));
+    const auto expectedSnare = expectedConversionOf (bank.getChildFile ("3/Snare.wav"));
+
+    // Slot 1 reads from its own channel folder; slots 2 and 3 from each other's.
+    restart();
+    load (1, bank.getChildFile ("1/Kick.wav"));
+    load (2, bank.getChildFile ("3/Snare.wav"));
+    load (3, bank.getChildFile ("2/Hat.wav"));
+    setBankNumber ("7");
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "");
+    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
+               "Bank 7|Bank 7/1|Bank 7/1/Kick.wav|Bank 7/2|Bank 7/2/Snare.wav|Bank 7/3|Bank 7/3/Hat.wav|Bank 7/info.txt");
+    expectSameBytes (bank.getChildFile ("1/Kick.wav"), expectedKick);
+    expectSameBytes (bank.getChildFile ("2/Snare.wav"), expectedSnare);
+    expectSameBytes (bank.getChildFile ("3/Hat.wav"), expectedHat);
+}
+
+TEST_F (Export, ASampleReplacedOnDiskSinceLoadingIsNotWrittenWithTheOldRate)
+{
+    // The user put a 48 kHz file into a channel folder by hand and loads it.
+    const auto kick = exports.getChildFile ("Bank 1/1/Kick.wav");
+    kick.getParentDirectory().createDirectory();
+    makeSource ("Kick.wav", 1).copyFileTo (kick);
+    load (1, kick);
+
+    editor->exportBank (exports);
+    ASSERT_EQ (status(), "");
+    const auto firstExport = snapshot (exports);
+
+    // The file on disk is now the 44100 Hz export, not what the slot loaded.
+    editor->exportBank (exports);
+
+    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_EQ (snapshot (exports), firstExport);
+}
+
+TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
+{
+    load (1, makeSource ("kick.wav", 1));
+    load (2, makeSource ("hat.wav", 2, 96000.0));
+    const auto quiet = exports.getChildFile ("quiet");
+    const auto playing = exports.getChildFile ("playing");
+
+    editor->exportBank (quiet);
+    ASSERT_EQ (status(), "");
+
+    for (int channel : { 1, 2 })
+    {
+        slot (channel).readerSource->setLooping (true);
+        slot (channel).transportSource.prepareToPlay (256, 44100.0);
+        slot (channel).transportSource.start();
+    }
+
+    // The audio thread, pulling the previews as the device would.
+    std::atomic<bool> keepPulling { true };
+    std::atomic<int> blocksPulled { 0 };
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+
+        while (keepPulling)
+        {
+            for (int channel : { 1, 2 })
+            {
+                const juce::AudioSourceChannelInfo info (&block, 0, 256);
+                slot (channel).transportSource.getNextAudioBlock (info);
+            }
+
+            ++blocksPulled;
+        }
+    });
+
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return blocksPulled > 10; }));
+    const auto pulledBeforeExport = blocksPulled.load();
+    editor->exportBank (playing);
+    const auto pulledAfterExport = blocksPulled.load();
+
+    for (int channel : { 1, 2 })
+        slot (channel).transportSource.stop();
+
+    keepPulling = false;
+    audioThread.join();
+
+    EXPECT_EQ (status(), "");
+    EXPECT_GT (pulledAfterExport, pulledBeforeExport);
+    EXPECT_EQ (snapshot (playing), snapshot (quiet));
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Exports a bank as a user would, in the real window: loads two generated files
+# into slots 1 and 3 through their open buttons and the file dialog, types the
+# bank number and name, presses "Export", picks a fresh folder in the dialog,
+# then checks the written folder tree and files.
+# Usage (under xvfb-run): export-as-user.sh APP X11_WM OUTPUT_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 out=$3
+source "$(dirname "$0")/xvfb-app.sh"
+
+work="$out/export-as-user"
+rm -rf "$work"
+mkdir -p "$work/sources" "$work/card"
+
+# A 48 kHz stereo tone peaking at 0.5 and a 22050 Hz mono one peaking at 0.4.
+sox -n -r 48000 -b 24 -c 2 "$work/sources/Kick.wav" synth 0.5 sine 60 vol 0.5
+sox -n -r 22050 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.3 sine 300 vol 0.4
+
+fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
+
+# Places in the bank editor (client coordinates, see its layout).
+slot1_open=(237 137)
+slot3_open=(237 299)
+bank_number=(88 693)
+bank_name=(253 693)
+export_button=(444 693)
+
+# press_at WINDOW X Y: clicks as a hand does, the pointer resting on the spot
+# first; a press that arrives with the pointer's first motion over a window
+# can be taken for a mere entry and lost.
+press_at() {
+    local origin
+    read -r -a origin <<<"$(window_origin "$1")"
+    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.2
+}
+
+# dialog_is_open TITLE: whether a window of that title is showing.
+dialog_is_open() {
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# open_dialog X Y TITLE: presses the button until its dialog shows; sets DIALOG_ID.
+open_dialog() {
+    local attempt deadline
+    for attempt in 1 2 3; do
+        press_at "$WINDOW_ID" "$1" "$2"
+        deadline=$((SECONDS + 5))
+        while ((SECONDS < deadline)); do
+            DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
+            [[ -n "$DIALOG_ID" ]] && return 0
+            sleep 0.2
+        done
+    done
+    fail "no dialog '$3' after pressing at $1,$2"
+}
+
+# choose_in_dialog TITLE PATH: types the path into the dialog's file field and
+# presses Enter (a folder is entered, a file is picked), then presses Open.
+choose_in_dialog() {
+    local size width height attempt deadline
+    size=$(client_size "$DIALOG_ID")
+    width=${size%x*} height=${size#*x}
+
+    for attempt in 1 2 3; do
+        press_at "$DIALOG_ID" $((width / 2)) $((height - 64))
+        xdotool key ctrl+a
+        xdotool type --delay 15 "$2"
+        xdotool key Return
+        sleep 0.5
+        press_at "$DIALOG_ID" $((width - 57)) $((height - 25))
+
+        deadline=$((SECONDS + 5))
+        while dialog_is_open "$1"; do
+            ((SECONDS < deadline)) || continue 2
+            sleep 0.2
+        done
+        return 0
+    done
+    fail "the dialog '$1' did not close after choosing $2"
+}
+
+# type_into_field X Y TEXT: opens a field's editor, replaces its text, commits.
+type_into_field() {
+    press_at "$WINDOW_ID" "$1" "$2"
+    xdotool key ctrl+a
+    xdotool type --delay 15 "$3"
+    xdotool key Return
+}
+
+start_app "$app" "$work/app.log"
+trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+wait_for_window 60
+sleep 1
+
+open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
+choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Kick.wav"
+open_dialog "${slot3_open[@]}" "Select a Wave/AIF/MP3 file to play..."
+choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Snare.wav"
+
+type_into_field "${bank_number[@]}" 7
+type_into_field "${bank_name[@]}" Drums
+sleep 0.5
+import -window root "$work/before-export.png"
+
+open_dialog "${export_button[@]}" "Select export location..."
+choose_in_dialog "Select export location..." "$work/card/"
+
+deadline=$((SECONDS + 30))
+until [[ -f "$work/card/Bank 7/info.txt" ]]; do
+    ((SECONDS < deadline)) || fail "no info.txt was written"
+    sleep 0.2
+done
+sleep 1
+import -window root "$work/after-export.png"
+
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+[[ "$APP_STATUS" -eq 0 ]] || fail "the application exited with status $APP_STATUS"
+
+# The tree: only the loaded slots' channel folders, the samples and info.txt.
+tree=$(cd "$work/card" && find . -mindepth 1 | sort | tr '\n' '|')
+expected="./Bank 7|./Bank 7/1|./Bank 7/1/Kick.wav|./Bank 7/3|./Bank 7/3/Snare.wav|./Bank 7/info.txt|"
+[[ "$tree" == "$expected" ]] || fail "written tree is '$tree', expected '$expected'"
+
+[[ "$(od -An -c "$work/card/Bank 7/info.txt" | tr -d ' \n')" == "Drums" ]] || fail "info.txt does not hold exactly Drums"
+
+# check_sample FILE FRAMES: mono, 44100 Hz, 16-bit WAV of that many frames, peak at 0.67.
+check_sample() {
+    local file="$work/card/Bank 7/$1"
+    [[ "$(soxi -t "$file")" == wav ]] || fail "$1 is not a WAV file"
+    [[ "$(soxi -c "$file")" == 1 ]] || fail "$1 has $(soxi -c "$file") channels"
+    [[ "$(soxi -r "$file")" == 44100 ]] || fail "$1 has the rate $(soxi -r "$file")"
+    [[ "$(soxi -b "$file")" == 16 ]] || fail "$1 has $(soxi -b "$file") bits"
+    [[ "$(soxi -e "$file")" == "Signed Integer PCM" ]] || fail "$1 is $(soxi -e "$file")"
+    [[ "$(soxi -s "$file")" == "$2" ]] || fail "$1 has $(soxi -s "$file") frames, expected $2"
+
+    local peak
+    peak=$(sox "$file" -n stat 2>&1 | awk '/Maximum amplitude/ { hi = $3 } /Minimum amplitude/ { lo = -$3 }
+                                           END { print (hi > lo) ? hi : lo }')
+    awk -v p="$peak" 'BEGIN { exit !(p > 0.66 && p < 0.68) }' || fail "$1 peaks at $peak, expected 0.67"
+}
+
+# 24000 frames at 48000 Hz give 22050; 6615 frames at 22050 Hz give 13230.
+check_sample 1/Kick.wav 22050
+check_sample 3/Snare.wav 13230
+
+echo "export as a user passed: $tree"
