@@ -16,13 +16,21 @@ namespace
         return { 2.0f, 2.0f, (float) (width - 4), (float) (height - 4) };
     }
 
-    juce::Font makeRaisonneDemibold()
+    /** The sfnt version tags of TrueType and OpenType files and collections. */
+    bool startsLikeFontFile (const void* data, size_t size)
     {
-        if (auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::RaisonneProZero_ttf,
-                                                                     BinaryData::RaisonneProZero_ttfSize))
-            return juce::Font (typeface);
+        constexpr size_t offsetTableSize = 12;
 
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain);
+        if (data == nullptr || size < offsetTableSize)
+            return false;
+
+        const auto tag = juce::ByteOrder::bigEndianInt (data);
+
+        for (const auto* known : { "\0\1\0\0", "true", "OTTO", "ttcf" })
+            if (tag == juce::ByteOrder::bigEndianInt (known))
+                return true;
+
+        return false;
     }
 
     /** Draws one of the black single-colour icons in the middle three fifths of
@@ -48,6 +56,18 @@ namespace
 }
 
 //==============================================================================
+juce::Font makeFontFromTrueTypeData (const void* data, size_t size)
+{
+    // JUCE's FreeType wrapper dereferences a face that it failed to open, so
+    // data that is not a font file at all must never reach it.
+    if (startsLikeFontFile (data, size))
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
+            typeface != nullptr && typeface->getName().isNotEmpty())
+            return juce::Font (typeface);
+
+    return {};
+}
+
 TolvaLookAndFeel::TolvaLookAndFeel()
 {
     setColour (juce::Label::textColourId,             TolvaColours::light_text);
@@ -60,7 +80,19 @@ TolvaLookAndFeel::TolvaLookAndFeel()
 
 const juce::Font& TolvaLookAndFeel::getRaisonneDemibold()
 {
-    static const juce::Font Raisonne_D_Bold = makeRaisonneDemibold();
+    static const juce::Font Raisonne_D_Bold = []
+    {
+        auto font = makeFontFromTrueTypeData (BinaryData::RaisonneProZero_ttf,
+                                              (size_t) BinaryData::RaisonneProZero_ttfSize);
+
+        // JUCE's leak detector counts each class in a static made with the first
+        // object of that class. Counters made after this font would be destroyed
+        // before it at exit and report its cached glyphs as leaked; measuring one
+        // glyph now makes them first.
+        font.getStringWidthFloat ("0");
+        return font;
+    }();
+
     return Raisonne_D_Bold;
 }
 
