@@ -8,12 +8,13 @@ app=$1 send_wm_delete=$2 out=$3
 source "$(dirname "$0")/xvfb-app.sh"
 mkdir -p "$out"
 
+"$send_wm_delete" --intern
 start_app "$app" "$out/smoke-app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 
 wait_for_window 60
+wait_for_client_size "$WINDOW_ID" 532x719
 size=$(client_size "$WINDOW_ID")
-[[ "$size" == "532x719" ]] || { echo "client area is $size, expected 532x719" >&2; exit 1; }
 
 # Let the first paint land before the picture is taken.
 sleep 1

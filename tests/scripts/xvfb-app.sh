@@ -28,6 +28,16 @@ client_size() {
     xwininfo -id "$1" | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }'
 }
 
+# wait_for_client_size WINDOW WIDTHxHEIGHT [SECONDS]: the window is mapped
+# before it takes its content's size; waits for that size, or fails.
+wait_for_client_size() {
+    local deadline=$((SECONDS + ${3:-10}))
+    until [[ "$(client_size "$1")" == "$2" ]]; do
+        ((SECONDS < deadline)) || { echo "client area is $(client_size "$1"), expected $2" >&2; return 1; }
+        sleep 0.2
+    done
+}
+
 # window_origin WINDOW: prints the absolute position of the client area as "X Y".
 window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
