@@ -259,6 +259,32 @@ TEST (BaseLook, ButtonsFiveOrFewerPixelsHighDrawNoCaption)
     }
 }
 
+TEST (BaseLook, ConnectedEdgesHalveTheCaptionIndent)
+{
+    // 35 pixels high: the indent unit is 4 and the corner 17, so an edge's indent
+    // is 17 / 4 = 4, or 17 / 8 = 2 on a connected edge; the centred caption moves
+    // by half the difference.
+    TolvaLookAndFeel look;
+    juce::TextButton button ("Export");
+    button.setLookAndFeel (&look);
+    button.setSize (160, 35);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+
+    const auto plain = snapshot (button);
+    const auto plainCaption = boundsOf (plain, plain.getBounds(), isInk);
+
+    for (auto [edges, shift] : { std::pair { (int) juce::Button::ConnectedOnLeft, -1 },
+                                 { (int) juce::Button::ConnectedOnRight, 1 },
+                                 { juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight, 0 } })
+    {
+        SCOPED_TRACE (edges);
+        button.setConnectedEdges (edges);
+        const auto image = snapshot (button);
+        EXPECT_EQ (boundsOf (image, image.getBounds(), isInk), plainCaption.translated (shift, 0));
+    }
+}
+
 //==============================================================================
 TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
 {
