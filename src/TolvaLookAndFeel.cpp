@@ -16,13 +16,21 @@ namespace
         return { 2.0f, 2.0f, (float) (width - 4), (float) (height - 4) };
     }
 
-    juce::Font makeRaisonneDemibold()
+    /** The sfnt version tags of TrueType and OpenType files and collections. */
+    bool startsLikeFontFile (const void* data, size_t size)
     {
-        if (auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::RaisonneProZero_ttf,
-                                                                     BinaryData::RaisonneProZero_ttfSize))
-            return juce::Font (typeface);
+        constexpr size_t offsetTableSize = 12;
 
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain);
+        if (data == nullptr || size < offsetTableSize)
+            return false;
+
+        const auto tag = juce::ByteOrder::bigEndianInt (data);
+
+        for (const auto* known : { "\0\1\0\0", "true", "OTTO", "ttcf" })
+            if (tag == juce::ByteOrder::bigEndianInt (known))
+                return true;
+
+        return false;
     }
 
     /** Keeps the shared font until JUCE shuts down: its typeface caches glyphs,
@@ -31,7 +39,8 @@ namespace
     {
         ~SharedDemiboldFont() override { clearSingletonInstance(); }
 
-        const juce::Font Raisonne_D_Bold = makeRaisonneDemibold();
+        const juce::Font Raisonne_D_Bold = makeFontFromTrueTypeData (BinaryData::RaisonneProZero_ttf,
+                                                                     (size_t) BinaryData::RaisonneProZero_ttfSize);
 
         JUCE_DECLARE_SINGLETON (SharedDemiboldFont, false)
     };
@@ -61,6 +70,18 @@ namespace
 }
 
 //==============================================================================
+juce::Font makeFontFromTrueTypeData (const void* data, size_t size)
+{
+    // JUCE's FreeType wrapper dereferences a face that it failed to open, so
+    // data that is not a font file at all must never reach it.
+    if (startsLikeFontFile (data, size))
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
+            typeface != nullptr && typeface->getName().isNotEmpty())
+            return juce::Font (typeface);
+
+    return {};
+}
+
 TolvaLookAndFeel::TolvaLookAndFeel()
 {
     setColour (juce::Label::textColourId,             TolvaColours::light_text);

@@ -2,6 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+/** A font of the typeface in a TrueType or OpenType file held in memory, at
+    JUCE's default height. Data from which no typeface can be made gives
+    JUCE's default sans-serif font instead. */
+juce::Font makeFontFromTrueTypeData (const void* data, size_t size);
+
 /** The program's own look: light outlined buttons and labels in the embedded
     typeface. Keeps LookAndFeel_V4's dark scheme for everything it does not set.
 
