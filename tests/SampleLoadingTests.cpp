@@ -216,8 +216,14 @@ TEST (SampleLoading, DragAcceptsExactlyOneWavAifOrMp3)
 TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
 {
     ScopedTempFolder temp;
+    const auto text = juce::String::repeatedString ("This is a text file with an audio file's name, not audio.\n", 50);
     const auto notAudio = temp.getChildFile ("notes.wav");
-    ASSERT_TRUE (notAudio.replaceWithText ("This is a text file with a .wav name, not audio.\n"));
+    const auto notAiff = temp.getChildFile ("notes.aif");
+    const auto notMp3 = temp.getChildFile ("notes.mp3");
+
+    for (const auto& f : { notAudio, notAiff, notMp3 })
+        ASSERT_TRUE (f.replaceWithText (text));
+
     const auto missing = temp.getChildFile ("missing.wav");
     const auto loaded = temp.getChildFile ("loaded.wav");
     writeWav (loaded, cycle (2, { 0.0f, 0.5f, 0.0f, -0.25f }), 48000.0);
@@ -225,6 +231,8 @@ TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
     struct Case { const char* what; juce::File file; };
     const Case cases[] = {
         { "a .wav that is not audio", notAudio },
+        { "an .aif that is not audio", notAiff },
+        { "an .mp3 that is not audio", notMp3 },
         { "a missing file", missing },
         { "the empty file of a cancelled dialog", juce::File() },
     };
