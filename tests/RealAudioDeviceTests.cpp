@@ -94,13 +94,15 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     // The recorder runs first and for a bounded time; the tone starts once it listens.
     const auto recording = temp.getChildFile ("monitor.raw");
     juce::ChildProcess recorder;
-    ASSERT_TRUE (recorder.start (juce::StringArray { timeout.getFullPathName(), "-s", "INT", "5",
+    ASSERT_TRUE (recorder.start (juce::StringArray { timeout.getFullPathName(), "-s", "INT", "6",
                                                      parec.getFullPathName(), "-d", monitor,
                                                      "--format=float32le", "--rate=" + juce::String (recordRate),
                                                      "--channels=2", "--raw", "--latency-msec=20",
                                                      recording.getFullPathName() },
                                  juce::ChildProcess::wantStdErr));
-    runMessageLoopUntil ([] { return false; }, 500);
+    // The idle sink's monitor streams silence, so data in the file means the recorder listens.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recording.getSize() > 0; }, 5000)) << "parec recorded nothing";
+    runMessageLoopUntil ([] { return false; }, 300);
 
     slot.playButton.onClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.state == Vesk::SampleComponent::Playing; }, 2000));
