@@ -172,10 +172,18 @@ void SampleComponent::changeState (TransportState newState)
     switch (state)
     {
         case Stopped:   transportSource.setPosition (0.0); break;
-        case Starting:  transportSource.start(); break;
+        case Starting:  startTransport(); break;
         case Playing:   break;
         case Stopping:  transportSource.stop(); break;
     }
+}
+
+void SampleComponent::startTransport()
+{
+    if (std::exchange (rewindOnNextStart, false))
+        transportSource.setPosition (0.0);
+
+    transportSource.start();
 }
 
 void SampleComponent::playButtonClicked()
@@ -218,6 +226,7 @@ void SampleComponent::openAndLoadFile (juce::File file)
     auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     fileSampleRate = rate;
 
+    rewindOnNextStart = transportSource.isPlaying();
     transportSource.setSource (newSource.get(), 0, nullptr, rate);
     transportSource.setGain (gain);
 

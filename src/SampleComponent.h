@@ -120,6 +120,12 @@ public:
     juce::File sampleFile;
 
 private:
+    /** Set by a load while the preview plays: the transport still pulls one
+        fading block from the new source, which moves it past its first
+        frames, so the new sample's first start rewinds it. */
+    bool rewindOnNextStart = false;
+
+    void startTransport();
     void playButtonClicked();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)

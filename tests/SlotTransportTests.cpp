@@ -193,3 +193,29 @@ TEST_F (SlotTransport, LoadingDuringPlaybackKeepsTheStateAndTheNextPressesRestar
     EXPECT_LT (slot.transportSource.getCurrentPosition(), 0.5) << "the new sample starts from its beginning";
     EXPECT_TRUE (waitForState (SampleComponent::Playing));
 }
+
+TEST_F (SlotTransport, NewSampleLoadedDuringPlaybackStartsFromItsFirstFrame)
+{
+    // The audio thread is stood in for by direct pulls, so the block that the
+    // transport still takes from a source switched in while playing comes
+    // exactly where the device would take it.
+    load ("first.wav", 1.0);
+    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
+    pullBlock (slot.transportSource);
+    click();
+    ASSERT_TRUE (waitForState (SampleComponent::Playing));
+    pullBlock (slot.transportSource);
+
+    load ("second.wav", 1.0);
+    pullBlock (slot.transportSource);
+
+    click();
+    click();
+    ASSERT_EQ (slot.state, SampleComponent::Starting);
+    EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0) << "the attack of the new sample would be skipped";
+
+    const auto firstBlock = pullBlock (slot.transportSource);
+    const auto expectedFirst = slot.transportSource.getGain() * 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 1 / deviceRate);
+    EXPECT_NEAR (firstBlock.getSample (0, 1), expectedFirst, 1e-4f);
+    slot.transportSource.releaseResources();
+}
