@@ -190,7 +190,7 @@ TEST_F (SlotTransport, LoadingDuringPlaybackKeepsTheStateAndTheNextPressesRestar
     click();
     EXPECT_EQ (slot.state, SampleComponent::Starting);
     EXPECT_TRUE (slot.transportSource.isPlaying());
-    EXPECT_LT (slot.transportSource.getCurrentPosition(), 0.5) << "the new sample starts from its beginning";
+    EXPECT_LT (slot.transportSource.getCurrentPosition(), 0.1) << "the new sample starts from its beginning";
     EXPECT_TRUE (waitForState (SampleComponent::Playing));
 }
 
