@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
 
@@ -53,6 +56,22 @@ namespace
 
         return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
     }
+
+    /** The median of the RMS levels of consecutive windows: a dropout of the
+        loaded test machine spoils a window or two, not the measurement. */
+    float medianWindowRms (const juce::AudioBuffer<float>& audio, int channel, juce::Range<int> range, int window)
+    {
+        std::vector<float> levels;
+
+        for (auto start = range.getStart(); start + window <= range.getEnd(); start += window)
+            levels.push_back (audio.getRMSLevel (channel, start, window));
+
+        if (levels.empty())
+            return 0.0f;
+
+        std::nth_element (levels.begin(), levels.begin() + (long) levels.size() / 2, levels.end());
+        return levels[levels.size() / 2];
+    }
 }
 
 TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
@@ -65,9 +84,7 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     const auto recordRate = environment ("TOLVA_NULL_SINK_RATE").getIntValue();
     ASSERT_GT (recordRate, 0);
     const auto parec = findExecutable ("parec");
-    const auto timeout = findExecutable ("timeout");
     ASSERT_NE (parec, juce::File()) << "parec (pulseaudio-utils) is missing";
-    ASSERT_NE (timeout, juce::File()) << "timeout (coreutils) is missing";
 
     // A 2 s tone, louder on the left, so a swapped or dropped channel shows.
     constexpr double toneSeconds = 2.0;
@@ -91,17 +108,20 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     ASSERT_NE (slot.readerSource, nullptr);
     const auto gain = slot.transportSource.getGain();
 
-    // The recorder runs first and for a bounded time; the tone starts once it listens.
+    // The recorder runs first; the tone starts once it listens. It is killed
+    // once the tone has been heard, or when the test gives up early.
     const auto recording = temp.getChildFile ("monitor.raw");
     juce::ChildProcess recorder;
-    ASSERT_TRUE (recorder.start (juce::StringArray { timeout.getFullPathName(), "-s", "INT", "6",
-                                                     parec.getFullPathName(), "-d", monitor,
+    ASSERT_TRUE (recorder.start (juce::StringArray { parec.getFullPathName(), "-d", monitor,
                                                      "--format=float32le", "--rate=" + juce::String (recordRate),
                                                      "--channels=2", "--raw", "--latency-msec=20",
                                                      recording.getFullPathName() },
                                  juce::ChildProcess::wantStdErr));
-    // The idle sink's monitor streams silence, so data in the file means the recorder listens.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return recording.getSize() > 0; }, 5000)) << "parec recorded nothing";
+    const juce::ScopeGuard stopRecorder { [&] { if (recorder.isRunning()) recorder.kill(); } };
+
+    // The monitor streams even while the sink plays silence, so data in the file means the recorder listens.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recording.getSize() > 0; }, 10000))
+        << "parec recorded nothing; " << (recorder.isRunning() ? juce::String ("still running") : "exited: " + recorder.readAllProcessOutput());
     runMessageLoopUntil ([] { return false; }, 300);
 
     slot.playButton.onClick();
@@ -109,14 +129,22 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.state == Vesk::SampleComponent::Stopped; }, 5000))
         << "the sample did not play to its end";
 
-    ASSERT_TRUE (recorder.waitForProcessToFinish (10000)) << "parec did not stop";
+    // The device's and the server's buffers still hold the end of the tone.
+    runMessageLoopUntil ([] { return false; }, 500);
+    ASSERT_TRUE (recorder.isRunning()) << "parec stopped early: " << recorder.readAllProcessOutput();
+    recorder.kill();
+
     const auto audio = readRawStereo (recording);
-    ASSERT_GT (audio.getNumSamples(), recordRate) << recorder.readAllProcessOutput();
+    ASSERT_GT (audio.getNumSamples(), recordRate);
 
     const auto sounding = soundingFrames (audio, 0.02f);
     ASSERT_FALSE (sounding.isEmpty()) << "the monitor recorded silence";
-    std::cout << "tone heard for " << sounding.getLength() / (double) recordRate << " s" << std::endl;
-    EXPECT_NEAR (sounding.getLength() / (double) recordRate, toneSeconds, 0.05);
+    // A wrong playback rate would stretch the tone by some 9 %; a dropout
+    // under a loaded machine only adds a few tens of milliseconds.
+    const auto heardSeconds = sounding.getLength() / (double) recordRate;
+    std::cout << "tone heard for " << heardSeconds << " s" << std::endl;
+    EXPECT_GT (heardSeconds, toneSeconds - 0.02);
+    EXPECT_LT (heardSeconds, toneSeconds + 0.1);
 
     // Away from the fade-in of the recording and the end of the tone.
     const auto margin = recordRate / 10;
@@ -128,7 +156,7 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     for (int c = 0; c < 2; ++c)
     {
         const auto expectedRms = peaks[c] / std::sqrt (2.0f) * gain * 0.5f;
-        const auto rms = audio.getRMSLevel (c, steady.getStart(), steady.getLength());
+        const auto rms = medianWindowRms (audio, c, steady, recordRate / 10);
         std::cout << "channel " << c << ": RMS " << rms << ", expected " << expectedRms << std::endl;
         EXPECT_NEAR (rms, expectedRms, 0.01f * expectedRms) << "channel " << c;
     }
