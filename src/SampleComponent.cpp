@@ -15,6 +15,13 @@ float normalisingGain (float lowestLeft, float highestLeft, float lowestRight, f
     return (float) (previewPeakTarget / (double) peak);
 }
 
+float measureNormalisingGain (juce::AudioFormatReader& reader)
+{
+    float lowestLeft = 0.0f, highestLeft = 0.0f, lowestRight = 0.0f, highestRight = 0.0f;
+    reader.readMaxLevels (0, reader.lengthInSamples, lowestLeft, highestLeft, lowestRight, highestRight);
+    return normalisingGain (lowestLeft, highestLeft, lowestRight, highestRight);
+}
+
 juce::String deriveSampleName (const juce::String& fileName)
 {
     constexpr int maxNameLength = 8;
@@ -165,10 +172,18 @@ void SampleComponent::changeState (TransportState newState)
     switch (state)
     {
         case Stopped:   transportSource.setPosition (0.0); break;
-        case Starting:  transportSource.start(); break;
+        case Starting:  startTransport(); break;
         case Playing:   break;
         case Stopping:  transportSource.stop(); break;
     }
+}
+
+void SampleComponent::startTransport()
+{
+    if (std::exchange (rewindOnNextStart, false))
+        transportSource.setPosition (0.0);
+
+    transportSource.start();
 }
 
 void SampleComponent::playButtonClicked()
@@ -201,16 +216,19 @@ void SampleComponent::openAndLoadFile (juce::File file)
         return;
 
     sampleMetadata = reader->metadataValues;
+
+    // Measured while the reader is still ours alone: once the transport has it,
+    // the audio thread may read from it (a source that was playing gets one
+    // more, fading block), and a reader must not be read from two threads.
+    const auto gain = measureNormalisingGain (*reader);
+
     const auto rate = reader->sampleRate;
-    auto* readerPtr = reader.get();
     auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     fileSampleRate = rate;
 
+    rewindOnNextStart = transportSource.isPlaying();
     transportSource.setSource (newSource.get(), 0, nullptr, rate);
-
-    float lowestLeft = 0.0f, highestLeft = 0.0f, lowestRight = 0.0f, highestRight = 0.0f;
-    readerPtr->readMaxLevels (0, newSource->getTotalLength(), lowestLeft, highestLeft, lowestRight, highestRight);
-    transportSource.setGain (normalisingGain (lowestLeft, highestLeft, lowestRight, highestRight));
+    transportSource.setGain (gain);
 
     thumbnail.setSource (new juce::FileInputSource (file));
     playButton.setEnabled (true);

@@ -17,6 +17,10 @@ constexpr double previewPeakTarget = 0.67;
     unity gain. */
 float normalisingGain (float lowestLeft, float highestLeft, float lowestRight, float highestRight);
 
+/** Reads the whole file through the reader and returns its normalisingGain.
+    Message thread; the reader must not be in use by any other thread. */
+float measureNormalisingGain (juce::AudioFormatReader& reader);
+
 /** The sample name the module shows for a file: its name up to the first
     ".", at most 8 characters; empty when the name starts with a "." or has none. */
 juce::String deriveSampleName (const juce::String& fileName);
@@ -116,6 +120,12 @@ public:
     juce::File sampleFile;
 
 private:
+    /** Set by a load while the preview plays: the transport still pulls one
+        fading block from the new source, which moves it past its first
+        frames, so the new sample's first start rewinds it. */
+    bool rewindOnNextStart = false;
+
+    void startTransport();
     void playButtonClicked();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)

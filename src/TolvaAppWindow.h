@@ -25,11 +25,17 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Called when the device (re)starts: sizes the scratch buffers. */
+    /** Called when the device (re)starts, from the thread that starts it and
+        never during getNextAudioBlock: prepares the eight transports and sizes
+        the scratch buffers, the only place where they are sized. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+
+    /** Called when the device stops or the editor is detached from it, never
+        during getNextAudioBlock. The scratch buffers keep their memory. */
     void releaseResources() override;
 
-    /** Audio thread: adds each slot's transport, halved, to the output. */
+    /** Audio thread: adds each slot's transport, halved, to output channels 0
+        and 1; further channels stay silent. Allocates nothing. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
     /** Asks for the export folder; the bank is written when the dialog closes. */
@@ -70,6 +76,7 @@ private:
     std::unique_ptr<juce::FileChooser> exportChooser;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
+    /** Audio thread: mixes one piece no longer than the scratch buffers. */
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     /** Each loaded slot's sample, converted into a temporary file that is

@@ -1,0 +1,110 @@
+#include "SlotTestHelpers.h"
+
+namespace SlotTestHelpers
+{
+
+juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples)
+{
+    juce::AudioBuffer<float> block (2, numSamples);
+    transport.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+    return block;
+}
+
+float peakFrom (const juce::AudioBuffer<float>& audio, int start)
+{
+    float peak = 0.0f;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        peak = juce::jmax (peak, audio.getMagnitude (c, start, audio.getNumSamples() - start));
+
+    return peak;
+}
+
+//==============================================================================
+TransportPuller::TransportPuller (juce::AudioTransportSource& t, int pause)
+    : juce::Thread ("test audio device"), transport (t), pauseMs (pause)
+{
+    transport.prepareToPlay (deviceBlock, deviceRate);
+    startThread();
+}
+
+TransportPuller::~TransportPuller()
+{
+    stopThread (2000);
+    transport.releaseResources();
+}
+
+bool TransportPuller::waitForBlocks (int count, int timeoutMs) const
+{
+    const auto target = blocks.load() + count;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (blocks.load() < target)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+void TransportPuller::run()
+{
+    juce::AudioBuffer<float> block (2, deviceBlock);
+
+    while (! threadShouldExit())
+    {
+        transport.getNextAudioBlock (juce::AudioSourceChannelInfo (block));
+        ++blocks;
+
+        if (pauseMs > 0)
+            wait (pauseMs);
+    }
+}
+
+//==============================================================================
+juce::File findExecutable (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (name);
+
+        if (candidate.existsAsFile() && candidate.hasReadAccess())
+            return candidate;
+    }
+
+    return {};
+}
+
+juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
+{
+    const auto lame = findExecutable ("lame");
+
+    if (lame == juce::File())
+        return "lame not found on PATH";
+
+    juce::ChildProcess encoder;
+
+    if (! encoder.start (juce::StringArray { lame.getFullPathName(), "--quiet", "-b", "192",
+                                             wav.getFullPathName(), mp3.getFullPathName() },
+                         juce::ChildProcess::wantStdErr))
+        return "cannot start lame";
+
+    if (! encoder.waitForProcessToFinish (30000))
+    {
+        encoder.kill();
+        return "lame did not finish within 30 s";
+    }
+
+    if (encoder.getExitCode() != 0 || ! mp3.existsAsFile())
+        return "lame failed: " + encoder.readAllProcessOutput();
+
+    return {};
+}
+
+} // namespace SlotTestHelpers

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+
+/** Helpers for the tests of the sample slot and the preview mixer: a stand-in
+    for the audio device's thread, direct pulls from a transport, and MP3
+    fixtures made with lame. */
+namespace SlotTestHelpers
+{
+    constexpr double deviceRate = 44100.0;
+    constexpr int deviceBlock = 256;
+
+    /** Pulls one block from the transport on the calling thread, as the preview mixer would. */
+    juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples = deviceBlock);
+
+    /** Largest magnitude in the buffer's samples [start, end of buffer). */
+    float peakFrom (const juce::AudioBuffer<float>& audio, int start = 0);
+
+    /** Stands in for the audio device: prepares the transport and pulls it on
+        its own thread until destroyed, then releases it. With a pause of 0 it
+        pulls as fast as it can, which makes races with the message thread likely. */
+    class TransportPuller : private juce::Thread
+    {
+    public:
+        explicit TransportPuller (juce::AudioTransportSource& transport, int pauseMs = 5);
+        ~TransportPuller() override;
+
+        /** Blocks pulled so far; the audio thread counts them. */
+        int blocksPulled() const noexcept { return blocks.load(); }
+
+        /** Waits (bounded) until the thread has pulled this many more blocks. */
+        bool waitForBlocks (int count, int timeoutMs = 3000) const;
+
+    private:
+        void run() override;
+
+        juce::AudioTransportSource& transport;
+        const int pauseMs;
+        std::atomic<int> blocks { 0 };
+    };
+
+    /** The full path of an executable found on PATH, or the empty file. */
+    juce::File findExecutable (const juce::String& name);
+
+    /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
+    juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
+}
