@@ -215,6 +215,11 @@ void SampleComponent::openAndLoadFile (juce::File file)
     if (reader == nullptr)
         return;
 
+    std::unique_ptr<juce::AudioFormatReader> newExportReader (formatManager.createReaderFor (file));
+
+    if (newExportReader == nullptr)
+        return;
+
     sampleMetadata = reader->metadataValues;
 
     // Measured while the reader is still ours alone: once the transport has it,
@@ -235,7 +240,7 @@ void SampleComponent::openAndLoadFile (juce::File file)
 
     // Only now may the old source go: the transport no longer pulls from it.
     readerSource = std::move (newSource);
-    sampleFile = file;
+    exportReader = std::move (newExportReader);
 
     sampleNameLabel.setText (deriveSampleName (file.getFileName()), juce::sendNotification);
     sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);

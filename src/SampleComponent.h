@@ -115,9 +115,11 @@ public:
     juce::AudioTransportSource transportSource;
     double fileSampleRate = 1.0;
 
-    /** The file the sample was loaded from; the export opens its own reader
-        on it, so that it never shares the preview's reader. */
-    juce::File sampleFile;
+    /** A second reader of the loaded file, for the export alone: the preview's
+        reader belongs to the audio thread. Opened with the preview's, it keeps
+        reading what was loaded even after an export has written over the file
+        or it was moved or deleted. Message thread only. */
+    std::unique_ptr<juce::AudioFormatReader> exportReader;
 
 private:
     /** Set by a load while the preview plays: the transport still pulls one

@@ -279,33 +279,11 @@ juce::File TolvaAppWindow::channelFolderIn (const juce::File& location, int chan
 }
 
 //==============================================================================
-namespace
-{
-    /** Whether a reader of the slot's file still sees what the slot loaded:
-        a file replaced since (an export written over it, say) would otherwise
-        be resampled with the old file's rate and gain. */
-    bool matchesLoadedSample (const juce::AudioFormatReader& reader, const SampleComponent& slot)
-    {
-        const auto& loaded = *slot.readerSource->getAudioFormatReader();
-
-        return reader.sampleRate == slot.fileSampleRate
-            && reader.lengthInSamples == slot.readerSource->getTotalLength()
-            && reader.numChannels == loaded.numChannels;
-    }
-}
-
 bool writeSampleFile (const SampleComponent& slot, const juce::File& target)
 {
-    jassert (slot.readerSource != nullptr);
+    jassert (slot.readerSource != nullptr && slot.exportReader != nullptr);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (slot.sampleFile));
-
-    if (reader == nullptr || ! matchesLoadedSample (*reader, slot))
-        return false;
-
-    return writeModuleSample (*reader, slot.fileSampleRate, slot.transportSource.getGain(),
+    return writeModuleSample (*slot.exportReader, slot.fileSampleRate, slot.transportSource.getGain(),
                               slot.sampleMetadata, target);
 }
 

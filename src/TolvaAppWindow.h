@@ -93,11 +93,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
 };
 
-/** Converts the slot's sample into a module sample file at target. The file
-    the slot was loaded from is read through a reader of its own, never the
-    one the preview plays from on the audio thread. Returns false when nothing
-    usable could be written, also when that file no longer matches what the
-    slot loaded (its rate, length or channels have changed since).
+/** Converts the slot's sample into a module sample file at target, reading
+    it through the slot's export reader, never the one the preview plays from
+    on the audio thread. Returns false when nothing usable could be written.
     Message thread; the slot must hold a sample. */
 bool writeSampleFile (const SampleComponent& slot, const juce::File& target);
 

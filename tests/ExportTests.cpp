@@ -348,25 +348,17 @@ TEST_F (Export, AnInfoFileThatCannotBeWrittenIsAFailure)
     EXPECT_TRUE (exports.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
 }
 
-TEST_F (Export, ASampleThatCannotBeReadKeepsItsEarlierExport)
+TEST_F (Export, ASampleWhoseFileWentAwayAfterLoadingIsStillWritten)
 {
     const auto kick = makeSource ("kick.wav", 1);
-    const auto hat = makeSource ("hat.wav", 2);
     load (1, kick);
-    load (2, hat);
-    editor->exportBank (exports);
-    ASSERT_EQ (status(), "");
-    const auto first = snapshot (exports);
+    const auto expected = expectedConversionOf (kick);
 
-    // The file goes away after loading; the preview still plays from its open reader.
     ASSERT_TRUE (kick.deleteFile());
-    load (2, makeSource ("ride.wav", 3));
     editor->exportBank (exports);
 
-    EXPECT_EQ (status(), "Export fail. Could not write");
-    EXPECT_EQ (snapshot (exports)["Bank 1/1/kick.wav"], first.at ("Bank 1/1/kick.wav"));
-    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
-               "Bank 1|Bank 1/1|Bank 1/1/kick.wav|Bank 1/2|Bank 1/2/ride.wav|Bank 1/info.txt");
+    EXPECT_EQ (status(), "");
+    expectSameBytes (exports.getChildFile ("Bank 1/1/kick.wav"), expected);
 }
 
 //==============================================================================
@@ -400,22 +392,24 @@ TEST_F (Export, ReExportingSamplesLoadedFromTheBankItselfLosesNothing)
     expectSameBytes (bank.getChildFile ("3/Hat.wav"), expectedHat);
 }
 
-TEST_F (Export, ASampleReplacedOnDiskSinceLoadingIsNotWrittenWithTheOldRate)
+TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
 {
-    // The user put a 48 kHz file into a channel folder by hand and loads it.
+    // A quiet mono 44100 Hz sample, the kind whose export has the same rate and
+    // length as its source and differs only by the gain: read again from the
+    // disk, the second export would apply the gain twice.
     const auto kick = exports.getChildFile ("Bank 1/1/Kick.wav");
     kick.getParentDirectory().createDirectory();
-    makeSource ("Kick.wav", 1).copyFileTo (kick);
+    TestFixtures::writeWav (kick, TestFixtures::makeSine (1, 4410, 44100.0, 441.0, 0.335f), 44100.0);
     load (1, kick);
+    ASSERT_NEAR (slot (1).transportSource.getGain(), 2.0f, 1.0e-3f);
 
     editor->exportBank (exports);
     ASSERT_EQ (status(), "");
     const auto firstExport = snapshot (exports);
 
-    // The file on disk is now the 44100 Hz export, not what the slot loaded.
     editor->exportBank (exports);
 
-    EXPECT_EQ (status(), "Export fail. Could not write");
+    EXPECT_EQ (status(), "");
     EXPECT_EQ (snapshot (exports), firstExport);
 }
 
