@@ -187,11 +187,12 @@ void TolvaAppWindow::exportBank (const juce::File& location)
     allWritten = convertLoadedSamples (location, converted) && allWritten;
     allWritten = replaceChannelFolders (location, converted) && allWritten;
 
-    const juce::File infoFile (bankFolderIn (location).getFullPathName() + "/info.txt");
+    const auto bankFolder = bankFolderIn (location);
+    const juce::File infoFile (bankFolder.getFullPathName() + "/info.txt");
 
     // With no sample loaded and no earlier export there is no bank folder to
     // hold the info file; nothing was meant to be written then.
-    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolderIn (location).isDirectory())
+    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolder.isDirectory())
         allWritten = false;
 
     statusLabel.setText (allWritten ? juce::String() : juce::String ("Export fail. Could not write"),
@@ -274,8 +275,7 @@ juce::File TolvaAppWindow::bankFolderIn (const juce::File& location) const
 
 juce::File TolvaAppWindow::channelFolderIn (const juce::File& location, int channel) const
 {
-    return juce::File (location.getFullPathName() + "/Bank " + bankNumberLabel.getText()
-                       + "/" + juce::String (channel) + "/");
+    return juce::File (bankFolderIn (location).getFullPathName() + "/" + juce::String (channel) + "/");
 }
 
 //==============================================================================
