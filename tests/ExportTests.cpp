@@ -2,13 +2,12 @@
 #include "TolvaAppWindow.h"
 #include "TolvaColours.h"
 
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
-#include <thread>
 #include <unistd.h>
 
 using TestFixtures::ScopedTempFolder;
@@ -81,12 +80,8 @@ protected:
     /** A short noise sample; the seed makes each one different. */
     juce::File makeSource (const juce::String& fileName, int seed, double rate = 48000.0, int numChannels = 2)
     {
-        juce::Random random (seed);
         const auto file = sources.getChildFile (fileName);
-        TestFixtures::writeWav (file, TestFixtures::makeSignal (numChannels, 30000, [&] (int, int)
-        {
-            return 0.6f * (2.0f * random.nextFloat() - 1.0f);
-        }), rate, 24);
+        TestFixtures::writeWav (file, TestFixtures::makeNoise (numChannels, 30000, 0.6f, seed), rate, 24);
         return file;
     }
 
@@ -423,44 +418,28 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     editor->exportBank (quiet);
     ASSERT_EQ (status(), "");
 
-    for (int channel : { 1, 2 })
     {
-        slot (channel).readerSource->setLooping (true);
-        slot (channel).transportSource.prepareToPlay (256, 44100.0);
-        slot (channel).transportSource.start();
+        // The audio device's thread, pulling each preview as the device would.
+        SlotTestHelpers::TransportPuller kickDevice (slot (1).transportSource, 0);
+        SlotTestHelpers::TransportPuller hatDevice (slot (2).transportSource, 0);
+
+        for (int channel : { 1, 2 })
+        {
+            slot (channel).readerSource->setLooping (true);
+            slot (channel).transportSource.start();
+        }
+
+        ASSERT_TRUE (kickDevice.waitForBlocks (10) && hatDevice.waitForBlocks (10));
+        const auto pulledBeforeExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
+        editor->exportBank (playing);
+        const auto pulledAfterExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
+
+        for (int channel : { 1, 2 })
+            slot (channel).transportSource.stop();
+
+        EXPECT_GT (pulledAfterExport, pulledBeforeExport);
     }
 
-    // The audio thread, pulling the previews as the device would.
-    std::atomic<bool> keepPulling { true };
-    std::atomic<int> blocksPulled { 0 };
-    std::thread audioThread ([&]
-    {
-        juce::AudioBuffer<float> block (2, 256);
-
-        while (keepPulling)
-        {
-            for (int channel : { 1, 2 })
-            {
-                const juce::AudioSourceChannelInfo info (&block, 0, 256);
-                slot (channel).transportSource.getNextAudioBlock (info);
-            }
-
-            ++blocksPulled;
-        }
-    });
-
-    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return blocksPulled > 10; }));
-    const auto pulledBeforeExport = blocksPulled.load();
-    editor->exportBank (playing);
-    const auto pulledAfterExport = blocksPulled.load();
-
-    for (int channel : { 1, 2 })
-        slot (channel).transportSource.stop();
-
-    keepPulling = false;
-    audioThread.join();
-
     EXPECT_EQ (status(), "");
-    EXPECT_GT (pulledAfterExport, pulledBeforeExport);
     EXPECT_EQ (snapshot (playing), snapshot (quiet));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using TestFixtures::ScopedTempFolder;
+using TestFixtures::makeNoise;
 
 namespace
 {
@@ -36,29 +37,14 @@ namespace
         ConversionReference::writeOnePass (*reader, reader->sampleRate, gain, reader->metadataValues, target);
     }
 
-    /** Deterministic noise between -peak and +peak. */
-    juce::AudioBuffer<float> makeNoise (int numChannels, int numFrames, float peak, juce::int64 seed = 1)
-    {
-        juce::Random random (seed);
-        return TestFixtures::makeSignal (numChannels, numFrames, [&] (int, int)
-        {
-            return peak * (2.0f * random.nextFloat() - 1.0f);
-        });
-    }
-
-    /** Encodes a WAV file as MP3 with the lame command-line encoder. */
+    /** Encodes the audio as MP3 with the lame command-line encoder. */
     void writeMp3 (const juce::File& mp3, const juce::AudioBuffer<float>& audio, double sampleRate)
     {
         const auto wav = mp3.withFileExtension ("source.wav");
         TestFixtures::writeWav (wav, audio, sampleRate);
 
-        juce::ChildProcess lame;
-        ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192",
-                                                     wav.getFullPathName(), mp3.getFullPathName() }))
-            << "lame is not installed";
-        ASSERT_TRUE (lame.waitForProcessToFinish (60000));
-        ASSERT_EQ (lame.getExitCode(), 0u);
-        ASSERT_TRUE (mp3.existsAsFile());
+        const auto error = TestFixtures::encodeMp3 (wav, mp3);
+        ASSERT_TRUE (error.isEmpty()) << error;
     }
 
     struct WrittenFile

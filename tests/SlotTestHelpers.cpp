@@ -64,47 +64,4 @@ void TransportPuller::run()
     }
 }
 
-//==============================================================================
-juce::File findExecutable (const juce::String& name)
-{
-    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-    {
-        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
-            continue;
-
-        const auto candidate = juce::File (folder).getChildFile (name);
-
-        if (candidate.existsAsFile() && candidate.hasReadAccess())
-            return candidate;
-    }
-
-    return {};
-}
-
-juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
-{
-    const auto lame = findExecutable ("lame");
-
-    if (lame == juce::File())
-        return "lame not found on PATH";
-
-    juce::ChildProcess encoder;
-
-    if (! encoder.start (juce::StringArray { lame.getFullPathName(), "--quiet", "-b", "192",
-                                             wav.getFullPathName(), mp3.getFullPathName() },
-                         juce::ChildProcess::wantStdErr))
-        return "cannot start lame";
-
-    if (! encoder.waitForProcessToFinish (30000))
-    {
-        encoder.kill();
-        return "lame did not finish within 30 s";
-    }
-
-    if (encoder.getExitCode() != 0 || ! mp3.existsAsFile())
-        return "lame failed: " + encoder.readAllProcessOutput();
-
-    return {};
-}
-
 } // namespace SlotTestHelpers

@@ -5,8 +5,7 @@
 #include <atomic>
 
 /** Helpers for the tests of the sample slot and the preview mixer: a stand-in
-    for the audio device's thread, direct pulls from a transport, and MP3
-    fixtures made with lame. */
+    for the audio device's thread and direct pulls from a transport. */
 namespace SlotTestHelpers
 {
     constexpr double deviceRate = 44100.0;
@@ -40,10 +39,4 @@ namespace SlotTestHelpers
         const int pauseMs;
         std::atomic<int> blocks { 0 };
     };
-
-    /** The full path of an executable found on PATH, or the empty file. */
-    juce::File findExecutable (const juce::String& name);
-
-    /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
-    juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
 }

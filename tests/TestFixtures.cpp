@@ -39,6 +39,15 @@ juce::AudioBuffer<float> makeSine (int numChannels, int numFrames, double sample
     });
 }
 
+juce::AudioBuffer<float> makeNoise (int numChannels, int numFrames, float peak, juce::int64 seed)
+{
+    juce::Random random (seed);
+    return makeSignal (numChannels, numFrames, [&] (int, int)
+    {
+        return peak * (2.0f * random.nextFloat() - 1.0f);
+    });
+}
+
 namespace
 {
     void writeWith (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
@@ -89,6 +98,48 @@ juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate)
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
+}
+
+juce::File findExecutable (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (name);
+
+        if (candidate.existsAsFile() && candidate.hasReadAccess())
+            return candidate;
+    }
+
+    return {};
+}
+
+juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
+{
+    const auto lame = findExecutable ("lame");
+
+    if (lame == juce::File())
+        return "lame not found on PATH";
+
+    juce::ChildProcess encoder;
+
+    if (! encoder.start (juce::StringArray { lame.getFullPathName(), "--quiet", "-b", "192",
+                                             wav.getFullPathName(), mp3.getFullPathName() },
+                         juce::ChildProcess::wantStdErr))
+        return "cannot start lame";
+
+    if (! encoder.waitForProcessToFinish (30000))
+    {
+        encoder.kill();
+        return "lame did not finish within 30 s";
+    }
+
+    if (encoder.getExitCode() != 0 || ! mp3.existsAsFile())
+        return "lame failed: " + encoder.readAllProcessOutput();
+
+    return {};
 }
 
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)

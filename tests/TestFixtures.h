@@ -28,6 +28,9 @@ namespace TestFixtures
     juce::AudioBuffer<float> makeSine (int numChannels, int numFrames, double sampleRate,
                                        double frequency, float peak);
 
+    /** Deterministic noise between -peak and +peak; the seed picks the sequence. */
+    juce::AudioBuffer<float> makeNoise (int numChannels, int numFrames, float peak, juce::int64 seed = 1);
+
     /** Writes the buffer as a WAV file (integer PCM for 8, 16 and 24 bits, float for 32). */
     void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
                    int bitsPerSample = 16, const juce::StringPairArray& metadata = {});
@@ -38,6 +41,12 @@ namespace TestFixtures
 
     /** Reads a whole audio file back, all channels, as floats. */
     juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr);
+
+    /** The full path of an executable found on PATH, or the empty file. */
+    juce::File findExecutable (const juce::String& name);
+
+    /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
+    juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
 
     /** Runs the message loop until the condition holds or the time is up; returns the condition. */
     bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
