@@ -26,18 +26,6 @@ bank_number=(88 693)
 bank_name=(253 693)
 export_button=(444 693)
 
-# press_at WINDOW X Y: clicks as a hand does, the pointer resting on the spot
-# first; a press that arrives with the pointer's first motion over a window
-# can be taken for a mere entry and lost.
-press_at() {
-    local origin
-    read -r -a origin <<<"$(window_origin "$1")"
-    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
-    sleep 0.3
-    xdotool click 1
-    sleep 0.2
-}
-
 # dialog_is_open TITLE: whether a window of that title is showing.
 dialog_is_open() {
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
@@ -47,7 +35,7 @@ dialog_is_open() {
 open_dialog() {
     local attempt deadline
     for attempt in 1 2 3; do
-        press_at "$WINDOW_ID" "$1" "$2"
+        click_at "$WINDOW_ID" "$1" "$2"
         deadline=$((SECONDS + 5))
         while ((SECONDS < deadline)); do
             DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
@@ -66,12 +54,12 @@ choose_in_dialog() {
     width=${size%x*} height=${size#*x}
 
     for attempt in 1 2 3; do
-        press_at "$DIALOG_ID" $((width / 2)) $((height - 64))
+        click_at "$DIALOG_ID" $((width / 2)) $((height - 64))
         xdotool key ctrl+a
         xdotool type --delay 15 "$2"
         xdotool key Return
         sleep 0.5
-        press_at "$DIALOG_ID" $((width - 57)) $((height - 25))
+        click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
 
         deadline=$((SECONDS + 5))
         while dialog_is_open "$1"; do
@@ -85,7 +73,7 @@ choose_in_dialog() {
 
 # type_into_field X Y TEXT: opens a field's editor, replaces its text, commits.
 type_into_field() {
-    press_at "$WINDOW_ID" "$1" "$2"
+    click_at "$WINDOW_ID" "$1" "$2"
     xdotool key ctrl+a
     xdotool type --delay 15 "$3"
     xdotool key Return

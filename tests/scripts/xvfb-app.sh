@@ -48,11 +48,17 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
 }
 
-# click_at WINDOW X Y: clicks at a point given in the window's client coordinates.
+# click_at WINDOW X Y: clicks at a point given in the window's client
+# coordinates, as a hand does: the pointer rests on the spot first, since a
+# press that arrives with the pointer's first motion over a window can be taken
+# for a mere entry and lost.
 click_at() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
-    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3)) click 1
+    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.2
 }
 
 # close_window WINDOW: closes the window as a window manager's close button does.
