@@ -7,8 +7,8 @@ public:
     NewProjectApplication() = default;
     ~NewProjectApplication() override = default;
 
-    const juce::String getApplicationName() override       { return "Vesk Tolva Bank Maker"; }
-    const juce::String getApplicationVersion() override    { return "1.1.0"; }
+    const juce::String getApplicationName() override       { return JUCE_APPLICATION_NAME_STRING; }
+    const juce::String getApplicationVersion() override    { return JUCE_APPLICATION_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override             { return true; }
 
     void initialise (const juce::String&) override

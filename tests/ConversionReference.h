@@ -43,7 +43,9 @@ namespace ConversionReference
         stream.release();
 
         if (count > 0)
+        {
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (output, 0, count));
+        }
     }
 
     /** Both files exist and hold the same bytes. */

@@ -1,0 +1,49 @@
+# tolva_bank: the bank's rules without a window (loading, conversion, names,
+# folder layout, export), with the three JUCE modules they need compiled in
+# once. Everything else links it: the GUI library, the command line, the
+# tests, the benchmark and the fuzzer. Its definitions and include paths are
+# re-exported, so that dependents see the same JUCE configuration without
+# compiling the modules again.
+
+# Debian strips JUCE's bundled codecs, so the FLAC and Vorbis code that JUCE's
+# own formats use comes from the system; every input file is read through
+# libsndfile.
+pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
+    sndfile flac vorbis vorbisenc vorbisfile ogg)
+
+set(TOLVA_BANK_SOURCES
+    src/bank/SampleConversion.h
+    src/bank/SampleConversion.cpp)
+
+add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
+tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
+
+target_include_directories(tolva_bank PUBLIC src/bank)
+
+target_compile_definitions(tolva_bank
+    PUBLIC
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_MP3AUDIOFORMAT=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_INCLUDE_FLAC_CODE=0
+        JUCE_INCLUDE_OGGVORBIS_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JUCE_APPLICATION_NAME_STRING="${TOLVA_PRODUCT_NAME}"
+        JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
+    INTERFACE
+        $<TARGET_PROPERTY:tolva_bank,COMPILE_DEFINITIONS>)
+
+target_include_directories(tolva_bank
+    INTERFACE
+        $<TARGET_PROPERTY:tolva_bank,INCLUDE_DIRECTORIES>)
+
+target_link_libraries(tolva_bank
+    PRIVATE
+        juce::juce_core
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::TOLVA_BANK_LIBS)

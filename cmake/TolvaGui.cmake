@@ -1,0 +1,67 @@
+# tolva_gui: the window's components and looks, with the JUCE modules that
+# only the window needs compiled in once; the bank core and its modules come
+# from tolva_bank. Definitions and include paths are re-exported for the
+# application and the tests.
+
+pkg_check_modules(TOLVA_GUI_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+
+# The typeface comes from a Debian font package (SIL Open Font License); it is
+# embedded under the resource name that the program looks up.
+set(TOLVA_TYPEFACE_SOURCE "/usr/share/fonts/truetype/lato/Lato-Semibold.ttf"
+    CACHE FILEPATH "Demibold TrueType face embedded as the program's typeface")
+set(TOLVA_TYPEFACE "${CMAKE_BINARY_DIR}/resources/Raisonne-Pro-Zero.ttf")
+configure_file("${TOLVA_TYPEFACE_SOURCE}" "${TOLVA_TYPEFACE}" COPYONLY)
+
+juce_add_binary_data(tolva_resources
+    NAMESPACE BinaryData
+    HEADER_NAME BinaryData.h
+    SOURCES
+        ${PROJECT_SOURCE_DIR}/resources/play-round-icon.svg
+        ${PROJECT_SOURCE_DIR}/resources/page-black-icon.svg
+        "${TOLVA_TYPEFACE}"
+        ${PROJECT_SOURCE_DIR}/resources/tolva-chef.svg)
+set_target_properties(tolva_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+set(TOLVA_GUI_SOURCES
+    src/TolvaColours.h
+    src/TolvaLookAndFeel.h
+    src/TolvaLookAndFeel.cpp
+    src/SampleComponent.h
+    src/SampleComponent.cpp
+    src/TolvaAppWindow.h
+    src/TolvaAppWindow.cpp)
+
+add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
+tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
+
+tolva_add_juce_modules(tolva_gui
+    juce_events
+    juce_data_structures
+    juce_graphics
+    juce_gui_basics
+    juce_gui_extra
+    juce_audio_devices
+    juce_audio_processors
+    juce_audio_utils)
+
+target_include_directories(tolva_gui PUBLIC src)
+
+# JUCE_MODAL_LOOPS_PERMITTED lets the tests run the message loop for a bounded
+# time; the program itself uses asynchronous dialogs only.
+target_compile_definitions(tolva_gui
+    PUBLIC
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+    INTERFACE
+        $<TARGET_PROPERTY:tolva_gui,COMPILE_DEFINITIONS>)
+
+target_include_directories(tolva_gui
+    INTERFACE
+        $<TARGET_PROPERTY:tolva_gui,INCLUDE_DIRECTORIES>)
+
+target_link_libraries(tolva_gui
+    PUBLIC
+        tolva_bank
+        tolva_resources
+        PkgConfig::TOLVA_GUI_LIBS)
