@@ -13,7 +13,11 @@ pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
 
 set(TOLVA_BANK_SOURCES
     src/bank/SampleConversion.h
-    src/bank/SampleConversion.cpp)
+    src/bank/SampleConversion.cpp
+    src/bank/SndfileAudioFormat.h
+    src/bank/SndfileAudioFormat.cpp
+    src/bank/SndfileMetadata.h
+    src/bank/SndfileMetadata.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
