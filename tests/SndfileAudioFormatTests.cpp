@@ -54,7 +54,7 @@ namespace
         Scan scan { juce::AudioBuffer<float> (channels, (int) frames[0].size()), reader.hasDecodeError() };
 
         for (int c = 0; c < channels; ++c)
-            scan.audio.copyFrom (c, 0, frames[(size_t) c].data(), scan.audio.getNumSamples());
+            std::copy (frames[(size_t) c].begin(), frames[(size_t) c].end(), scan.audio.getWritePointer (c));
 
         return scan;
     }
@@ -158,5 +158,236 @@ TEST (SndfileFormats, EveryFormatOpensWithItsRateChannelsLengthAndSound)
         EXPECT_FALSE (scan.decodeError);
         EXPECT_EQ (scan.audio.getNumSamples(), reader->lengthInSamples);
         EXPECT_LE (maxDifference (scan.audio, source, c.edgeFrames), c.tolerance);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    std::unique_ptr<juce::AudioFormatReader> openWithJuce (juce::AudioFormat& format, const juce::File& file)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
+    }
+
+    /** The reader's whole length as JUCE hands integer or float data to a caller: raw ints, one buffer per channel. */
+    std::vector<std::vector<int>> readRaw (juce::AudioFormatReader& reader, juce::int64 start, int numFrames)
+    {
+        std::vector<std::vector<int>> channels (reader.numChannels, std::vector<int> ((size_t) numFrames, 0x5555));
+        std::vector<int*> pointers;
+
+        for (auto& channel : channels)
+            pointers.push_back (channel.data());
+
+        reader.read (pointers.data(), (int) pointers.size(), start, numFrames, false);
+        return channels;
+    }
+
+    juce::AudioBuffer<float> readFloats (juce::AudioFormatReader& reader, juce::int64 start, int numFrames)
+    {
+        juce::AudioBuffer<float> audio ((int) reader.numChannels, numFrames);
+        reader.read (&audio, 0, numFrames, start, true, true);
+        return audio;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    std::vector<juce::Range<float>> maxLevels (juce::AudioFormatReader& reader, juce::int64 start, juce::int64 numFrames)
+    {
+        std::vector<juce::Range<float>> levels (reader.numChannels);
+        reader.readMaxLevels (start, numFrames, levels.data(), (int) levels.size());
+        return levels;
+    }
+
+    /** Noise up to full scale, with both extremes and silence in it. */
+    juce::AudioBuffer<float> fullScaleNoise (int numFrames)
+    {
+        auto audio = TestFixtures::makeNoise (2, numFrames, 1.0f, 7);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            audio.setSample (c, 10, 1.0f);
+            audio.setSample (c, 11, -1.0f);
+            audio.setSample (c, 12, 0.0f);
+            audio.setSample (c, numFrames - 1, c == 0 ? -1.0f : 1.0f);
+        }
+
+        return audio;
+    }
+}
+
+TEST (SndfileMatchesJuce, IntegerAndFloatSourcesReadAsJucesOwnReadersReadThem)
+{
+    using Writer = std::function<void (const juce::File&, const juce::AudioBuffer<float>&)>;
+
+    const auto juceWav = [] (int bits) -> Writer
+    {
+        return [bits] (const juce::File& f, const juce::AudioBuffer<float>& a) { TestFixtures::writeWav (f, a, 44100.0, bits); };
+    };
+
+    const auto juceAiff = [] (int bits) -> Writer
+    {
+        return [bits] (const juce::File& f, const juce::AudioBuffer<float>& a) { TestFixtures::writeAiff (f, a, 44100.0, bits); };
+    };
+
+    const auto sndfile = [] (Format format) -> Writer
+    {
+        return [format] (const juce::File& f, const juce::AudioBuffer<float>& a) { writeOrFail (f, a, 44100.0, format); };
+    };
+
+    struct Case { const char* description; Writer write; bool aiff; };
+    const Case cases[] = {
+        { "JUCE's 8-bit WAV",                      juceWav (8),                          false },
+        { "JUCE's 16-bit WAV",                     juceWav (16),                         false },
+        { "JUCE's 24-bit WAV",                     juceWav (24),                         false },
+        { "JUCE's 32-bit float WAV",               juceWav (32),                         false },
+        { "JUCE's 8-bit AIFF",                     juceAiff (8),                         true },
+        { "JUCE's 16-bit AIFF",                    juceAiff (16),                        true },
+        { "JUCE's 24-bit AIFF",                    juceAiff (24),                        true },
+        { "libsndfile's 32-bit integer WAV",       sndfile (Format::wav32),              false },
+        { "libsndfile's extensible 24-bit WAV",    sndfile (Format::wavExtensible24),    false },
+        { "libsndfile's 24-bit RF64",              sndfile (Format::rf64),               false },
+        { "libsndfile's little-endian 16-bit AIFC", sndfile (Format::aifcLittleEndian16), true },
+    };
+
+    ScopedTempFolder temp;
+    constexpr int numFrames = 10007;
+    const auto audio = fullScaleNoise (numFrames);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto file = temp.getChildFile (c.aiff ? "source.aiff" : "source.wav");
+        c.write (file, audio);
+
+        juce::WavAudioFormat wav;
+        juce::AiffAudioFormat aiff;
+        auto juceReader = openWithJuce (c.aiff ? static_cast<juce::AudioFormat&> (aiff) : wav, file);
+        auto reader = openSndfile (file);
+        ASSERT_NE (juceReader, nullptr);
+        ASSERT_NE (reader, nullptr);
+
+        EXPECT_EQ (reader->lengthInSamples, juceReader->lengthInSamples);
+        EXPECT_EQ (reader->numChannels, juceReader->numChannels);
+        EXPECT_EQ (reader->bitsPerSample, juceReader->bitsPerSample);
+        EXPECT_EQ (reader->usesFloatingPointData, juceReader->usesFloatingPointData);
+
+        EXPECT_TRUE (readRaw (*reader, 0, numFrames) == readRaw (*juceReader, 0, numFrames));
+        EXPECT_TRUE (sameSamples (readFloats (*reader, 0, numFrames), readFloats (*juceReader, 0, numFrames)));
+
+        for (const auto range : { juce::Range<juce::int64> (0, numFrames), juce::Range<juce::int64> (5, 13),
+                                  juce::Range<juce::int64> (4000, 9000) })
+            EXPECT_TRUE (maxLevels (*reader, range.getStart(), range.getLength())
+                         == maxLevels (*juceReader, range.getStart(), range.getLength()))
+                << "frames " << range.getStart() << " to " << range.getEnd();
+    }
+}
+
+TEST (SndfileFloatData, NanAndInfinityReadAsZero)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const std::vector<float> written { 0.25f, nan, -0.5f, infinity, -infinity, -nan, 0.75f, 1.5f };
+    const std::vector<float> expected { 0.25f, 0.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.75f, 1.5f };
+    const auto numFrames = (int) written.size();
+
+    ScopedTempFolder temp;
+
+    for (const auto format : { Format::wavFloat, Format::wavDouble })
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (format).toStdString());
+        const auto file = temp.getChildFile ("source.wav");
+        writeOrFail (file, TestFixtures::makeSignal (1, numFrames, [&] (int, int i) { return written[(size_t) i]; }),
+                     44100.0, format);
+
+        auto reader = openSndfile (file);
+        ASSERT_NE (reader, nullptr);
+
+        const auto floats = readFloats (*reader, 0, numFrames);
+        EXPECT_TRUE (std::equal (expected.begin(), expected.end(), floats.getReadPointer (0)));
+
+        const auto raw = readRaw (*reader, 0, numFrames)[0];
+        EXPECT_EQ (std::memcmp (raw.data(), expected.data(), sizeof (float) * expected.size()), 0);
+
+        EXPECT_EQ (maxLevels (*reader, 0, numFrames)[0], juce::Range<float> (-0.5f, 1.5f));
+    }
+}
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes;
+    }
+
+    std::unique_ptr<SndfileReader> openSndfile (const juce::MemoryBlock& bytes)
+    {
+        auto result = SndfileAudioFormat::open (std::make_unique<juce::MemoryInputStream> (bytes, true));
+        EXPECT_EQ (result.error, SndfileOpenError::none);
+        return std::move (result.reader);
+    }
+
+    juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& audio, int start, int numFrames)
+    {
+        juce::AudioBuffer<float> part (audio.getNumChannels(), numFrames);
+
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            part.copyFrom (c, 0, audio, c, start, numFrames);
+
+        return part;
+    }
+}
+
+TEST (SndfileReads, ACutShortFileEndsWhereItsDataEnds)
+{
+    // Cut at 60 %, each header still promises the whole length (the WAV and
+    // AIFF data chunks, FLAC's stream info, MP3's Xing frame) or none (Opus);
+    // the reader gives the frames that are there and stops.
+    struct Case { Format format; double rate; bool reportsDamage; };
+    const Case cases[] = {
+        { Format::wav16,      44100.0, false },
+        { Format::aiff16,     44100.0, false },
+        { Format::wavMsAdpcm, 44100.0, false },
+        { Format::flac16,     44100.0, true },
+        { Format::oggOpus,    48000.0, false },
+        { Format::mp3,        44100.0, false },
+    };
+
+    ScopedTempFolder temp;
+    constexpr int sourceFrames = 100000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (c.format).toStdString());
+        const auto file = temp.getChildFile ("source" + FormatFixtures::extensionOf (c.format));
+        writeOrFail (file, stereoTones (sourceFrames, c.rate), c.rate, c.format);
+
+        auto whole = openSndfile (file);
+        ASSERT_NE (whole, nullptr);
+        const auto reference = scanToEnd (*whole);
+
+        auto bytes = bytesOf (file);
+        bytes.setSize (bytes.getSize() * 6 / 10);
+        auto reader = openSndfile (bytes);
+        ASSERT_NE (reader, nullptr);
+
+        const auto scan = scanToEnd (*reader);
+        const auto numFrames = scan.audio.getNumSamples();
+        EXPECT_GT (numFrames, sourceFrames * 4 / 10);
+        EXPECT_LT (numFrames, sourceFrames * 6 / 10 + 4096);
+        EXPECT_EQ (scan.decodeError, c.reportsDamage);
+        EXPECT_TRUE (sameSamples (scan.audio, slice (reference.audio, 0, numFrames)));
     }
 }
