@@ -253,7 +253,9 @@ SndfileReader::SndfileReader (juce::InputStream* stream, std::unique_ptr<Sndfile
       streamView (std::move (view)),
       handle (sndfileHandle),
       format (info.format),
-      isAifc (aifc)
+      isAifc (aifc),
+      // libsndfile 1.2.0 lands many Ogg Vorbis seeks on the wrong frames, yet decodes them right from the start on.
+      seeksExactly (encodingOf (info.format) != SF_FORMAT_VORBIS)
 {
     sampleRate = info.samplerate;
     numChannels = (unsigned int) info.channels;
@@ -357,18 +359,17 @@ namespace
 }
 
 template <typename Sample>
-SndfileReader::Decoded SndfileReader::decode (std::vector<Sample>& chunk, int* const* destChannels, int numDestChannels,
-                           int startOffsetInDestBuffer, int numFrames)
+juce::int64 SndfileReader::decode (std::vector<Sample>& chunk, int* const* destChannels, int numDestChannels,
+                                   int startOffsetInDestBuffer, juce::int64 numFrames)
 {
     const auto channels = (int) numChannels;
     chunk.resize ((size_t) chunkFrames * (size_t) channels);
 
-    Decoded decoded;
-    auto& done = decoded.frames;
+    juce::int64 done = 0;
 
     while (done < numFrames)
     {
-        const auto wanted = juce::jmin (chunkFrames, numFrames - done);
+        const auto wanted = (int) juce::jmin ((juce::int64) chunkFrames, numFrames - done);
         const auto got = (int) juce::jmax ((sf_count_t) 0, readFrames (handle, chunk.data(), wanted));
 
         for (int channel = 0; channel < numDestChannels; ++channel)
@@ -382,7 +383,7 @@ SndfileReader::Decoded SndfileReader::decode (std::vector<Sample>& chunk, int* c
 
         if (sf_error (handle) != SF_ERR_NO_ERROR)
         {
-            decoded.failed = true;
+            readFailed = true;
             // Where a failing decoder stands is unknown: the next read seeks.
             decoderPosition = -1;
             break;
@@ -392,7 +393,21 @@ SndfileReader::Decoded SndfileReader::decode (std::vector<Sample>& chunk, int* c
             break;
     }
 
-    return decoded;
+    return done;
+}
+
+juce::int64 SndfileReader::decodeFrames (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                         juce::int64 numFrames)
+{
+    return usesFloatingPointData ? decode (floatChunk, destChannels, numDestChannels, startOffsetInDestBuffer, numFrames)
+                                 : decode (intChunk, destChannels, numDestChannels, startOffsetInDestBuffer, numFrames);
+}
+
+bool SndfileReader::seekDecoder (juce::int64 frame)
+{
+    const auto landed = sf_seek (handle, frame, SEEK_SET) == frame;
+    decoderPosition = landed ? frame : -1;
+    return landed;
 }
 
 bool SndfileReader::moveDecoderTo (juce::int64 frame)
@@ -400,33 +415,34 @@ bool SndfileReader::moveDecoderTo (juce::int64 frame)
     if (frame == decoderPosition)
         return true;
 
-    if (frame >= 0 && sf_seek (handle, frame, SEEK_SET) == frame)
-    {
-        decoderPosition = frame;
-        return true;
-    }
+    if (frame < 0)
+        return false;
 
-    decoderPosition = -1;
-    return false;
+    if (seeksExactly)
+        return seekDecoder (frame);
+
+    if ((decoderPosition < 0 || frame < decoderPosition) && ! seekDecoder (0))
+        return false;
+
+    const auto framesToSkip = frame - decoderPosition;
+    return decodeFrames (nullptr, 0, 0, framesToSkip) == framesToSkip;
 }
 
 bool SndfileReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                  juce::int64 startSampleInFile, int numSamples)
 {
     const auto decodedChannels = juce::jmin (numDestChannels, (int) numChannels);
-    Decoded decoded;
+    readFailed = false;
+    framesDecoded = 0;
 
     if (numSamples > 0 && moveDecoderTo (startSampleInFile))
-        decoded = usesFloatingPointData
-                    ? decode (floatChunk, destChannels, decodedChannels, startOffsetInDestBuffer, numSamples)
-                    : decode (intChunk, destChannels, decodedChannels, startOffsetInDestBuffer, numSamples);
+        framesDecoded = (int) decodeFrames (destChannels, decodedChannels, startOffsetInDestBuffer, numSamples);
 
-    framesDecoded = decoded.frames;
-    decodeErrorSeen = decodeErrorSeen || decoded.failed;
+    decodeErrorSeen = decodeErrorSeen || readFailed;
 
     clearFrames (destChannels, 0, decodedChannels, startOffsetInDestBuffer + framesDecoded, numSamples - framesDecoded);
     clearFrames (destChannels, decodedChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
-    return ! decoded.failed;
+    return ! readFailed;
 }
 
 //==============================================================================

@@ -72,21 +72,21 @@ private:
                    sf_private_tag* handle, const SF_INFO& info, bool isAifc);
 
     bool moveDecoderTo (juce::int64 frame);
+    bool seekDecoder (juce::int64 frame);
 
-    struct Decoded
-    {
-        int frames = 0;
-        bool failed = false;
-    };
+    /** Decodes into the destination, or discards when it has no channels; returns the frames the decoder gave. */
+    juce::int64 decodeFrames (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                              juce::int64 numFrames);
 
     template <typename Sample>
-    Decoded decode (std::vector<Sample>& chunk, int* const* destChannels, int numDestChannels,
-                int startOffsetInDestBuffer, int numFrames);
+    juce::int64 decode (std::vector<Sample>& chunk, int* const* destChannels, int numDestChannels,
+                        int startOffsetInDestBuffer, juce::int64 numFrames);
 
     std::unique_ptr<SndfileStreamView> streamView;
     sf_private_tag* const handle;
     const int format;
     const bool isAifc;
+    const bool seeksExactly;
 
     // Interleaved frames from the decoder, allocated at the first read.
     std::vector<int> intChunk;
@@ -94,6 +94,7 @@ private:
 
     juce::int64 decoderPosition = 0;
     int framesDecoded = 0;
+    bool readFailed = false;
     bool decodeErrorSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SndfileReader)
