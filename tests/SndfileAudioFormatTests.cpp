@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using FormatFixtures::Format;
 using TestFixtures::ScopedTempFolder;
 using Vesk::SndfileAudioFormat;
@@ -389,5 +391,156 @@ TEST (SndfileReads, ACutShortFileEndsWhereItsDataEnds)
         EXPECT_LT (numFrames, sourceFrames * 6 / 10 + 4096);
         EXPECT_EQ (scan.decodeError, c.reportsDamage);
         EXPECT_TRUE (sameSamples (scan.audio, slice (reference.audio, 0, numFrames)));
+    }
+}
+
+TEST (SndfileReads, PastTheEndTheRestIsZeroAndTheDecodedFramesAreCounted)
+{
+    ScopedTempFolder temp;
+    constexpr int sourceFrames = 5000, blockSize = 1000;
+
+    for (const auto format : { Format::wav16, Format::wavImaAdpcm, Format::flac24, Format::oggVorbis, Format::mp3 })
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (format).toStdString());
+        const auto file = temp.getChildFile ("source" + FormatFixtures::extensionOf (format));
+        writeOrFail (file, stereoTones (sourceFrames, 44100.0), 44100.0, format);
+
+        auto reader = openSndfile (file);
+        ASSERT_NE (reader, nullptr);
+        const auto length = reader->lengthInSamples;
+        const auto reference = readRaw (*reader, length - 100, 100);
+
+        const auto straddling = readRaw (*reader, length - 100, blockSize);
+        EXPECT_EQ (reader->framesDecodedByLastRead(), 100);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            EXPECT_TRUE (std::equal (reference[c].begin(), reference[c].end(), straddling[c].begin()));
+            EXPECT_TRUE (std::all_of (straddling[c].begin() + 100, straddling[c].end(), [] (int v) { return v == 0; }));
+        }
+
+        for (const auto start : { length, length + 5, length + 1000000000000 })
+        {
+            const auto beyond = readRaw (*reader, start, blockSize);
+            EXPECT_EQ (reader->framesDecodedByLastRead(), 0) << "from frame " << start;
+
+            for (const auto& channel : beyond)
+                EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (int v) { return v == 0; }))
+                    << "from frame " << start;
+        }
+
+        readRaw (*reader, 0, blockSize);
+        EXPECT_EQ (reader->framesDecodedByLastRead(), blockSize) << "after reading past the end";
+        EXPECT_FALSE (reader->hasDecodeError());
+    }
+}
+
+TEST (SndfileReads, JumpsAndSmallBlocksGiveWhatOneLongReadGives)
+{
+    // Opus starts decoding again a little before where it lands, and its
+    // decoder state settles to within rounding of the sequential one.
+    struct Case { Format format; double rate; float tolerance; };
+    const Case cases[] = {
+        { Format::wav24,       44100.0, 0.0f },
+        { Format::aiff16,      44100.0, 0.0f },
+        { Format::caf24,       44100.0, 0.0f },
+        { Format::wavImaAdpcm, 44100.0, 0.0f },
+        { Format::wavMsAdpcm,  44100.0, 0.0f },
+        { Format::flac16,      44100.0, 0.0f },
+        { Format::oggVorbis,   44100.0, 0.0f },
+        { Format::oggOpus,     48000.0, 1.0e-6f },
+        { Format::mp3,         44100.0, 0.0f },
+    };
+
+    ScopedTempFolder temp;
+    constexpr int sourceFrames = 30000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (c.format).toStdString());
+        const auto file = temp.getChildFile ("source" + FormatFixtures::extensionOf (c.format));
+        writeOrFail (file, stereoTones (sourceFrames, c.rate), c.rate, c.format);
+
+        auto oneRead = openSndfile (file);
+        ASSERT_NE (oneRead, nullptr);
+        const auto reference = readFloats (*oneRead, 0, sourceFrames);
+
+        auto blocks = openSndfile (file);
+        ASSERT_NE (blocks, nullptr);
+
+        for (int start = 0; start < sourceFrames; start += 777)
+        {
+            const auto length = juce::jmin (777, sourceFrames - start);
+            EXPECT_TRUE (sameSamples (readFloats (*blocks, start, length), slice (reference, start, length)))
+                << "block from frame " << start;
+        }
+
+        auto jumps = openSndfile (file);
+        ASSERT_NE (jumps, nullptr);
+
+        for (const auto range : { juce::Range<int> (12000, 15000), juce::Range<int> (500, 1200), juce::Range<int> (29999, 30000),
+                                  juce::Range<int> (0, 64), juce::Range<int> (7001, 11501), juce::Range<int> (27000, 28000),
+                                  juce::Range<int> (12000, 15000) })
+            EXPECT_LE (maxDifference (readFloats (*jumps, range.getStart(), range.getLength()),
+                                      slice (reference, range.getStart(), range.getLength())), c.tolerance)
+                << "jump to frames " << range.getStart() << " to " << range.getEnd();
+    }
+}
+
+TEST (SndfileReads, TwoReadersOfOneFileReadOnTwoThreadsAtOnce)
+{
+    ScopedTempFolder temp;
+    constexpr int sourceFrames = 200000;
+
+    for (const auto format : { Format::flac24, Format::oggVorbis, Format::mp3 })
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (format).toStdString());
+        const auto file = temp.getChildFile ("source" + FormatFixtures::extensionOf (format));
+        writeOrFail (file, TestFixtures::makeNoise (2, sourceFrames, 0.5f), 44100.0, format);
+
+        auto referenceReader = openSndfile (file);
+        ASSERT_NE (referenceReader, nullptr);
+        const auto reference = scanToEnd (*referenceReader).audio;
+
+        auto first = openSndfile (file);
+        auto second = openSndfile (file);
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
+
+        Scan firstScan, secondScan;
+        std::thread other ([&] { firstScan = scanToEnd (*first, 777); });
+        secondScan = scanToEnd (*second, 1024);
+        other.join();
+
+        EXPECT_TRUE (sameSamples (firstScan.audio, reference));
+        EXPECT_TRUE (sameSamples (secondScan.audio, reference));
+    }
+}
+
+TEST (SndfileReads, AStreamIsReadFromWhereItStands)
+{
+    ScopedTempFolder temp;
+    constexpr int junkBytes = 1001;
+
+    for (const auto format : { Format::wav16, Format::flac16, Format::mp3 })
+    {
+        SCOPED_TRACE (FormatFixtures::nameOf (format).toStdString());
+        const auto file = temp.getChildFile ("source" + FormatFixtures::extensionOf (format));
+        writeOrFail (file, stereoTones (20000, 44100.0), 44100.0, format);
+
+        auto fromFile = openSndfile (file);
+        ASSERT_NE (fromFile, nullptr);
+
+        juce::MemoryOutputStream embedded;
+        embedded.writeRepeatedByte ('x', junkBytes);
+        embedded << bytesOf (file);
+
+        auto stream = std::make_unique<juce::MemoryInputStream> (embedded.getMemoryBlock(), true);
+        stream->setPosition (junkBytes);
+        auto fromStream = SndfileAudioFormat::open (std::move (stream));
+        ASSERT_NE (fromStream.reader, nullptr);
+
+        EXPECT_EQ (fromStream.reader->lengthInSamples, fromFile->lengthInSamples);
+        EXPECT_TRUE (sameSamples (scanToEnd (*fromStream.reader).audio, scanToEnd (*fromFile).audio));
     }
 }
