@@ -177,16 +177,17 @@ namespace
         return tag && std::find (std::begin (decodableTags), std::end (decodableTags), *tag) == std::end (decodableTags);
     }
 
-    SndfileOpenError classifyOpenFailure (int error, juce::InputStream& stream, juce::int64 origin)
+    SndfileOpenError classifyOpenFailure (int error, bool isAifc, juce::InputStream& stream, juce::int64 origin)
     {
-        // libsndfile's own number for "File contains data in an unimplemented format"
-        // (an AIFC compression or CAF format it cannot decode), missing from its public list.
+        // libsndfile's own number for "File contains data in an unimplemented format", missing
+        // from its public list. It gives it for an AIFC compression that it lacks, but also for
+        // a FLAC cut inside its header.
         constexpr int unimplementedFormat = 18;
 
         if (error == SF_ERR_UNRECOGNISED_FORMAT)
             return SndfileOpenError::notAudio;
 
-        if (error == SF_ERR_UNSUPPORTED_ENCODING || error == unimplementedFormat
+        if (error == SF_ERR_UNSUPPORTED_ENCODING || (error == unimplementedFormat && isAifc)
              || namesUnknownWavEncoding (stream, origin))
             return SndfileOpenError::unsupportedEncoding;
 
@@ -463,7 +464,7 @@ SndfileAudioFormat::OpenResult SndfileAudioFormat::openKeepingStreamOnFailure (s
 
     if (opened.handle == nullptr)
     {
-        const auto error = classifyOpenFailure (opened.error, *stream, view->origin);
+        const auto error = classifyOpenFailure (opened.error, isAifc, *stream, view->origin);
         stream->setPosition (view->origin);
         return { nullptr, error };
     }
