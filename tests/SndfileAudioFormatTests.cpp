@@ -544,3 +544,101 @@ TEST (SndfileReads, AStreamIsReadFromWhereItStands)
         EXPECT_TRUE (sameSamples (scanToEnd (*fromStream.reader).audio, scanToEnd (*fromFile).audio));
     }
 }
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock fixtureBytes (Format format)
+    {
+        ScopedTempFolder temp;
+        const auto file = temp.getChildFile ("fixture" + FormatFixtures::extensionOf (format));
+        writeOrFail (file, stereoTones (5000, 44100.0), 44100.0, format);
+        return bytesOf (file);
+    }
+
+    /** The bytes with those at the offset of the first occurrence of marker, plus skip, replaced. */
+    juce::MemoryBlock patched (juce::MemoryBlock bytes, const char* marker, size_t skip, const juce::MemoryBlock& replacement)
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto* found = std::search (data, data + bytes.getSize(), marker, marker + std::strlen (marker));
+        EXPECT_NE (found, data + bytes.getSize()) << marker;
+        bytes.copyFrom (replacement.getData(), (int) ((size_t) (found - data) + skip), replacement.getSize());
+        return bytes;
+    }
+
+    juce::MemoryBlock littleEndian16 (int value)
+    {
+        const juce::uint8 bytes[] = { (juce::uint8) (value & 0xff), (juce::uint8) ((value >> 8) & 0xff) };
+        return { bytes, sizeof (bytes) };
+    }
+
+    juce::MemoryBlock firstBytes (juce::MemoryBlock bytes, size_t numBytes)
+    {
+        bytes.setSize (numBytes);
+        return bytes;
+    }
+
+    juce::MemoryBlock randomBytes (int numBytes)
+    {
+        juce::MemoryBlock bytes ((size_t) numBytes);
+        juce::Random (42).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        return bytes;
+    }
+}
+
+TEST (SndfileOpenErrors, EachFailureIsNamed)
+{
+    using Error = SndfileOpenError;
+    const auto wav = fixtureBytes (Format::wav16);
+    const auto caf = fixtureBytes (Format::caf24);
+
+    // The format chunk's tag follows its id and size; an extensible one's sub-format tag is 24 bytes further.
+    struct Case { const char* description; juce::MemoryBlock bytes; std::vector<Error> accepted; };
+    const Case cases[] = {
+        { "nothing",                              {},                                                          { Error::notAudio } },
+        { "random bytes",                         randomBytes (5000),                                          { Error::notAudio } },
+        { "text",                                 juce::MemoryBlock ("Bank 3: kick, snare, hat", 24),          { Error::notAudio } },
+        { "a WAV of an unknown format tag",       patched (wav, "fmt ", 8, littleEndian16 (0x1234)),           { Error::unsupportedEncoding } },
+        { "an extensible WAV of an unknown sub-format",
+          patched (fixtureBytes (Format::wavExtensible24), "fmt ", 32, littleEndian16 (0x1234)),                { Error::unsupportedEncoding } },
+        { "an AIFC of an unknown compression",    patched (fixtureBytes (Format::aifcLittleEndian16), "sowt", 0,
+                                                           juce::MemoryBlock ("XXXX", 4)),                     { Error::unsupportedEncoding } },
+        { "a CAF of an unknown format",           patched (caf, "lpcm", 0, juce::MemoryBlock ("XXXX", 4)),     { Error::unsupportedEncoding } },
+        { "a WAV of no channels",                 patched (wav, "fmt ", 10, littleEndian16 (0)),               { Error::damaged } },
+        { "a WAV cut inside its format chunk",    firstBytes (wav, 30),                                        { Error::notAudio, Error::damaged } },
+        { "a WAV without a data chunk",           firstBytes (wav, 36),                                        { Error::damaged } },
+        { "a CAF cut short",                      firstBytes (caf, caf.getSize() / 2),                         { Error::damaged } },
+        { "a FLAC cut inside its header",         firstBytes (fixtureBytes (Format::flac16), 20),              { Error::notAudio, Error::damaged } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        // Not copied: JUCE copies an empty block with a null pointer.
+        const auto result = SndfileAudioFormat::open (std::make_unique<juce::MemoryInputStream> (c.bytes.getData(),
+                                                                                                 c.bytes.getSize(), false));
+        EXPECT_EQ (result.reader, nullptr);
+        EXPECT_NE (std::find (c.accepted.begin(), c.accepted.end(), result.error), c.accepted.end())
+            << "error " << (int) result.error;
+    }
+}
+
+TEST (SndfileOpenErrors, CreateReaderForDeletesAStreamItCannotOpenOnlyWhenAsked)
+{
+    SndfileAudioFormat format;
+    const auto garbage = randomBytes (1000);
+
+    // Kept: still there to be read and deleted by the caller, at its first byte again.
+    std::unique_ptr<juce::InputStream> kept (new juce::MemoryInputStream (garbage, false));
+    EXPECT_EQ (format.createReaderFor (kept.get(), false), nullptr);
+    EXPECT_EQ (kept->getPosition(), 0);
+    EXPECT_EQ (kept->readInt(), (int) juce::ByteOrder::littleEndianInt (garbage.getData()));
+
+    // Deleted: LeakSanitizer reports it otherwise.
+    EXPECT_EQ (format.createReaderFor (new juce::MemoryInputStream (garbage, false), true), nullptr);
+
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::MemoryInputStream (fixtureBytes (Format::wav16), true), false));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 5000);
+}
