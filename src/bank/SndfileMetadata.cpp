@@ -281,7 +281,8 @@ namespace
 
     //==============================================================================
     /** libsndfile's text tags and the RIFF INFO ids that JUCE's WAV reader gives the same text under.
-        The track number is left out: JUCE's reader drops a WAV's ITRK, so an export never had it. */
+        The track number and the genre are left out: libsndfile takes them from a WAV's ITRK and
+        IGNR, which JUCE's reader drops, so an export never had them. */
     void addTextTags (StringPairArray& values, SNDFILE* handle)
     {
         static const std::pair<int, const char*> tags[] =
@@ -292,8 +293,7 @@ namespace
             { SF_STR_COPYRIGHT, WavAudioFormat::riffInfoCopyright },
             { SF_STR_DATE,      WavAudioFormat::riffInfoDateCreated },
             { SF_STR_SOFTWARE,  WavAudioFormat::riffInfoSoftware },
-            { SF_STR_ALBUM,     WavAudioFormat::riffInfoProductName },
-            { SF_STR_GENRE,     WavAudioFormat::riffInfoGenre }
+            { SF_STR_ALBUM,     WavAudioFormat::riffInfoProductName }
         };
 
         for (const auto& [type, key] : tags)
