@@ -74,10 +74,11 @@ void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     writeWith (wav, file, audio, sampleRate, bitsPerSample, metadata);
 }
 
-void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
+                const juce::StringPairArray& metadata)
 {
     juce::AiffAudioFormat aiff;
-    writeWith (aiff, file, audio, sampleRate, bitsPerSample, {});
+    writeWith (aiff, file, audio, sampleRate, bitsPerSample, metadata);
 }
 
 juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate)

@@ -37,7 +37,7 @@ namespace TestFixtures
 
     /** Writes the buffer as an AIFF file. */
     void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                    int bitsPerSample = 16);
+                    int bitsPerSample = 16, const juce::StringPairArray& metadata = {});
 
     /** Reads a whole audio file back, all channels, as floats. */
     juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr);
