@@ -1,5 +1,7 @@
+#include "SampleConversion.h"
 #include "SndfileAudioFormat.h"
 
+#include "ConversionReference.h"
 #include "FormatFixtures.h"
 #include "TestFixtures.h"
 
@@ -641,4 +643,163 @@ TEST (SndfileOpenErrors, CreateReaderForDeletesAStreamItCannotOpenOnlyWhenAsked)
         format.createReaderFor (new juce::MemoryInputStream (fixtureBytes (Format::wav16), true), false));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 5000);
+}
+
+//==============================================================================
+namespace
+{
+    juce::StringPairArray keysAndValues (std::initializer_list<std::pair<const char*, juce::String>> entries)
+    {
+        juce::StringPairArray values;
+
+        for (const auto& [key, value] : entries)
+            values.set (key, value);
+
+        return values;
+    }
+
+    /** Loops, unity note and every other field of a sampler chunk, cue points with labels, a broadcast extension and text tags. */
+    juce::StringPairArray samplerMetadata()
+    {
+        using juce::WavAudioFormat;
+
+        return keysAndValues ({
+            { "Manufacturer", "71" }, { "Product", "2" }, { "SamplePeriod", "20833" }, { "MidiUnityNote", "57" },
+            { "MidiPitchFraction", "2147483648" }, { "SmpteFormat", "25" }, { "SmpteOffset", "16909060" },
+            { "NumSampleLoops", "2" }, { "SamplerData", "0" },
+            { "Loop0Identifier", "1" }, { "Loop0Type", "0" }, { "Loop0Start", "1000" }, { "Loop0End", "3999" },
+            { "Loop0Fraction", "0" }, { "Loop0PlayCount", "0" },
+            { "Loop1Identifier", "2" }, { "Loop1Type", "1" }, { "Loop1Start", "5000" }, { "Loop1End", "5999" },
+            { "Loop1Fraction", "7" }, { "Loop1PlayCount", "3" },
+            { "NumCuePoints", "3" },
+            { "Cue0Identifier", "1" }, { "Cue0Offset", "1000" },
+            { "Cue1Identifier", "2" }, { "Cue1Offset", "2500" },
+            { "Cue2Identifier", "3" }, { "Cue2Offset", "7000" },
+            { "NumCueLabels", "2" },
+            { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "Attack" },
+            { "CueLabel1Identifier", "3" }, { "CueLabel1Text", "Tail end" },
+            { WavAudioFormat::bwavDescription, "Snare, top mic" },
+            { WavAudioFormat::bwavOriginator, "Vesk" },
+            { WavAudioFormat::bwavOriginatorRef, "VTB-0001" },
+            { WavAudioFormat::bwavOriginationDate, "2024-05-06" },
+            { WavAudioFormat::bwavOriginationTime, "07:08:09" },
+            { WavAudioFormat::bwavTimeReference, "1234567890123" },
+            { WavAudioFormat::bwavCodingHistory, "A=PCM,F=48000,W=24,M=stereo,T=Tolva\r\n" },
+            { WavAudioFormat::riffInfoTitle, "Snare 3" },
+            { WavAudioFormat::riffInfoArtist, "Vesk" },
+            { WavAudioFormat::riffInfoComment2, "Room mic" },
+            { WavAudioFormat::riffInfoCopyright, "CC0" },
+            { WavAudioFormat::riffInfoDateCreated, "2024-05-06" },
+            { WavAudioFormat::riffInfoSoftware, "Tolva" },
+            { WavAudioFormat::riffInfoProductName, "Drums" } });
+    }
+
+    juce::StringPairArray withInstrumentChunk (juce::StringPairArray values)
+    {
+        values.addArray (keysAndValues ({ { "LowNote", "36" }, { "HighNote", "72" }, { "LowVelocity", "10" },
+                                          { "HighVelocity", "120" }, { "Gain", "-3" }, { "Detune", "5" } }));
+        return values;
+    }
+
+    /** What the export writes for a sample loaded through this reader. */
+    void exportThrough (juce::AudioFormatReader& reader, const juce::File& target)
+    {
+        ASSERT_TRUE (Vesk::writeModuleSample (reader, reader.sampleRate, 1.0f, reader.metadataValues, target));
+    }
+}
+
+TEST (SndfileMetadata, AnExportCarriesWhatItCarriedThroughJucesWavReader)
+{
+    using Writer = std::function<void (const juce::File&)>;
+    const auto audio = TestFixtures::makeNoise (2, 12000, 0.7f);
+
+    const auto juceWav = [audio] (juce::StringPairArray metadata) -> Writer
+    {
+        return [audio, metadata] (const juce::File& f) { TestFixtures::writeWav (f, audio, 48000.0, 24, metadata); };
+    };
+
+    const auto sndfile = [audio] (Format format) -> Writer
+    {
+        return [audio, format] (const juce::File& f) { writeOrFail (f, audio, 48000.0, format); };
+    };
+
+    struct Case { const char* description; Writer write; bool hasInstrumentChunk; };
+    const Case cases[] = {
+        { "loops, cues, broadcast extension and tags",      juceWav (samplerMetadata()),                      false },
+        { "the same with an instrument chunk",              juceWav (withInstrumentChunk (samplerMetadata())), true },
+        { "tags alone",                                     juceWav (keysAndValues ({ { "INAM", "Hat" } })),  false },
+        { "no metadata",                                    juceWav ({}),                                     false },
+        { "an extensible format chunk and nothing else",    sndfile (Format::wavExtensible24),                false },
+    };
+
+    ScopedTempFolder temp;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto source = temp.getChildFile ("source.wav");
+        c.write (source);
+
+        juce::WavAudioFormat wav;
+        auto juceReader = openWithJuce (wav, source);
+        auto reader = openSndfile (source);
+        ASSERT_NE (juceReader, nullptr);
+        ASSERT_NE (reader, nullptr);
+
+        EXPECT_EQ (reader->metadataValues.containsKey ("LowNote"), c.hasInstrumentChunk);
+
+        exportThrough (*juceReader, temp.getChildFile ("through-juce.wav"));
+        exportThrough (*reader, temp.getChildFile ("through-sndfile.wav"));
+        ConversionReference::expectSameBytes (temp.getChildFile ("through-sndfile.wav"), temp.getChildFile ("through-juce.wav"));
+    }
+}
+
+TEST (SndfileMetadata, AnAiffsInstrumentAndLoopsReachTheExportAsWavChunks)
+{
+    // libsndfile 1.2.0 gives every AIFF loop as a forward one and no AIFF
+    // markers as cue points, so only the loops' frames and the instrument are
+    // checked. A negative detune has no place in the sampler chunk, whose
+    // pitch fraction only tunes upwards.
+    struct Case { const char* detune; const char* pitchFraction; };
+    const Case cases[] = { { "-7", "0" }, { "25", "1073741824" } };
+
+    ScopedTempFolder temp;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("detune ") + c.detune);
+        const auto source = temp.getChildFile ("source.aiff");
+        TestFixtures::writeAiff (source, TestFixtures::makeNoise (1, 12000, 0.5f), 44100.0, 16,
+                                 keysAndValues ({ { "MidiUnityNote", "62" }, { "Detune", c.detune },
+                                                  { "LowNote", "40" }, { "HighNote", "80" },
+                                                  { "LowVelocity", "5" }, { "HighVelocity", "100" }, { "Gain", "-6" },
+                                                  { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" },
+                                                  { "Loop1Type", "1" }, { "Loop1StartIdentifier", "3" }, { "Loop1EndIdentifier", "4" },
+                                                  { "NumCuePoints", "4" },
+                                                  { "Cue0Identifier", "1" }, { "Cue0Offset", "1000" },
+                                                  { "Cue1Identifier", "2" }, { "Cue1Offset", "4000" },
+                                                  { "Cue2Identifier", "3" }, { "Cue2Offset", "6000" },
+                                                  { "Cue3Identifier", "4" }, { "Cue3Offset", "9000" } }));
+
+        auto reader = openSndfile (source);
+        ASSERT_NE (reader, nullptr);
+        const auto exported = temp.getChildFile ("export.wav");
+        exportThrough (*reader, exported);
+
+        juce::WavAudioFormat wav;
+        auto exportReader = openWithJuce (wav, exported);
+        ASSERT_NE (exportReader, nullptr);
+        const auto& values = exportReader->metadataValues;
+
+        // An AIFF loop ends before its end marker; a sampler chunk's loop on its last frame.
+        const std::pair<const char*, juce::String> expected[] = {
+            { "MidiUnityNote", "62" }, { "MidiPitchFraction", c.pitchFraction }, { "NumSampleLoops", "2" },
+            { "Loop0Type", "0" }, { "Loop0Start", "1000" }, { "Loop0End", "3999" },
+            { "Loop1Start", "6000" }, { "Loop1End", "8999" },
+            { "Detune", c.detune }, { "Gain", "-6" }, { "LowNote", "40" }, { "HighNote", "80" },
+            { "LowVelocity", "5" }, { "HighVelocity", "100" } };
+
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ (values.getValue (key, "(none)"), value) << key;
+    }
 }
