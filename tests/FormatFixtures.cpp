@@ -88,8 +88,15 @@ namespace
         // Without clipping, a full-scale +1.0 wraps round to the most negative integer.
         sf_command (handle, SFC_SET_CLIPPING, nullptr, isFloatEncoding (sndfileFormat) ? SF_FALSE : SF_TRUE);
 
+        // In blocks: libsndfile 1.2.0's Vorbis encoder overflows the stack on a few million frames at once.
+        constexpr int blockFrames = 16384;
         const auto frames = interleave (audio);
-        const auto written = sf_writef_float (handle, frames.data(), audio.getNumSamples());
+        sf_count_t written = 0;
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockFrames)
+            written += sf_writef_float (handle, frames.data() + (size_t) start * (size_t) info.channels,
+                                        juce::jmin (blockFrames, audio.getNumSamples() - start));
+
         const juce::String error = sf_strerror (handle);
         sf_close (handle);
 
