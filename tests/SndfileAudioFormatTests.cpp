@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 using FormatFixtures::Format;
@@ -136,6 +138,7 @@ TEST (SndfileFormats, EveryFormatOpensWithItsRateChannelsLengthAndSound)
     ASSERT_EQ (std::size (cases), FormatFixtures::allFormats().size());
 
     ScopedTempFolder temp;
+    SndfileAudioFormat format;
     constexpr int sourceFrames = 20011;
 
     for (const auto& c : cases)
@@ -154,6 +157,7 @@ TEST (SndfileFormats, EveryFormatOpensWithItsRateChannelsLengthAndSound)
         EXPECT_EQ (reader->getContainerName(), c.container);
         EXPECT_EQ (reader->getEncodingName(), c.encoding);
         EXPECT_EQ (reader->getFormatName(), "Audio file");
+        EXPECT_TRUE (format.canHandleFile (file));
 
         EXPECT_GE (reader->lengthInSamples, sourceFrames);
         EXPECT_LE (reader->lengthInSamples, sourceFrames + c.maxPaddingFrames);

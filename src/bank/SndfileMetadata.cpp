@@ -1,6 +1,8 @@
 #include "SndfileMetadata.h"
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace Vesk::SndfileMetadata
