@@ -37,6 +37,14 @@ enum class SndfileOpenError
     convert a JUCE reader's. Float sources and lossy codecs are read as floats;
     NaN and infinity come out as 0.
 
+    metadataValues holds the source's loops, instrument, cue points, broadcast
+    extension and text tags under the keys that JUCE's WAV writer turns into
+    chunks, with the values that JUCE's WAV reader gives (SndfileMetadata.h).
+
+    Sequential reads go straight on; any other read seeks first, except in Ogg
+    Vorbis, where it decodes on from the start or from the current frame,
+    because libsndfile 1.2.0 lands Vorbis seeks on the wrong frames.
+
     Each reader has its own decoder and stream. Different readers may be used on
     different threads at once, but one reader only on one thread at a time; the
     reader's own functions are all called on the thread that reads.
@@ -126,8 +134,9 @@ public:
     juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
                                               bool deleteStreamIfOpeningFails) override;
 
-    /** Always nullptr: the program writes its files with JUCE's writers. */
     using juce::AudioFormat::createWriterFor;
+
+    /** Always nullptr: the program writes its files with JUCE's writers. */
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream* streamToWriteTo, double sampleRateToUse,
                                               unsigned int numberOfChannels, int bitsPerSample,
                                               const juce::StringPairArray& metadataValues,

@@ -198,8 +198,9 @@ namespace
         else if (instrument)
             addInstrumentLoops (values, *instrument);
 
-        // An "inst" chunk appears in an export only when the source had one:
-        // libsndfile fills SF_INSTRUMENT's ranges with defaults for a WAV's smpl alone.
+        // An "inst" chunk appears in an export only when the source had one. For a WAV,
+        // libsndfile makes SF_INSTRUMENT from the smpl chunk and fills its ranges with
+        // defaults, so only a raw inst chunk counts; an AIFF's comes from its INST chunk.
         if (riffWave)
         {
             constexpr size_t instSize = 7;
