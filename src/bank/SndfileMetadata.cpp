@@ -312,11 +312,17 @@ StringPairArray read (SNDFILE* handle, int format)
     addSamplerData (values, handle, format);
     addCues (values, handle);
     addBroadcastExtension (values, handle);
-    addTextTags (values, handle);
 
+    // The tags of other containers (FLAC, Ogg, MP3...) stay behind: any
+    // metadata at all makes JUCE's WAV writer add a default "smpl" chunk, which
+    // would give samples that never had loops a loop header they never had.
     if (isRiffWave (format))
+    {
+        addTextTags (values, handle);
+
         if (auto fmt = readRawChunk (handle, "fmt ", 40))
             addChannelMask (values, *fmt);
+    }
 
     return values;
 }
