@@ -12,12 +12,27 @@ pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
     sndfile flac vorbis vorbisenc vorbisfile ogg)
 
 set(TOLVA_BANK_SOURCES
+    src/bank/ModuleFormat.h
+    src/bank/SourceBytes.h
+    src/bank/SourceBytes.cpp
+    src/bank/InputFormats.h
+    src/bank/InputFormats.cpp
+    src/bank/LoadedSample.h
+    src/bank/LoadedSample.cpp
+    src/bank/SampleName.h
+    src/bank/SampleName.cpp
     src/bank/SampleConversion.h
     src/bank/SampleConversion.cpp
     src/bank/SndfileAudioFormat.h
     src/bank/SndfileAudioFormat.cpp
     src/bank/SndfileMetadata.h
-    src/bank/SndfileMetadata.cpp)
+    src/bank/SndfileMetadata.cpp
+    src/bank/Bank.h
+    src/bank/Bank.cpp
+    src/bank/BankLayout.h
+    src/bank/BankLayout.cpp
+    src/bank/BankExport.h
+    src/bank/BankExport.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})

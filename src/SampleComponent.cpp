@@ -1,37 +1,11 @@
 #include "SampleComponent.h"
 
+#include "InputFormats.h"
+#include "ModuleFormat.h"
 #include "TolvaColours.h"
 
 namespace Vesk
 {
-
-float normalisingGain (float lowestLeft, float highestLeft, float lowestRight, float highestRight)
-{
-    const auto peak = juce::jmax (highestLeft, highestRight, -lowestLeft, -lowestRight);
-
-    if (peak <= 0.0f)
-        return 1.0f;
-
-    return (float) (previewPeakTarget / (double) peak);
-}
-
-float measureNormalisingGain (juce::AudioFormatReader& reader)
-{
-    float lowestLeft = 0.0f, highestLeft = 0.0f, lowestRight = 0.0f, highestRight = 0.0f;
-    reader.readMaxLevels (0, reader.lengthInSamples, lowestLeft, highestLeft, lowestRight, highestRight);
-    return normalisingGain (lowestLeft, highestLeft, lowestRight, highestRight);
-}
-
-juce::String deriveSampleName (const juce::String& fileName)
-{
-    constexpr int maxNameLength = 8;
-    const auto firstDot = fileName.indexOfChar ('.');
-
-    if (firstDot <= 0)
-        return {};
-
-    return fileName.substring (0, juce::jmin (firstDot, maxNameLength));
-}
 
 void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String& allowedCharacters)
 {
@@ -46,13 +20,13 @@ void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String&
 namespace
 {
     constexpr int repaintPeriodMs = 40;
-    constexpr int maxSampleNameLength = 8;
     const juce::Rectangle<int> waveformArea { SampleComponent::waveformX, SampleComponent::waveformY,
                                               SampleComponent::waveformWidth, SampleComponent::waveformHeight };
 }
 
 SampleComponent::SampleComponent()
-    : borderColour (TolvaColours::border)
+    : borderColour (TolvaColours::border),
+      thumbnail (512, inputFormats(), thumbnailCache)
 {
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
 
@@ -77,7 +51,7 @@ SampleComponent::SampleComponent()
     {
         // Once the user has touched the name it counts as theirs: it keeps the darker colour.
         sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
-        restrictLabelEditor (sampleNameLabel, maxSampleNameLength);
+        restrictLabelEditor (sampleNameLabel, ModuleFormat::maxNameLength);
     };
     addAndMakeVisible (sampleNameLabel);
 
@@ -94,7 +68,6 @@ SampleComponent::SampleComponent()
     channelLabel.setAlwaysOnTop (true);
     addAndMakeVisible (channelLabel);
 
-    formatManager.registerBasicFormats();
     transportSource.addChangeListener (this);
     startTimer (repaintPeriodMs);
 }
@@ -199,7 +172,7 @@ void SampleComponent::openClicked()
 {
     chooser = std::make_unique<juce::FileChooser> ("Select a Wave/AIF/MP3 file to play...",
                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                   "*.wav;*.aif;*.mp3");
+                                                   inputFilePatterns());
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [this] (const juce::FileChooser& fc) { openAndLoadFile (fc.getResult()); });
@@ -210,39 +183,44 @@ void SampleComponent::openAndLoadFile (juce::File file)
     if (file == juce::File())
         return;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto loaded = loadSample (file);
 
-    if (reader == nullptr)
+    if (! loaded.wasOk())
+    {
+        if (onLoadFailed != nullptr)
+            onLoadFailed (loaded.failure);
+
+        return;
+    }
+
+    showSample (std::move (loaded.sample));
+
+    if (onSampleLoaded != nullptr)
+        onSampleLoaded();
+}
+
+void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
+{
+    auto previewReader = newSample->createReader();
+    auto thumbnailReader = newSample->createReader();
+
+    if (previewReader == nullptr || thumbnailReader == nullptr)
         return;
 
-    std::unique_ptr<juce::AudioFormatReader> newExportReader (formatManager.createReaderFor (file));
-
-    if (newExportReader == nullptr)
-        return;
-
-    sampleMetadata = reader->metadataValues;
-
-    // Measured while the reader is still ours alone: once the transport has it,
-    // the audio thread may read from it (a source that was playing gets one
-    // more, fading block), and a reader must not be read from two threads.
-    const auto gain = measureNormalisingGain (*reader);
-
-    const auto rate = reader->sampleRate;
-    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
-    fileSampleRate = rate;
+    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (previewReader.release(), true);
 
     rewindOnNextStart = transportSource.isPlaying();
-    transportSource.setSource (newSource.get(), 0, nullptr, rate);
-    transportSource.setGain (gain);
+    transportSource.setSource (newSource.get(), 0, nullptr, newSample->sourceRate);
+    transportSource.setGain (newSample->gain);
 
-    thumbnail.setSource (new juce::FileInputSource (file));
+    thumbnail.setReader (thumbnailReader.release(), ++thumbnailHash);
     playButton.setEnabled (true);
 
     // Only now may the old source go: the transport no longer pulls from it.
     readerSource = std::move (newSource);
-    exportReader = std::move (newExportReader);
+    sample = std::move (newSample);
 
-    sampleNameLabel.setText (deriveSampleName (file.getFileName()), juce::sendNotification);
+    sampleNameLabel.setText (sample->derivedName, juce::sendNotification);
     sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
 }
 
@@ -252,7 +230,7 @@ bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
     if (files.size() > 1)
         return false;
 
-    return juce::File (files.isEmpty() ? juce::String() : files[0]).hasFileExtension ("wav;aif;mp3");
+    return hasInputFileExtension (juce::File (files.isEmpty() ? juce::String() : files[0]));
 }
 
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "LoadedSample.h"
+#include "SampleName.h"
 #include "TolvaLookAndFeel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace Vesk
 {
-
-/** Level to which a loaded sample's largest magnitude is scaled, for the
-    preview and for the export alike. */
-constexpr double previewPeakTarget = 0.67;
-
-/** The gain that brings a sample with these levels to previewPeakTarget.
-    The peak is the largest magnitude, whichever its sign, so a sample whose
-    negative swing is the larger is not pushed into clipping. Silence keeps
-    unity gain. */
-float normalisingGain (float lowestLeft, float highestLeft, float lowestRight, float highestRight);
-
-/** Reads the whole file through the reader and returns its normalisingGain.
-    Message thread; the reader must not be in use by any other thread. */
-float measureNormalisingGain (juce::AudioFormatReader& reader);
-
-/** The sample name the module shows for a file: its name up to the first
-    ".", at most 8 characters; empty when the name starts with a "." or has none. */
-juce::String deriveSampleName (const juce::String& fileName);
 
 /** Sets up a label's freshly opened in-place editor: indents and the input
     limits. Texts that the program sets are not filtered, only what is typed. */
@@ -74,8 +58,12 @@ public:
     void browserRootChanged (const juce::File&) override {}
     void selectionChanged() override {}
 
-    /** Loads a file into the slot. A file that cannot be read changes nothing. */
+    /** Loads a file into the slot. A file that cannot be loaded changes
+        nothing in the slot and is reported through onLoadFailed. */
     void openAndLoadFile (juce::File file);
+
+    /** Makes a loaded sample the slot's: its preview, waveform, gain and name. */
+    void showSample (std::shared_ptr<const LoadedSample> newSample);
 
     /** Opens the file dialog asynchronously; its result is loaded. */
     void openClicked();
@@ -88,9 +76,19 @@ public:
 
     static constexpr int waveformX = 7, waveformY = 27, waveformWidth = 242, waveformHeight = 60;
 
+    /** Called after a sample was loaded into the slot. */
+    std::function<void()> onSampleLoaded;
+
+    /** Called when a file could not be loaded; the slot is as it was. */
+    std::function<void (const LoadFailure&)> onLoadFailed;
+
     juce::Colour borderColour;
+
+    /** The slot's sample; null while the slot is empty. */
+    std::shared_ptr<const LoadedSample> sample;
+
+    /** The preview's source, read by the audio thread through transportSource. */
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-    juce::StringPairArray sampleMetadata;
 
 private:
     TransportLookAndFeel transportLookAndFeel;
@@ -107,21 +105,17 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
-    juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
 
 public:
-    juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
+    juce::AudioThumbnail thumbnail;
     juce::AudioTransportSource transportSource;
-    double fileSampleRate = 1.0;
-
-    /** A second reader of the loaded file, for the export alone: the preview's
-        reader belongs to the audio thread. Opened with the preview's, it keeps
-        reading what was loaded even after an export has written over the file
-        or it was moved or deleted. Message thread only. */
-    std::unique_ptr<juce::AudioFormatReader> exportReader;
 
 private:
+    /** Each sample shown gets its own thumbnail hash, so that the cache never
+        gives one sample's waveform to another. */
+    juce::int64 thumbnailHash = 0;
+
     /** Set by a load while the preview plays: the transport still pulls one
         fading block from the new source, which moves it past its first
         frames, so the new sample's first start rewinds it. */

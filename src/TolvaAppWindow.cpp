@@ -1,6 +1,5 @@
 #include "TolvaAppWindow.h"
 
-#include "SampleConversion.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -10,22 +9,26 @@ namespace
 {
     constexpr int editorWidth = 532, editorHeight = 719;
     constexpr int slotWidth = 254, slotHeight = 154;
-    constexpr int maxBankNameLength = 8, maxBankNumberLength = 2;
+    constexpr int maxBankNumberLength = 2;
     constexpr int scratchChannels = 2;
 }
 
-TolvaAppWindow::TolvaAppWindow()
+TolvaAppWindow::TolvaAppWindow (AudioOutput output)
 {
-    setAudioChannels (0, 2);
+    if (output == AudioOutput::defaultDevice)
+        setAudioChannels (0, 2);
+
     setSize (editorWidth, editorHeight);
     setLookAndFeel (&baseLookAndFeel);
 
-    for (size_t i = 0; i < slots.size(); ++i)
+    for (int channel = 1; channel <= numSlots; ++channel)
     {
-        const auto channel = juce::String ((int) i + 1);
-        addAndMakeVisible (slots[i]);
-        slots[i].sampleNameLabel.setText ("Chan " + channel, juce::sendNotification);
-        slots[i].channelLabel.setText (channel + ":", juce::sendNotification);
+        auto& slot = slots[(size_t) channel - 1];
+        addAndMakeVisible (slot);
+        slot.sampleNameLabel.setText (defaultSlotName (channel), juce::sendNotification);
+        slot.channelLabel.setText (juce::String (channel) + ":", juce::sendNotification);
+        slot.onSampleLoaded = [this] { clearLoadFailure(); };
+        slot.onLoadFailed = [this] (const LoadFailure& failure) { showLoadFailure (failure); };
     }
 
     addAndMakeVisible (tooltipWindow);
@@ -47,7 +50,7 @@ TolvaAppWindow::TolvaAppWindow()
     bankNameLabel.setJustificationType (juce::Justification::left);
     bankNameLabel.setEditable (true, false, false);
     bankNameLabel.setTooltip ("Name the bank");
-    bankNameLabel.onEditorShow = [this] { restrictLabelEditor (bankNameLabel, maxBankNameLength); };
+    bankNameLabel.onEditorShow = [this] { restrictLabelEditor (bankNameLabel, ModuleFormat::maxNameLength); };
     addAndMakeVisible (bankNameLabel);
 
     bankNumberCaptionLabel.setFont (font.withPointHeight (10.0f));
@@ -164,132 +167,54 @@ void TolvaAppWindow::exportFiles()
 
 void TolvaAppWindow::exportBank (const juce::File& location)
 {
-    statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
-    statusLabel.setText ("Export fail", juce::sendNotification);
+    showExportResult (Vesk::exportBank (currentBank(), location));
+}
 
-    if (! location.hasWriteAccess())
+Bank TolvaAppWindow::currentBank() const
+{
+    Bank bank;
+    bank.numberText = bankNumberLabel.getText();
+    bank.name = bankNameLabel.getText();
+
+    for (size_t i = 0; i < slots.size(); ++i)
     {
-        statusLabel.setText ("Export fail. Bad file path", juce::sendNotification);
-        return;
+        bank.slots[i].sample = slots[i].sample;
+        bank.slots[i].name = slots[i].sampleNameLabel.getText();
     }
 
-    if (! allSampleNamesAreLegal())
-    {
-        statusLabel.setText ("Export fail. Bad sample name", juce::sendNotification);
-        return;
-    }
-
-    auto allWritten = location.isDirectory() || location.createDirectory().wasOk();
-
-    // Every sample is read before any channel folder goes: a slot may have
-    // been loaded from the very bank that is being written over.
-    ConvertedSamples converted;
-    allWritten = convertLoadedSamples (location, converted) && allWritten;
-    allWritten = replaceChannelFolders (location, converted) && allWritten;
-
-    const auto bankFolder = bankFolderIn (location);
-    const juce::File infoFile (bankFolder.getFullPathName() + "/info.txt");
-
-    // With no sample loaded and no earlier export there is no bank folder to
-    // hold the info file; nothing was meant to be written then.
-    if (! writeBankInfo (infoFile, bankNameLabel.getText()) && bankFolder.isDirectory())
-        allWritten = false;
-
-    statusLabel.setText (allWritten ? juce::String() : juce::String ("Export fail. Could not write"),
-                         juce::sendNotification);
-}
-
-bool TolvaAppWindow::convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const
-{
-    // The temporary files live in the bank folder, beside their targets but
-    // outside the channel folders that are about to be replaced.
-    const auto bankFolder = bankFolderIn (location);
-    auto allConverted = ! anySlotLoaded() || bankFolder.createDirectory().wasOk();
-
-    for (int channel = 1; channel <= numSlots; ++channel)
-    {
-        const auto& slot = slots[(size_t) channel - 1];
-
-        if (slot.readerSource == nullptr)
-            continue;
-
-        const juce::File sampleFile (channelFolderIn (location, channel).getFullPathName()
-                                     + "/" + slot.sampleNameLabel.getText() + ".wav");
-        auto temporary = std::make_unique<juce::TemporaryFile> (
-            sampleFile, bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
-
-        if (writeSampleFile (slot, temporary->getFile()))
-            converted[(size_t) channel - 1] = std::move (temporary);
-        else
-            allConverted = false;
-    }
-
-    return allConverted;
-}
-
-bool TolvaAppWindow::replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const
-{
-    auto allReplaced = true;
-
-    for (int channel = 1; channel <= numSlots; ++channel)
-    {
-        auto& temporary = converted[(size_t) channel - 1];
-
-        // A slot that could not be converted keeps what an earlier export left.
-        if (temporary == nullptr)
-            continue;
-
-        const auto channelFolder = channelFolderIn (location, channel);
-
-        if (channelFolder.isDirectory())
-            allReplaced = channelFolder.deleteRecursively() && allReplaced;
-
-        channelFolder.createDirectory();
-        allReplaced = temporary->overwriteTargetFileWithTemporary() && allReplaced;
-    }
-
-    return allReplaced;
-}
-
-bool TolvaAppWindow::allSampleNamesAreLegal() const
-{
-    return std::all_of (slots.begin(), slots.end(), [] (const SampleComponent& slot)
-    {
-        const auto fileName = slot.sampleNameLabel.getText() + ".wav";
-        return juce::File::createLegalFileName (fileName) == fileName;
-    });
-}
-
-bool TolvaAppWindow::anySlotLoaded() const
-{
-    return std::any_of (slots.begin(), slots.end(), [] (const SampleComponent& slot)
-    {
-        return slot.readerSource != nullptr;
-    });
-}
-
-juce::File TolvaAppWindow::bankFolderIn (const juce::File& location) const
-{
-    return juce::File (location.getFullPathName() + "/Bank " + bankNumberLabel.getText());
-}
-
-juce::File TolvaAppWindow::channelFolderIn (const juce::File& location, int channel) const
-{
-    return juce::File (bankFolderIn (location).getFullPathName() + "/" + juce::String (channel) + "/");
+    return bank;
 }
 
 //==============================================================================
-bool writeSampleFile (const SampleComponent& slot, const juce::File& target)
+void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
-    jassert (slot.readerSource != nullptr && slot.exportReader != nullptr);
-
-    return writeModuleSample (*slot.exportReader, slot.fileSampleRate, slot.transportSource.getGain(),
-                              slot.sampleMetadata, target);
+    switch (result.status)
+    {
+        case ExportResult::Status::ok:              showStatus ({}); break;
+        case ExportResult::Status::badLocation:     showStatus ("Export fail. Bad file path"); break;
+        case ExportResult::Status::badSampleName:   showStatus ("Export fail. Bad sample name"); break;
+        case ExportResult::Status::couldNotWrite:   showStatus ("Export fail. Could not write"); break;
+    }
 }
 
-bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName)
+void TolvaAppWindow::showLoadFailure (const LoadFailure& failure)
 {
-    return infoFile.replaceWithText (bankName);
+    showStatus ("Load fail. " + failure.file.getFileName() + ": " + failure.describeReason());
+    showingLoadFailure = true;
+}
+
+void TolvaAppWindow::clearLoadFailure()
+{
+    if (showingLoadFailure)
+        showStatus ({});
+}
+
+void TolvaAppWindow::showStatus (const juce::String& text)
+{
+    // Every status the editor shows is a warning, or empty.
+    statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
+    statusLabel.setText (text, juce::sendNotification);
+    showingLoadFailure = false;
 }
 
 } // namespace Vesk

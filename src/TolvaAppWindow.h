@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankExport.h"
 #include "SampleComponent.h"
 #include "TolvaLookAndFeel.h"
 
@@ -19,7 +20,14 @@ namespace Vesk
 class TolvaAppWindow : public juce::AudioAppComponent
 {
 public:
-    TolvaAppWindow();
+    /** Whether the editor opens the default audio device for its previews. */
+    enum class AudioOutput
+    {
+        defaultDevice,
+        none
+    };
+
+    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice);
     ~TolvaAppWindow() override;
 
     void paint (juce::Graphics&) override;
@@ -41,20 +49,16 @@ public:
     /** Asks for the export folder; the bank is written when the dialog closes. */
     void exportFiles();
 
-    /** Writes the bank into location: "Bank " and the bank number, in it one
-        numbered channel folder per loaded slot with its sample, and info.txt.
+    /** Writes the bank that the editor shows into location (see Vesk::exportBank).
         The outcome shows in statusLabel: empty when everything was written.
-
-        Every sample is converted to a temporary file in the bank folder before
-        any channel folder is deleted, so a sample loaded from the very bank
-        being written over is read before it goes. A slot whose sample could
-        not be converted keeps its channel folder as it was.
-
-        Runs synchronously on the message thread.
-    */
+        Runs synchronously on the message thread. */
     void exportBank (const juce::File& location);
 
-    static constexpr int numSlots = 8;
+    /** The bank as the editor shows it: the slots' samples and committed
+        names, the bank number and name. */
+    Bank currentBank() const;
+
+    static constexpr int numSlots = ModuleFormat::numChannels;
     static constexpr float slotMixGain = 0.5f;
 
 private:
@@ -79,28 +83,16 @@ private:
     /** Audio thread: mixes one piece no longer than the scratch buffers. */
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
-    /** Each loaded slot's sample, converted into a temporary file that is
-        deleted unless moved into place. */
-    using ConvertedSamples = std::array<std::unique_ptr<juce::TemporaryFile>, numSlots>;
+    void showExportResult (const ExportResult& result);
+    void showLoadFailure (const LoadFailure& failure);
+    void clearLoadFailure();
+    void showStatus (const juce::String& text);
 
-    bool convertLoadedSamples (const juce::File& location, ConvertedSamples& converted) const;
-    bool replaceChannelFolders (const juce::File& location, ConvertedSamples& converted) const;
-    bool allSampleNamesAreLegal() const;
-    bool anySlotLoaded() const;
-    juce::File bankFolderIn (const juce::File& location) const;
-    juce::File channelFolderIn (const juce::File& location, int channel) const;
+    /** Set while the status line tells of a failed load, which the next
+        successful load clears. */
+    bool showingLoadFailure = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
 };
-
-/** Converts the slot's sample into a module sample file at target, reading
-    it through the slot's export reader, never the one the preview plays from
-    on the audio thread. Returns false when nothing usable could be written.
-    Message thread; the slot must hold a sample. */
-bool writeSampleFile (const SampleComponent& slot, const juce::File& target);
-
-/** Replaces infoFile with the bank name alone, UTF-8, no line break added.
-    Returns false when it could not be written. Message thread. */
-bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName);
 
 } // namespace Vesk

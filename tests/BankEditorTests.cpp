@@ -1,5 +1,7 @@
 #include "TolvaAppWindow.h"
 #include "LabelEditing.h"
+#include "TestFixtures.h"
+#include "TolvaColours.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,7 @@ using namespace LabelEditing;
 class BankEditor : public testing::Test
 {
 protected:
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
 };
 
 TEST_F (BankEditor, StartsWithItsTextsNamesAndTooltips)
@@ -140,4 +142,69 @@ TEST_F (BankEditor, TextsSetByTheProgramAreNotFiltered)
 {
     editor.bankNumberLabel.setText ("123abc", juce::dontSendNotification);
     EXPECT_EQ (editor.bankNumberLabel.getText(), "123abc");
+}
+
+//==============================================================================
+class BankEditorStatus : public BankEditor
+{
+protected:
+    TestFixtures::ScopedTempFolder temp;
+
+    juce::File writeSample (const juce::String& fileName)
+    {
+        const auto file = temp.getChildFile (fileName);
+        TestFixtures::writeWav (file, TestFixtures::makeNoise (1, 2000, 0.5f), 44100.0);
+        return file;
+    }
+
+    juce::File writeText (const juce::String& fileName)
+    {
+        const auto file = temp.getChildFile (fileName);
+        EXPECT_TRUE (file.replaceWithText ("no sound in here"));
+        return file;
+    }
+
+    juce::String status() const     { return editor.statusLabel.getText(); }
+    juce::Colour statusColour() const { return editor.statusLabel.findColour (juce::Label::textColourId); }
+};
+
+TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
+{
+    const auto kick = writeSample ("kick.wav");
+    editor.slots[2].openAndLoadFile (kick);
+    const auto* loaded = editor.slots[2].sample.get();
+
+    editor.slots[2].openAndLoadFile (writeText ("notes.wav"));
+    EXPECT_EQ (status(), "Load fail. notes.wav: not an audio file");
+    EXPECT_EQ (statusColour(), TolvaColours::warning);
+    EXPECT_EQ (editor.slots[2].sample.get(), loaded);
+    EXPECT_EQ (editor.slots[2].sampleNameLabel.getText(), "kick");
+
+    editor.slots[5].filesDropped (juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName()), 0, 0);
+    EXPECT_EQ (status(), "Load fail. gone.wav: cannot be opened");
+    EXPECT_EQ (editor.slots[5].sample, nullptr);
+}
+
+TEST_F (BankEditorStatus, TheNextSuccessfulLoadOrExportClearsALoadFailure)
+{
+    editor.slots[0].openAndLoadFile (writeText ("a.wav"));
+    ASSERT_EQ (status(), "Load fail. a.wav: not an audio file");
+
+    editor.slots[1].openAndLoadFile (writeSample ("snare.wav"));
+    EXPECT_EQ (status(), "");
+
+    editor.slots[0].openAndLoadFile (writeText ("b.wav"));
+    ASSERT_EQ (status(), "Load fail. b.wav: not an audio file");
+
+    editor.exportBank (temp.getChildFile ("card"));
+    EXPECT_EQ (status(), "");
+}
+
+TEST_F (BankEditorStatus, ASuccessfulLoadLeavesAnExportFailureShown)
+{
+    editor.exportBank (juce::File());
+    ASSERT_EQ (status(), "Export fail. Bad file path");
+
+    editor.slots[0].openAndLoadFile (writeSample ("kick.wav"));
+    EXPECT_EQ (status(), "Export fail. Bad file path");
 }

@@ -1,4 +1,4 @@
-#include "TolvaAppWindow.h"
+#include "BankLayout.h"
 
 #include "TestFixtures.h"
 
@@ -33,7 +33,7 @@ TEST (BankInfo, HoldsTheBankNameAloneByteForByte)
     {
         SCOPED_TRACE (c.description);
         ASSERT_TRUE (info.deleteFile());
-        EXPECT_TRUE (Vesk::writeBankInfo (info, c.name));
+        EXPECT_TRUE (Vesk::BankLayout::writeBankInfo (info, c.name));
         EXPECT_TRUE (info.existsAsFile());
         EXPECT_EQ (bytesOf (info), c.bytes);
     }
@@ -44,8 +44,8 @@ TEST (BankInfo, AShorterNameReplacesALongerOneWhole)
     TestFixtures::ScopedTempFolder temp;
     const auto info = temp.getChildFile ("info.txt");
 
-    ASSERT_TRUE (Vesk::writeBankInfo (info, "LongName"));
-    ASSERT_TRUE (Vesk::writeBankInfo (info, "Ab"));
+    ASSERT_TRUE (Vesk::BankLayout::writeBankInfo (info, "LongName"));
+    ASSERT_TRUE (Vesk::BankLayout::writeBankInfo (info, "Ab"));
 
     EXPECT_EQ (bytesOf (info), (std::vector<juce::uint8> { 'A', 'b' }));
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
@@ -56,6 +56,6 @@ TEST (BankInfo, WithoutItsFolderNothingIsWritten)
     TestFixtures::ScopedTempFolder temp;
     const auto info = temp.getChildFile ("Bank 1/info.txt");
 
-    EXPECT_FALSE (Vesk::writeBankInfo (info, "BankName"));
+    EXPECT_FALSE (Vesk::BankLayout::writeBankInfo (info, "BankName"));
     EXPECT_FALSE (info.getParentDirectory().exists());
 }

@@ -69,7 +69,7 @@ protected:
     ScopedTempFolder temp;
     juce::File sources = temp.getChildFile ("sources");
     juce::File exports = temp.getChildFile ("Exports");
-    std::unique_ptr<Vesk::TolvaAppWindow> editor = std::make_unique<Vesk::TolvaAppWindow>();
+    std::unique_ptr<Vesk::TolvaAppWindow> editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none);
 
     void SetUp() override
     {
@@ -105,7 +105,7 @@ protected:
     void restart()
     {
         editor.reset();
-        editor = std::make_unique<Vesk::TolvaAppWindow>();
+        editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none);
     }
 
     juce::String status() const
@@ -127,7 +127,7 @@ protected:
 
         Vesk::SampleComponent standalone;
         standalone.openAndLoadFile (copy.withFileExtension ("source.wav"));
-        EXPECT_TRUE (Vesk::writeSampleFile (standalone, copy));
+        EXPECT_TRUE (Vesk::writeSampleFile (*standalone.sample, copy));
         return copy;
     }
 

@@ -164,7 +164,7 @@ namespace
 //==============================================================================
 TEST (BaseLook, ExportButtonHasItsFillOutlineAndCaption)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     auto& button = editor.exportButton;
     ASSERT_EQ (button.getBounds().getWidth(), 160);
     ASSERT_EQ (button.getBounds().getHeight(), 35);
@@ -345,7 +345,7 @@ TEST (IconLooks, PageIconIsDarkInBothStatesAndCentredInItsPortraitShape)
 //==============================================================================
 TEST (TextFieldLook, FieldsShowAnOutlineAndTheirTextTenPixelsIn)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     auto& slot = editor.slots[0];
 
     const std::pair<juce::Label*, juce::Colour> fields[] = {
@@ -399,7 +399,7 @@ TEST (TextFieldLook, FieldTenPixelsWideOrLessShowsOnlyItsOutline)
 
 TEST (TextFieldLook, OpenEditorTakesOverTheOutlineAndDrawsDarkText)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     auto& label = editor.bankNameLabel;
     const auto closed = snapshot (label);
 
@@ -473,7 +473,7 @@ TEST (TextFieldLook, EditorOutlineShowsOnlyForEnabledEditorsAndFillsNothing)
 //==============================================================================
 TEST (ControlFonts, CaptionsAreTenPointsAndFieldsAndTitlesFourteen)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     auto& slot = editor.slots[0];
     const auto& typeface = TolvaLookAndFeel::getRaisonneDemibold();
 
@@ -513,7 +513,7 @@ TEST (ControlFonts, CaptionsAreTenPointsAndFieldsAndTitlesFourteen)
 
 TEST (ControlFonts, CaptionsAreDrawnInTheLightTextColour)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
 
     for (auto* label : { &editor.bankNameCaptionLabel, &editor.bankNumberCaptionLabel,
                          &editor.slots[0].nameCaptionLabel, &editor.slots[0].channelLabel })
@@ -528,7 +528,7 @@ TEST (ControlFonts, CaptionsAreDrawnInTheLightTextColour)
 
 TEST (ControlFonts, StatusLineKeepsJucesDefaultLabelFont)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     editor.statusLabel.setText ("Export fail. Bad file path", juce::dontSendNotification);
 
     TolvaLookAndFeel look;
@@ -549,7 +549,7 @@ TEST (ControlFonts, StatusLineKeepsJucesDefaultLabelFont)
 //==============================================================================
 TEST (LookAttachment, EveryControlDrawsWithItsOwnersLookOfTheRightKind)
 {
-    Vesk::TolvaAppWindow editor;
+    Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     auto& base = editor.getLookAndFeel();
     EXPECT_EQ (typeid (base), typeid (TolvaLookAndFeel));
 
@@ -655,7 +655,7 @@ TEST (LookAttachment, ClosingTheBankEditorLeavesNoControlOnADestroyedLook)
    #endif
 
     TestFixtures::ScopedTempFolder folder;
-    auto editor = std::make_unique<Vesk::TolvaAppWindow>();
+    auto editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none);
     editor->slots[2].openAndLoadFile (writeTestSample (folder));
     editor->bankNameLabel.showEditor();
     snapshot (*editor);

@@ -88,7 +88,7 @@ namespace
         const juce::File file = temp.getChildFile ("stereo.wav");
         juce::AudioBuffer<float> source;
         float slotGain = 0.0f;
-        Vesk::TolvaAppWindow editor;
+        Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
     };
 }
 

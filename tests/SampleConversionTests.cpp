@@ -349,7 +349,7 @@ TEST (SampleFile, HasTheModulesWavLayoutAndCarriesTheLoadedMetadata)
     auto slot = loadSlot (source);
     ASSERT_NE (slot->readerSource, nullptr);
     const auto target = temp.getChildFile ("Kick.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*slot, target));
+    ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
 
     juce::MemoryBlock data;
     ASSERT_TRUE (target.loadFileAsData (data));
@@ -417,7 +417,7 @@ TEST (SampleFile, IsWrittenAtTheSlotsNormalisingGain)
         auto slot = loadSlot (source);
         ASSERT_NE (slot->readerSource, nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot, target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
 
         const auto out = TestFixtures::readAudio (target);
         const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), out.getNumSamples());
@@ -458,7 +458,7 @@ TEST (SampleFile, EveryLoadableFormatGivesTheModulesFormat)
         auto slot = loadSlot (source);
         ASSERT_NE (slot->readerSource, nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot, target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
 
         expectModuleFormat (target, Vesk::planResampling (slot->readerSource->getTotalLength(), c.rate).numOutputFrames);
         const auto out = TestFixtures::readAudio (target);

@@ -33,8 +33,7 @@ namespace
     {
         explicit SlotSnapshot (const SampleComponent& slot)
             : readerSource (slot.readerSource.get()),
-              metadata (slot.sampleMetadata),
-              fileSampleRate (slot.fileSampleRate),
+              sample (slot.sample.get()),
               gain (slot.transportSource.getGain()),
               transportLength (slot.transportSource.getTotalLength()),
               thumbnailChannels (slot.thumbnail.getNumChannels()),
@@ -48,8 +47,7 @@ namespace
         }
 
         const juce::AudioFormatReaderSource* readerSource;
-        juce::StringPairArray metadata;
-        double fileSampleRate;
+        const Vesk::LoadedSample* sample;
         float gain;
         juce::int64 transportLength;
         int thumbnailChannels;
@@ -65,8 +63,7 @@ namespace
     {
         const SlotSnapshot after (slot);
         EXPECT_EQ (after.readerSource, before.readerSource);
-        EXPECT_TRUE (after.metadata == before.metadata);
-        EXPECT_EQ (after.fileSampleRate, before.fileSampleRate);
+        EXPECT_EQ (after.sample, before.sample);
         EXPECT_EQ (after.gain, before.gain);
         EXPECT_EQ (after.transportLength, before.transportLength);
         EXPECT_EQ (after.thumbnailChannels, before.thumbnailChannels);
@@ -103,8 +100,8 @@ TEST (SampleLoading, DialogResultLoadsTheFileIntoTheSlot)
 
     ASSERT_NE (slot.readerSource, nullptr);
     EXPECT_EQ (slot.readerSource->getTotalLength(), 4410);
-    EXPECT_EQ (slot.sampleMetadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
-    EXPECT_EQ (slot.fileSampleRate, 48000.0);
+    EXPECT_EQ (slot.sample->metadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
+    EXPECT_EQ (slot.sample->sourceRate, 48000.0);
     EXPECT_EQ (slot.thumbnail.getNumChannels(), 2);
     EXPECT_TRUE (slot.playButton.isEnabled());
     EXPECT_EQ (slot.sampleNameLabel.getText(), "snare_dr");
@@ -174,7 +171,7 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
     EXPECT_EQ (Vesk::deriveSampleName (""), "");
 }
 
-TEST (SampleLoading, DragAcceptsExactlyOneWavAifOrMp3)
+TEST (SampleLoading, DragAcceptsExactlyOneFileOfAnInputFormat)
 {
     const juce::File folder ("/drops");
     struct Case { juce::StringArray files; bool accepted; };
@@ -187,9 +184,16 @@ TEST (SampleLoading, DragAcceptsExactlyOneWavAifOrMp3)
         { paths ({ folder.getChildFile ("c.mp3") }),       true },
         { paths ({ folder.getChildFile ("c.Mp3") }),       true },
         { paths ({ folder.getChildFile ("my.loop.aif") }), true },
-        { paths ({ folder.getChildFile ("d.aiff") }),      false },
-        { paths ({ folder.getChildFile ("e.flac") }),      false },
-        { paths ({ folder.getChildFile ("f.ogg") }),       false },
+        { paths ({ folder.getChildFile ("d.aiff") }),      true },
+        { paths ({ folder.getChildFile ("e.FLAC") }),      true },
+        { paths ({ folder.getChildFile ("f.ogg") }),       true },
+        { paths ({ folder.getChildFile ("f.opus") }),      true },
+        { paths ({ folder.getChildFile ("h.caf") }),       true },
+        { paths ({ folder.getChildFile ("i.w64") }),       true },
+        { paths ({ folder.getChildFile ("j.rf64") }),      true },
+        { paths ({ folder.getChildFile ("k.aifc") }),      true },
+        { paths ({ folder.getChildFile ("l.m4a") }),       false },
+        { paths ({ folder.getChildFile ("m.txt") }),       false },
         { paths ({ folder.getChildFile ("g.wav.txt") }),   false },
         { paths ({ folder.getChildFile ("wav") }),         false },
         { paths ({ folder.getChildFile ("kickwav") }),     false },
@@ -331,7 +335,7 @@ TEST (SampleLoading, Mp3LoadsThroughTheFrameworksReader)
     slot.filesDropped (paths ({ mp3 }), 5, 5);
 
     ASSERT_NE (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.fileSampleRate, 44100.0);
+    EXPECT_EQ (slot.sample->sourceRate, 44100.0);
     EXPECT_EQ (slot.sampleNameLabel.getText(), "Tone");
     // The encoder adds a little delay and padding and the coding moves the peak slightly.
     EXPECT_NEAR ((double) slot.readerSource->getTotalLength(), 44100.0, 3000.0);

@@ -26,7 +26,7 @@ TEST (SampleSlot, StartsEmptyWithItsOwnTexts)
     EXPECT_FALSE (slot.playButton.isEnabled());
     EXPECT_TRUE (slot.openButton.isEnabled());
     EXPECT_EQ (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.fileSampleRate, 1.0);
+    EXPECT_EQ (slot.sample, nullptr);
     EXPECT_EQ (slot.state, Vesk::SampleComponent::Stopped);
     EXPECT_EQ (slot.borderColour, TolvaColours::border);
     EXPECT_EQ (slot.transportSource.getGain(), 1.0f);

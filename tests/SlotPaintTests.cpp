@@ -20,6 +20,19 @@ namespace
         return slot.createComponentSnapshot (slot.getLocalBounds(), true, 1.0f);
     }
 
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
     bool isExactly (const juce::Image& image, int x, int y, juce::Colour colour)
     {
         return image.getPixelAt (x, y).getARGB() == colour.getARGB();
@@ -162,11 +175,15 @@ TEST_F (SlotPaint, PlayLineStartsAtTheLeftMovesWithThePositionAndReturnsAtTheEnd
     slot.transportSource.releaseResources();
 }
 
-TEST_F (SlotPaint, ZeroLengthSampleDrawsItsLineAtTheLeft)
+TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
 {
-    loadAndWaitForThumbnail (juce::AudioBuffer<float> (1, 0));
+    const auto emptySlot = render (slot);
+    const auto file = temp.getChildFile ("silence.wav");
+    writeWav (file, juce::AudioBuffer<float> (1, 0), deviceRate);
 
-    EXPECT_EQ (slot.thumbnail.getTotalLength(), 0.0);
-    EXPECT_EQ (slot.transportSource.getGain(), 1.0f);
-    EXPECT_EQ (redColumns (render (slot)), juce::Array<int> (6, 7));
+    slot.openAndLoadFile (file);
+
+    EXPECT_EQ (slot.sample, nullptr);
+    EXPECT_EQ (slot.thumbnail.getNumChannels(), 0);
+    EXPECT_TRUE (samePixels (render (slot), emptySlot));
 }

@@ -78,27 +78,10 @@ namespace
         int numBuffered = 0;
     };
 
-    std::unique_ptr<juce::AudioFormatWriter> createModuleWriter (const juce::File& target,
-                                                                 const juce::StringPairArray& metadata,
-                                                                 juce::FileOutputStream*& stream)
+    bool hasFailed (juce::OutputStream& stream)
     {
-        // A stream opened on an existing file would append to it.
-        if (! target.deleteFile())
-            return {};
-
-        std::unique_ptr<juce::FileOutputStream> output (target.createOutputStream());
-
-        if (output == nullptr)
-            return {};
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output.get(), ModuleFormat::sampleRate,
-                                                                              juce::AudioChannelSet::mono(),
-                                                                              ModuleFormat::bitsPerSample, metadata, 0));
-        if (writer != nullptr)
-            stream = output.release();
-
-        return writer;
+        auto* file = dynamic_cast<juce::FileOutputStream*> (&stream);
+        return file != nullptr && file->getStatus().failed();
     }
 }
 
@@ -115,11 +98,26 @@ ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, const juce::File& target)
 {
-    juce::FileOutputStream* stream = nullptr;
-    auto writer = createModuleWriter (target, metadata, stream);
+    // A stream opened on an existing file would append to it.
+    if (! target.deleteFile())
+        return false;
 
+    std::unique_ptr<juce::OutputStream> stream (target.createOutputStream());
+    return stream != nullptr && writeModuleSample (reader, sourceRate, gain, metadata, std::move (stream));
+}
+
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream)
+{
+    auto& output = *stream;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (&output, ModuleFormat::sampleRate,
+                                                                          juce::AudioChannelSet::mono(),
+                                                                          ModuleFormat::bitsPerSample, metadata, 0));
     if (writer == nullptr)
         return false;
+
+    stream.release();
 
     const auto plan = planResampling (reader.lengthInSamples, sourceRate);
     SourceFeed feed (reader, sourceFramesNeededFor (outputBlockFrames, plan.ratio));
@@ -146,7 +144,7 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
 
     // Flushing while the writer still owns the stream lets a full disk or a
     // failed write show in the stream's status.
-    ok = writer->flush() && stream->getStatus().wasOk() && ok;
+    ok = writer->flush() && ! hasFailed (output) && ok;
     writer.reset();
     return ok;
 }

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "ModuleFormat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace Vesk
 {
-
-/** What the sampler module plays: every exported sample is written in this form. */
-namespace ModuleFormat
-{
-    constexpr double sampleRate = 44100.0;
-    constexpr int bitsPerSample = 16;
-}
 
 /** How a source maps onto the module's rate: source frames per written frame,
     and how many frames are written. Both are worked out in single precision,
@@ -41,5 +36,9 @@ ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate);
 */
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, const juce::File& target);
+
+/** The same conversion into a stream, which is deleted when done. */
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream);
 
 } // namespace Vesk

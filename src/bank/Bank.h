@@ -1,0 +1,39 @@
+#pragma once
+
+#include "LoadedSample.h"
+#include "ModuleFormat.h"
+
+#include <array>
+
+namespace Vesk
+{
+
+/** One channel of a bank: its sample, if any, and its name. An empty slot
+    has a name too, and the export checks it like the others. */
+struct BankSlot
+{
+    std::shared_ptr<const LoadedSample> sample;
+    juce::String name;
+};
+
+/** What the module reads as one bank: eight channels, a number and a name.
+    The number is kept as the text the user typed: the bank folder is named
+    after it as it stands. */
+struct Bank
+{
+    /** A bank as the window starts: every slot empty, named "Chan 1" to "Chan 8". */
+    Bank();
+
+    /** The slot of a channel, numbered 1 to 8 as on the module. */
+    BankSlot& channel (int number)                 { return slots[(size_t) number - 1]; }
+    const BankSlot& channel (int number) const     { return slots[(size_t) number - 1]; }
+
+    std::array<BankSlot, ModuleFormat::numChannels> slots;
+    juce::String numberText { "1" };
+    juce::String name { "BankName" };
+};
+
+/** The name an empty slot has before the user gives it one. */
+juce::String defaultSlotName (int channel);
+
+} // namespace Vesk

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Bank.h"
+
+namespace Vesk
+{
+
+/** How an export ended. */
+struct ExportResult
+{
+    enum class Status
+    {
+        ok,
+        badLocation,    ///< the location may not be written; nothing was touched
+        badSampleName,  ///< a slot's name is no legal file name; nothing was touched
+        couldNotWrite   ///< some files could not be written; the rest of the bank was
+    };
+
+    Status status = Status::ok;
+
+    /** What could not be written, when the status is couldNotWrite. */
+    juce::Array<juce::File> failedFiles;
+
+    bool wasOk() const noexcept     { return status == Status::ok; }
+};
+
+/** Converts a loaded sample into a module sample file at target (see
+    writeModuleSample), reading it through a reader of its own. Returns false
+    when nothing usable could be written. Any thread. */
+bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
+
+/** Writes the bank into location: the bank folder "Bank " and the number
+    text, in it one channel folder per loaded slot holding its sample, and
+    info.txt with the bank name.
+
+    Every sample is converted to a hidden temporary file in the bank folder
+    before any channel folder is replaced, so a sample loaded from the very
+    bank being written over is read before it goes, and a slot whose sample
+    could not be converted keeps its channel folder as it was. Channel folders
+    of empty slots are left alone. Temporary files that an export cut off
+    midway left in the bank folder are removed.
+
+    Runs synchronously on the calling thread.
+*/
+ExportResult exportBank (const Bank& bank, const juce::File& location);
+
+} // namespace Vesk

@@ -1,0 +1,31 @@
+#include "BankLayout.h"
+
+namespace Vesk::BankLayout
+{
+
+juce::File bankFolder (const juce::File& location, const juce::String& numberText)
+{
+    return juce::File (location.getFullPathName() + "/Bank " + numberText);
+}
+
+juce::File channelFolder (const juce::File& bank, int channel)
+{
+    return juce::File (bank.getFullPathName() + "/" + juce::String (channel) + "/");
+}
+
+juce::File sampleFile (const juce::File& channel, const juce::String& sampleName)
+{
+    return juce::File (channel.getFullPathName() + "/" + sampleName + ".wav");
+}
+
+juce::File infoFile (const juce::File& bank)
+{
+    return juce::File (bank.getFullPathName() + "/info.txt");
+}
+
+bool writeBankInfo (const juce::File& info, const juce::String& bankName)
+{
+    return info.replaceWithText (bankName);
+}
+
+} // namespace Vesk::BankLayout

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SourceBytes.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+namespace Vesk
+{
+
+/** What loading accepts. Each bound is checked before the sample data is
+    read, so that no header field sizes anything before it has passed them. */
+namespace LoadLimits
+{
+    constexpr int maxChannels = 64;
+    constexpr double minSampleRate = 1000.0;
+    constexpr double maxSampleRate = 768000.0;
+
+    /** The largest sample file there can be: the RIFF size field is 32 bits. */
+    constexpr juce::int64 maxExportBytes = 0xffffffffLL;
+}
+
+/** A sample as loading found it. It never changes afterwards, so one may be
+    shared by the window, the preview, the thumbnail and an export, on any
+    thread. */
+struct LoadedSample
+{
+    juce::File file;
+    std::shared_ptr<const SourceBytes> bytes;
+
+    juce::String container;         ///< e.g. "WAV", "FLAC", "MP3"
+    juce::String encoding;          ///< e.g. "24-bit PCM", "Vorbis"
+    double sourceRate = 0.0;
+    int numChannels = 0;
+    juce::int64 lengthInFrames = 0; ///< what the load decoded, not what the header claims
+    float peak = 0.0f;              ///< largest magnitude of the first two channels
+    float gain = 1.0f;              ///< brings the peak to ModuleFormat::peakTarget
+    juce::StringPairArray metadata; ///< under the keys that JUCE's WAV writer takes
+    juce::String derivedName;
+
+    /** A new reader of the loaded bytes, ending at lengthInFrames; past that
+        it reads silence. Null only when it can no longer be opened. Any
+        thread; each reader belongs to one thread at a time. */
+    std::unique_ptr<juce::AudioFormatReader> createReader() const;
+};
+
+/** Why a file could not be loaded. */
+struct LoadFailure
+{
+    enum class Reason
+    {
+        cannotOpen,
+        notAudio,
+        unsupportedEncoding,
+        tooManyChannels,
+        sampleRateOutOfRange,
+        noAudio,
+        damaged,
+        tooLong,
+        cancelled
+    };
+
+    juce::File file;
+    Reason reason = Reason::cannotOpen;
+
+    /** The reason in plain words, e.g. "not an audio file". */
+    juce::String describeReason() const;
+};
+
+/** Either a loaded sample or why there is none. */
+struct LoadResult
+{
+    std::shared_ptr<const LoadedSample> sample;
+    LoadFailure failure;
+
+    bool wasOk() const noexcept     { return sample != nullptr; }
+};
+
+/** Told how far the load's scan has come (0 to 1); returning false cancels it. */
+using LoadProgress = std::function<bool (double fractionDone)>;
+
+/** The gain that brings a sample of this peak to ModuleFormat::peakTarget.
+    Silence keeps unity gain. */
+float normalisingGain (float peak);
+
+/** Loads a file: opens it once, checks it against LoadLimits, and decodes it
+    whole to learn its true length and its peak. Runs on the calling thread. */
+LoadResult loadSample (const juce::File& file, const LoadProgress& progress = {});
+
+/** Loads bytes already held, named after file: the path that loadSample
+    takes once the file is open. */
+LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::File& file,
+                       const LoadProgress& progress = {});
+
+} // namespace Vesk

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Vesk
+{
+
+/** What the sampler module reads: a bank of eight channels, each one sample
+    in this form, every name at most this long. */
+namespace ModuleFormat
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int bitsPerSample = 16;
+    constexpr int numChannels = 8;
+    constexpr int maxNameLength = 8;
+
+    /** Level to which a loaded sample's largest magnitude is scaled, for the
+        preview and for the export alike. */
+    constexpr double peakTarget = 0.67;
+}
+
+} // namespace Vesk

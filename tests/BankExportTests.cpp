@@ -1,0 +1,90 @@
+#include "BankExport.h"
+#include "BankLayout.h"
+
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using TestFixtures::ScopedTempFolder;
+using Status = Vesk::ExportResult::Status;
+
+namespace
+{
+    class BankExport : public testing::Test
+    {
+    protected:
+        ScopedTempFolder temp;
+        juce::File card = temp.getChildFile ("card");
+        Vesk::Bank bank;
+
+        void load (int channel, const juce::String& fileName, int seed)
+        {
+            const auto file = temp.getChildFile (fileName);
+            TestFixtures::writeWav (file, TestFixtures::makeNoise (1, 3000, 0.5f, seed), 48000.0);
+            auto loaded = Vesk::loadSample (file);
+            ASSERT_TRUE (loaded.wasOk()) << loaded.failure.describeReason();
+            bank.channel (channel).sample = loaded.sample;
+            bank.channel (channel).name = loaded.sample->derivedName;
+        }
+    };
+}
+
+TEST_F (BankExport, ReportsEachOutcome)
+{
+    load (1, "kick.wav", 1);
+    EXPECT_EQ (Vesk::exportBank (bank, juce::File()).status, Status::badLocation);
+
+    bank.channel (4).name = "a:b";
+    EXPECT_EQ (Vesk::exportBank (bank, card).status, Status::badSampleName);
+    EXPECT_FALSE (card.exists());
+
+    bank.channel (4).name = Vesk::defaultSlotName (4);
+    const auto result = Vesk::exportBank (bank, card);
+    EXPECT_EQ (result.status, Status::ok);
+    EXPECT_TRUE (result.failedFiles.isEmpty());
+    EXPECT_TRUE (card.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
+}
+
+TEST_F (BankExport, NamesTheFilesItCouldNotWrite)
+{
+    load (1, "kick.wav", 1);
+    load (2, "hat.wav", 2);
+    ASSERT_TRUE (card.getChildFile ("Bank 1").createDirectory().wasOk());
+    ASSERT_TRUE (card.getChildFile ("Bank 1/2").replaceWithText ("a file where a folder belongs"));
+    ASSERT_TRUE (card.getChildFile ("Bank 1/info.txt/blocker").createDirectory().wasOk());
+
+    const auto result = Vesk::exportBank (bank, card);
+
+    EXPECT_EQ (result.status, Status::couldNotWrite);
+    EXPECT_EQ (result.failedFiles, (juce::Array<juce::File> { card.getChildFile ("Bank 1/2/hat.wav"),
+                                                             card.getChildFile ("Bank 1/info.txt") }));
+    EXPECT_TRUE (card.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
+}
+
+TEST_F (BankExport, RemovesTheTemporariesOfAnExportCutOffMidway)
+{
+    load (3, "snare.wav", 3);
+    const auto bankFolder = card.getChildFile ("Bank 1");
+    ASSERT_TRUE (bankFolder.createDirectory().wasOk());
+
+    // What a killed export leaves: converted samples not yet moved into place,
+    // and the info file's own temporary.
+    const juce::StringArray leftovers { ".export 3.wav", ".export 52.wav", ".info_temp1a2b3c4d.txt" };
+    const juce::StringArray keptFiles { ".keep", "export 3.wav", "notes.txt" };
+
+    auto allFiles = leftovers;
+    allFiles.addArray (keptFiles);
+
+    for (const auto& name : allFiles)
+        ASSERT_TRUE (bankFolder.getChildFile (name).replaceWithText ("x"));
+
+    ASSERT_EQ (Vesk::exportBank (bank, card).status, Status::ok);
+
+    for (const auto& name : leftovers)
+        EXPECT_FALSE (bankFolder.getChildFile (name).exists()) << name;
+
+    for (const auto& name : keptFiles)
+        EXPECT_TRUE (bankFolder.getChildFile (name).existsAsFile()) << name;
+
+    EXPECT_TRUE (bankFolder.getChildFile ("3/snare.wav").existsAsFile());
+}
