@@ -8,7 +8,9 @@ packages=(
     cmake ninja-build g++ pkg-config ccache juce-modules-source
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libsndfile1-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    # every input file is read through libsndfile
+    libsndfile1-dev
     # the embedded typeface
     fonts-lato
 )
@@ -22,6 +24,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
         # peak memory figures of the export benchmark
         time
+        # the load fuzzer
+        clang libclang-rt-14-dev libfuzzer-14-dev
     )
 fi
 

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the application and the tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer, builds the load fuzzer with
+# clang, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --with-tests
 
+# libFuzzer needs clang: the fuzzer has a build of its own, holding only the
+# bank core and the fuzzer.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_FUZZER=ON
+cmake --build build/fuzz --target tolva_load_fuzzer -j "$(nproc)"
+
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-      -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON
+      -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON -DTOLVA_LOAD_FUZZER="$PWD/build/fuzz/tolva_load_fuzzer"
 cmake --build build/tests -j "$(nproc)"
 
 cd build/tests
