@@ -88,3 +88,14 @@ TEST_F (BankExport, RemovesTheTemporariesOfAnExportCutOffMidway)
 
     EXPECT_TRUE (bankFolder.getChildFile ("3/snare.wav").existsAsFile());
 }
+
+TEST_F (BankExport, TellsItsProgressOncePerLoadedSample)
+{
+    load (2, "hat.wav", 2);
+    load (7, "tom.wav", 7);
+    juce::StringArray told;
+
+    Vesk::exportBank (bank, card, [&] (int done, int total) { told.add (juce::String (done) + "/" + juce::String (total)); });
+
+    EXPECT_EQ (told.joinIntoString (" "), "1/2 2/2");
+}

@@ -20,9 +20,10 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation)
+        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell)
             : bank (bankToWrite),
               location (exportLocation),
+              progress (progressToTell),
               bankFolder (BankLayout::bankFolder (exportLocation, bankToWrite.numberText))
         {
         }
@@ -50,6 +51,7 @@ namespace
     private:
         const Bank& bank;
         const juce::File location;
+        const ExportProgress& progress;
         const juce::File bankFolder;
         ExportResult result;
 
@@ -58,10 +60,10 @@ namespace
             result.failedFiles.addIfNotAlreadyThere (file);
         }
 
-        bool anySlotLoaded() const
+        int numLoadedSlots() const
         {
-            return std::any_of (bank.slots.begin(), bank.slots.end(),
-                                [] (const BankSlot& slot) { return slot.sample != nullptr; });
+            return (int) std::count_if (bank.slots.begin(), bank.slots.end(),
+                                        [] (const BankSlot& slot) { return slot.sample != nullptr; });
         }
 
         void removeLeftoverTemporaries()
@@ -78,7 +80,10 @@ namespace
         {
             // The temporary files live in the bank folder, beside their targets
             // but outside the channel folders that are about to be replaced.
-            if (anySlotLoaded() && ! bankFolder.createDirectory().wasOk())
+            const auto numToConvert = numLoadedSlots();
+            auto numConverted = 0;
+
+            if (numToConvert > 0 && ! bankFolder.createDirectory().wasOk())
                 failed (bankFolder);
 
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
@@ -96,6 +101,9 @@ namespace
                     converted[(size_t) channel - 1] = std::move (temporary);
                 else
                     failed (target);
+
+                if (progress != nullptr)
+                    progress (++numConverted, numToConvert);
             }
         }
 
@@ -143,7 +151,7 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
     return writeModuleSample (*reader, sample.sourceRate, sample.gain, sample.metadata, target);
 }
 
-ExportResult exportBank (const Bank& bank, const juce::File& location)
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress)
 {
     ExportResult result;
 
@@ -153,7 +161,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location)
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else
-        result = BankWriter (bank, location).write();
+        result = BankWriter (bank, location, progress).write();
 
     return result;
 }

@@ -24,6 +24,10 @@ struct ExportResult
     bool wasOk() const noexcept     { return status == Status::ok; }
 };
 
+/** Told, on the exporting thread, each time another loaded slot's sample has
+    been converted: how many are done, and how many the bank holds. */
+using ExportProgress = std::function<void (int samplesConverted, int samplesInBank)>;
+
 /** Converts a loaded sample into a module sample file at target (see
     writeModuleSample), reading it through a reader of its own. Returns false
     when nothing usable could be written. Any thread. */
@@ -42,6 +46,6 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
 
     Runs synchronously on the calling thread.
 */
-ExportResult exportBank (const Bank& bank, const juce::File& location);
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {});
 
 } // namespace Vesk
