@@ -99,3 +99,36 @@ TEST_F (BankExport, TellsItsProgressOncePerLoadedSample)
 
     EXPECT_EQ (told.joinIntoString (" "), "1/2 2/2");
 }
+
+TEST_F (BankExport, ConvertsInParallelExactlyAsOneAfterTheOther)
+{
+    const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 32000.0, 88200.0 };
+
+    for (int channel = 1; channel <= 8; ++channel)
+    {
+        const auto file = temp.getChildFile ("source" + juce::String (channel) + ".wav");
+        TestFixtures::writeWav (file, TestFixtures::makeNoise (2, 20000 + 977 * channel, 0.1f * (float) channel, channel),
+                                rates[channel - 1], channel % 2 == 0 ? 24 : 16);
+        bank.channel (channel).sample = Vesk::loadSample (file).sample;
+        ASSERT_NE (bank.channel (channel).sample, nullptr);
+    }
+
+    const auto serial = temp.getChildFile ("serial");
+    const auto parallel = temp.getChildFile ("parallel");
+
+    // A plain file where channel 5's folder belongs: that slot fails alike in both.
+    for (const auto& location : { serial, parallel })
+    {
+        ASSERT_TRUE (location.getChildFile ("Bank 1").createDirectory().wasOk());
+        ASSERT_TRUE (location.getChildFile ("Bank 1/5").replaceWithText ("in the way"));
+    }
+
+    const auto serialResult = Vesk::exportBank (bank, serial, {}, Vesk::ExportConcurrency::one);
+    const auto parallelResult = Vesk::exportBank (bank, parallel, {}, Vesk::ExportConcurrency::onePerCore);
+
+    EXPECT_EQ (serialResult.status, Status::couldNotWrite);
+    EXPECT_EQ (parallelResult.status, Status::couldNotWrite);
+    EXPECT_EQ (parallelResult.failedFiles, (juce::Array<juce::File> { parallel.getChildFile ("Bank 1/5/Chan 5.wav") }));
+    EXPECT_EQ (TestFixtures::snapshotTree (parallel), TestFixtures::snapshotTree (serial));
+    EXPECT_EQ (TestFixtures::snapshotTree (parallel).size(), 17u);
+}

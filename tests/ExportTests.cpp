@@ -14,30 +14,11 @@ using TestFixtures::ScopedTempFolder;
 
 namespace
 {
-    /** Every file and folder below root, hidden ones included, with each
-        file's content: two equal snapshots mean nothing was touched. */
-    std::map<juce::String, juce::String> snapshot (const juce::File& root)
-    {
-        std::map<juce::String, juce::String> entries;
-
-        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
-        {
-            juce::MemoryBlock content;
-
-            if (f.existsAsFile())
-                f.loadFileAsData (content);
-
-            entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
-        }
-
-        return entries;
-    }
-
     juce::StringArray relativePaths (const juce::File& root)
     {
         juce::StringArray paths;
 
-        for (const auto& entry : snapshot (root))
+        for (const auto& entry : TestFixtures::snapshotTree (root))
             paths.add (entry.first);
 
         return paths;
@@ -182,7 +163,7 @@ TEST_F (Export, TheBankFolderIsNamedAfterTheNumberTextAsItStands)
 TEST_F (Export, ABadLocationTouchesNothing)
 {
     load (1, makeSource ("kick.wav", 1));
-    const auto before = snapshot (temp.folder);
+    const auto before = TestFixtures::snapshotTree (temp.folder);
 
     editor->exportBank (juce::File());
     EXPECT_EQ (status(), "Export fail. Bad file path");
@@ -191,7 +172,7 @@ TEST_F (Export, ABadLocationTouchesNothing)
     const auto readOnly = temp.getChildFile ("read-only");
     ASSERT_TRUE (readOnly.createDirectory().wasOk());
     ASSERT_TRUE (readOnly.setReadOnly (true));
-    const auto beforeReadOnly = snapshot (temp.folder);
+    const auto beforeReadOnly = TestFixtures::snapshotTree (temp.folder);
 
     for (const auto& location : { readOnly, readOnly.getChildFile ("new folder") })
     {
@@ -200,10 +181,10 @@ TEST_F (Export, ABadLocationTouchesNothing)
         EXPECT_EQ (status(), "Export fail. Bad file path") << location.getFullPathName();
     }
 
-    EXPECT_EQ (snapshot (temp.folder), beforeReadOnly);
+    EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), beforeReadOnly);
     readOnly.setReadOnly (false);
     readOnly.deleteFile();
-    EXPECT_EQ (snapshot (temp.folder), before);
+    EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), before);
 }
 
 TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
@@ -222,7 +203,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
         { 4, "back\\" },
     };
 
-    const auto before = snapshot (temp.folder);
+    const auto before = TestFixtures::snapshotTree (temp.folder);
 
     for (const auto& [channel, name] : cases)
     {
@@ -233,7 +214,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
         editor->exportBank (exports);
 
         EXPECT_EQ (status(), "Export fail. Bad sample name");
-        EXPECT_EQ (snapshot (temp.folder), before);
+        EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), before);
         slot (channel).sampleNameLabel.setText (goodName, juce::sendNotification);
     }
 }
@@ -262,7 +243,7 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     setBankNumber ("7");
     editor->exportBank (exports);
     ASSERT_EQ (status(), "");
-    const auto first = snapshot (exports);
+    const auto first = TestFixtures::snapshotTree (exports);
 
     restart();
     load (1, makeSource ("clap.wav", 4));
@@ -273,8 +254,8 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     EXPECT_EQ (status(), "");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
                "Bank 7|Bank 7/1|Bank 7/1/clap.wav|Bank 7/2|Bank 7/2/hat.wav|Bank 7/3|Bank 7/3/snare.wav|Bank 7/info.txt");
-    EXPECT_EQ (snapshot (exports)["Bank 7/2/hat.wav"], first.at ("Bank 7/2/hat.wav"));
-    EXPECT_EQ (snapshot (exports)["Bank 7/3/snare.wav"], first.at ("Bank 7/3/snare.wav"));
+    EXPECT_EQ (TestFixtures::snapshotTree (exports)["Bank 7/2/hat.wav"], first.at ("Bank 7/2/hat.wav"));
+    EXPECT_EQ (TestFixtures::snapshotTree (exports)["Bank 7/3/snare.wav"], first.at ("Bank 7/3/snare.wav"));
     EXPECT_EQ (exports.getChildFile ("Bank 7/info.txt").loadFileAsString(), "Second");
 }
 
@@ -400,12 +381,12 @@ TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
 
     editor->exportBank (exports);
     ASSERT_EQ (status(), "");
-    const auto firstExport = snapshot (exports);
+    const auto firstExport = TestFixtures::snapshotTree (exports);
 
     editor->exportBank (exports);
 
     EXPECT_EQ (status(), "");
-    EXPECT_EQ (snapshot (exports), firstExport);
+    EXPECT_EQ (TestFixtures::snapshotTree (exports), firstExport);
 }
 
 TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
@@ -441,5 +422,5 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     }
 
     EXPECT_EQ (status(), "");
-    EXPECT_EQ (snapshot (playing), snapshot (quiet));
+    EXPECT_EQ (TestFixtures::snapshotTree (playing), TestFixtures::snapshotTree (quiet));
 }

@@ -143,6 +143,23 @@ juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
     return {};
 }
 
+std::map<juce::String, juce::String> snapshotTree (const juce::File& root)
+{
+    std::map<juce::String, juce::String> entries;
+
+    for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+    {
+        juce::MemoryBlock content;
+
+        if (f.existsAsFile())
+            f.loadFileAsData (content);
+
+        entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
+    }
+
+    return entries;
+}
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

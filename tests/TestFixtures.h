@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 
 /** Helpers shared by the tests: scratch folders, generated audio files and a
     bounded wait on the message loop. */
@@ -47,6 +48,10 @@ namespace TestFixtures
 
     /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
     juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
+
+    /** Every file and folder below root, hidden ones included, with each
+        file's content: two equal snapshots mean nothing was touched. */
+    std::map<juce::String, juce::String> snapshotTree (const juce::File& root);
 
     /** Runs the message loop until the condition holds or the time is up; returns the condition. */
     bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000);

@@ -4,6 +4,9 @@
 #include "SampleConversion.h"
 #include "SampleName.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace Vesk
 {
 
@@ -20,10 +23,12 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell)
+        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation,
+                    const ExportProgress& progressToTell, ExportConcurrency howManyAtOnce)
             : bank (bankToWrite),
               location (exportLocation),
               progress (progressToTell),
+              concurrency (howManyAtOnce),
               bankFolder (BankLayout::bankFolder (exportLocation, bankToWrite.numberText))
         {
         }
@@ -52,6 +57,7 @@ namespace
         const Bank& bank;
         const juce::File location;
         const ExportProgress& progress;
+        const ExportConcurrency concurrency;
         const juce::File bankFolder;
         ExportResult result;
 
@@ -80,31 +86,88 @@ namespace
         {
             // The temporary files live in the bank folder, beside their targets
             // but outside the channel folders that are about to be replaced.
-            const auto numToConvert = numLoadedSlots();
-            auto numConverted = 0;
-
-            if (numToConvert > 0 && ! bankFolder.createDirectory().wasOk())
-                failed (bankFolder);
+            ConvertedSamples temporaries;
 
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-            {
-                const auto& slot = bank.channel (channel);
+                if (const auto& slot = bank.channel (channel); slot.sample != nullptr)
+                    temporaries[(size_t) channel - 1] = std::make_unique<juce::TemporaryFile> (
+                        targetOf (channel), bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
 
-                if (slot.sample == nullptr)
+            if (numLoadedSlots() > 0 && ! bankFolder.createDirectory().wasOk())
+                failed (bankFolder);
+
+            const auto succeeded = convertAll (temporaries);
+
+            // Failures are listed in channel order, however the conversions finished.
+            for (size_t i = 0; i < temporaries.size(); ++i)
+            {
+                if (temporaries[i] == nullptr)
                     continue;
 
-                const auto target = BankLayout::sampleFile (BankLayout::channelFolder (bankFolder, channel), slot.name);
-                auto temporary = std::make_unique<juce::TemporaryFile> (
-                    target, bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
-
-                if (writeSampleFile (*slot.sample, temporary->getFile()))
-                    converted[(size_t) channel - 1] = std::move (temporary);
+                if (succeeded[i])
+                    converted[i] = std::move (temporaries[i]);
                 else
-                    failed (target);
-
-                if (progress != nullptr)
-                    progress (++numConverted, numToConvert);
+                    failed (temporaries[i]->getTargetFile());
             }
+        }
+
+        /** Converts each slot into its temporary file, as many at once as
+            allowed, telling the progress on this thread as they finish. */
+        std::array<bool, ModuleFormat::numChannels> convertAll (const ConvertedSamples& temporaries)
+        {
+            std::array<bool, ModuleFormat::numChannels> succeeded {};
+            std::mutex mutex;
+            std::condition_variable finishedOne;
+            auto numFinished = 0;
+            const auto numToConvert = numLoadedSlots();
+
+            if (numToConvert == 0)
+                return succeeded;
+
+            {
+                juce::ThreadPool pool (numThreadsFor (numToConvert));
+
+                for (size_t i = 0; i < temporaries.size(); ++i)
+                {
+                    if (temporaries[i] == nullptr)
+                        continue;
+
+                    pool.addJob ([&, i]
+                    {
+                        const auto ok = writeSampleFile (*bank.slots[i].sample, temporaries[i]->getFile());
+                        const std::lock_guard<std::mutex> lock (mutex);
+                        succeeded[i] = ok;
+                        ++numFinished;
+                        finishedOne.notify_one();
+                    });
+                }
+
+                for (auto numTold = 0; numTold < numToConvert; ++numTold)
+                {
+                    {
+                        std::unique_lock<std::mutex> lock (mutex);
+                        finishedOne.wait (lock, [&] { return numFinished > numTold; });
+                    }
+
+                    if (progress != nullptr)
+                        progress (numTold + 1, numToConvert);
+                }
+            }
+
+            return succeeded;
+        }
+
+        int numThreadsFor (int numToConvert) const
+        {
+            if (concurrency == ExportConcurrency::one)
+                return 1;
+
+            return juce::jlimit (1, numToConvert, juce::SystemStats::getNumCpus());
+        }
+
+        juce::File targetOf (int channel) const
+        {
+            return BankLayout::sampleFile (BankLayout::channelFolder (bankFolder, channel), bank.channel (channel).name);
         }
 
         void replaceChannelFolders (ConvertedSamples& converted)
@@ -151,7 +214,8 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
     return writeModuleSample (*reader, sample.sourceRate, sample.gain, sample.metadata, target);
 }
 
-ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress)
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress,
+                         ExportConcurrency concurrency)
 {
     ExportResult result;
 
@@ -161,7 +225,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else
-        result = BankWriter (bank, location, progress).write();
+        result = BankWriter (bank, location, progress, concurrency).write();
 
     return result;
 }

@@ -24,6 +24,13 @@ struct ExportResult
     bool wasOk() const noexcept     { return status == Status::ok; }
 };
 
+/** How many samples an export converts at the same time. */
+enum class ExportConcurrency
+{
+    onePerCore,     ///< as many as the machine has cores, each on a thread of its own
+    one             ///< one after the other, on a single thread
+};
+
 /** Told, on the exporting thread, each time another loaded slot's sample has
     been converted: how many are done, and how many the bank holds. */
 using ExportProgress = std::function<void (int samplesConverted, int samplesInBank)>;
@@ -37,15 +44,18 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
     text, in it one channel folder per loaded slot holding its sample, and
     info.txt with the bank name.
 
-    Every sample is converted to a hidden temporary file in the bank folder
-    before any channel folder is replaced, so a sample loaded from the very
+    The samples are converted in parallel, each to a hidden temporary file in
+    the bank folder, before any channel folder is replaced, so a sample loaded from the very
     bank being written over is read before it goes, and a slot whose sample
     could not be converted keeps its channel folder as it was. Channel folders
     of empty slots are left alone. Temporary files that an export cut off
     midway left in the bank folder are removed.
 
-    Runs synchronously on the calling thread.
+    Returns when the whole bank is written; the calling thread waits for the
+    conversions and tells their progress. Whatever the concurrency, every file
+    comes out the same.
 */
-ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {});
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {},
+                         ExportConcurrency concurrency = ExportConcurrency::onePerCore);
 
 } // namespace Vesk
