@@ -26,6 +26,8 @@ set(TOLVA_GUI_SOURCES
     src/TolvaColours.h
     src/TolvaLookAndFeel.h
     src/TolvaLookAndFeel.cpp
+    src/BackgroundLoad.h
+    src/BackgroundLoad.cpp
     src/SampleComponent.h
     src/SampleComponent.cpp
     src/TolvaAppWindow.h

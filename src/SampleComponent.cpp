@@ -74,6 +74,9 @@ SampleComponent::SampleComponent()
 
 SampleComponent::~SampleComponent()
 {
+    if (pendingLoad != nullptr)
+        pendingLoad->cancel();
+
     thumbnail.clear();
     transportSource.removeChangeListener (this);
 }
@@ -93,6 +96,12 @@ void SampleComponent::paint (juce::Graphics& g)
     g.setColour (borderColour);
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 8.0f, 2.0f);
 
+    if (isLoading())
+    {
+        paintLoadProgress (g);
+        return;
+    }
+
     g.setColour (TolvaColours::blue);
 
     if (thumbnail.getNumChannels() == 0)
@@ -109,6 +118,15 @@ void SampleComponent::paint (juce::Graphics& g)
     g.drawLine (x, (float) waveformY, x, (float) (waveformY + waveformHeight), 2.0f);
 }
 
+void SampleComponent::paintLoadProgress (juce::Graphics& g) const
+{
+    const auto bar = waveformArea.withSizeKeepingCentre (waveformWidth - 40, 8).toFloat();
+    g.setColour (TolvaColours::border);
+    g.drawRoundedRectangle (bar, 4.0f, 1.0f);
+    g.setColour (TolvaColours::blue);
+    g.fillRoundedRectangle (bar.withWidth (bar.getWidth() * (float) getLoadProgress()), 4.0f);
+}
+
 float SampleComponent::playLineX() const
 {
     const auto totalLength = thumbnail.getTotalLength();
@@ -123,7 +141,19 @@ float SampleComponent::playLineX() const
 
 void SampleComponent::timerCallback()
 {
-    repaint();
+    const auto changed = std::exchange (changedSinceRepaint, false);
+
+    if (changed || isAnimating())
+    {
+        ++numRepaintsAsked;
+        repaint();
+    }
+}
+
+bool SampleComponent::isAnimating() const
+{
+    const auto waveformBeingBuilt = thumbnail.getNumChannels() > 0 && ! thumbnail.isFullyLoaded();
+    return transportSource.isPlaying() || isLoading() || waveformBeingBuilt;
 }
 
 //==============================================================================
@@ -141,6 +171,7 @@ void SampleComponent::changeState (TransportState newState)
         return;
 
     state = newState;
+    markChanged();
 
     switch (state)
     {
@@ -161,6 +192,9 @@ void SampleComponent::startTransport()
 
 void SampleComponent::playButtonClicked()
 {
+    if (isLoading())
+        return;
+
     if (state == Stopped || state == Stopping)
         changeState (Starting);
     else
@@ -183,17 +217,27 @@ void SampleComponent::openAndLoadFile (juce::File file)
     if (file == juce::File())
         return;
 
-    auto loaded = loadSample (file);
+    if (pendingLoad != nullptr)
+        pendingLoad->cancel();
 
-    if (! loaded.wasOk())
+    pendingLoad = BackgroundLoad::start (*loadThreads, file, [this] (const LoadResult& result) { loadFinished (result); });
+    markChanged();
+}
+
+void SampleComponent::loadFinished (const LoadResult& result)
+{
+    pendingLoad = nullptr;
+    markChanged();
+
+    if (! result.wasOk())
     {
         if (onLoadFailed != nullptr)
-            onLoadFailed (loaded.failure);
+            onLoadFailed (result.failure);
 
         return;
     }
 
-    showSample (std::move (loaded.sample));
+    showSample (result.sample);
 
     if (onSampleLoaded != nullptr)
         onSampleLoaded();
@@ -222,6 +266,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
 
     sampleNameLabel.setText (sample->derivedName, juce::sendNotification);
     sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
+    markChanged();
 }
 
 //==============================================================================
@@ -236,18 +281,23 @@ bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)
 {
     if (isInterestedInFileDrag (files))
+    {
         borderColour = TolvaColours::black;
+        markChanged();
+    }
 }
 
 void SampleComponent::fileDragExit (const juce::StringArray&)
 {
     borderColour = TolvaColours::border;
+    markChanged();
 }
 
 void SampleComponent::filesDropped (const juce::StringArray& files, int, int)
 {
     openAndLoadFile (juce::File (files[0]));
     borderColour = TolvaColours::border;
+    markChanged();
 }
 
 } // namespace Vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundLoad.h"
 #include "LoadedSample.h"
 #include "SampleName.h"
 #include "TolvaLookAndFeel.h"
@@ -46,9 +47,13 @@ public:
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
 
-    /** Repaints the whole slot every 40 ms: this animates the play line and
-        shows the thumbnail while it is still being built. */
+    /** Every 40 ms: repaints the slot while something in it moves (its
+        sample plays, its waveform is being built, its file loads) and once
+        after anything else in it changed; an idle slot costs nothing. */
     void timerCallback() override;
+
+    /** How many times the slot has asked to be repainted. */
+    int getNumRepaintsAsked() const noexcept    { return numRepaintsAsked; }
 
     /** Follows transportSource: its change messages arrive asynchronously. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -58,9 +63,18 @@ public:
     void browserRootChanged (const juce::File&) override {}
     void selectionChanged() override {}
 
-    /** Loads a file into the slot. A file that cannot be loaded changes
-        nothing in the slot and is reported through onLoadFailed. */
+    /** Starts loading a file into the slot on a background thread and
+        returns at once; the slot shows the load's progress meanwhile. A load
+        started while another runs replaces it. A file that cannot be loaded
+        changes nothing in the slot and is reported through onLoadFailed. */
     void openAndLoadFile (juce::File file);
+
+    /** Whether a file is being loaded into the slot. Until it has loaded, the
+        slot keeps its sample (the export takes that one) and ignores play. */
+    bool isLoading() const noexcept             { return pendingLoad != nullptr; }
+
+    /** How far the running load has come, 0 to 1. */
+    double getLoadProgress() const noexcept     { return isLoading() ? pendingLoad->getProgress() : 0.0; }
 
     /** Makes a loaded sample the slot's: its preview, waveform, gain and name. */
     void showSample (std::shared_ptr<const LoadedSample> newSample);
@@ -116,6 +130,12 @@ private:
         gives one sample's waveform to another. */
     juce::int64 thumbnailHash = 0;
 
+    juce::SharedResourcePointer<LoadThreads> loadThreads;
+    std::shared_ptr<BackgroundLoad> pendingLoad;
+
+    bool changedSinceRepaint = false;
+    int numRepaintsAsked = 0;
+
     /** Set by a load while the preview plays: the transport still pulls one
         fading block from the new source, which moves it past its first
         frames, so the new sample's first start rewinds it. */
@@ -123,6 +143,10 @@ private:
 
     void startTransport();
     void playButtonClicked();
+    void loadFinished (const LoadResult& result);
+    void markChanged() noexcept                 { changedSinceRepaint = true; }
+    bool isAnimating() const;
+    void paintLoadProgress (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)
 };

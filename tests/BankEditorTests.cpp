@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 #include "LabelEditing.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
 
@@ -171,29 +172,29 @@ protected:
 TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
 {
     const auto kick = writeSample ("kick.wav");
-    editor.slots[2].openAndLoadFile (kick);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[2], kick));
     const auto* loaded = editor.slots[2].sample.get();
 
-    editor.slots[2].openAndLoadFile (writeText ("notes.wav"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[2], writeText ("notes.wav")));
     EXPECT_EQ (status(), "Load fail. notes.wav: not an audio file");
     EXPECT_EQ (statusColour(), TolvaColours::warning);
     EXPECT_EQ (editor.slots[2].sample.get(), loaded);
     EXPECT_EQ (editor.slots[2].sampleNameLabel.getText(), "kick");
 
-    editor.slots[5].filesDropped (juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName()), 0, 0);
+    ASSERT_TRUE (SlotTestHelpers::dropAndWait (editor.slots[5], juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName())));
     EXPECT_EQ (status(), "Load fail. gone.wav: cannot be opened");
     EXPECT_EQ (editor.slots[5].sample, nullptr);
 }
 
 TEST_F (BankEditorStatus, TheNextSuccessfulLoadOrExportClearsALoadFailure)
 {
-    editor.slots[0].openAndLoadFile (writeText ("a.wav"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeText ("a.wav")));
     ASSERT_EQ (status(), "Load fail. a.wav: not an audio file");
 
-    editor.slots[1].openAndLoadFile (writeSample ("snare.wav"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[1], writeSample ("snare.wav")));
     EXPECT_EQ (status(), "");
 
-    editor.slots[0].openAndLoadFile (writeText ("b.wav"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeText ("b.wav")));
     ASSERT_EQ (status(), "Load fail. b.wav: not an audio file");
 
     editor.exportBank (temp.getChildFile ("card"));
@@ -205,6 +206,6 @@ TEST_F (BankEditorStatus, ASuccessfulLoadLeavesAnExportFailureShown)
     editor.exportBank (juce::File());
     ASSERT_EQ (status(), "Export fail. Bad file path");
 
-    editor.slots[0].openAndLoadFile (writeSample ("kick.wav"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeSample ("kick.wav")));
     EXPECT_EQ (status(), "Export fail. Bad file path");
 }

@@ -3,6 +3,7 @@
 #include "SampleComponent.h"
 
 #include "DamagedFiles.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ namespace
         {
             SCOPED_TRACE (c.fileName.toStdString());
             Vesk::SampleComponent slot;
-            slot.openAndLoadFile (goodSample());
+            ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, goodSample()));
             const auto before = slot.sample;
             ASSERT_NE (before, nullptr);
 
@@ -159,7 +160,7 @@ namespace
 
             {
                 const HangGuard guard (c.fileName, 60);
-                slot.openAndLoadFile (file);
+                ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
             }
 
             const auto loaded = slot.sample != before;

@@ -73,7 +73,7 @@ protected:
 
     void load (int channel, const juce::File& file)
     {
-        slot (channel).openAndLoadFile (file);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot (channel), file));
         ASSERT_NE (slot (channel).readerSource, nullptr) << file.getFullPathName();
     }
 
@@ -107,7 +107,7 @@ protected:
         source.copyFileTo (copy.withFileExtension ("source.wav"));
 
         Vesk::SampleComponent standalone;
-        standalone.openAndLoadFile (copy.withFileExtension ("source.wav"));
+        EXPECT_TRUE (SlotTestHelpers::loadAndWait (standalone, copy.withFileExtension ("source.wav")));
         EXPECT_TRUE (Vesk::writeSampleFile (*standalone.sample, copy));
         return copy;
     }

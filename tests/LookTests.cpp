@@ -1,6 +1,7 @@
 #include "TolvaAppWindow.h"
 #include "TolvaColours.h"
 #include "TolvaLookAndFeel.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -300,7 +301,7 @@ TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
     expectOutline (empty, TolvaColours::border);
 
     TestFixtures::ScopedTempFolder folder;
-    slot.openAndLoadFile (writeTestSample (folder));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, writeTestSample (folder)));
     ASSERT_TRUE (button.isEnabled());
 
     const auto loaded = snapshot (button);
@@ -656,7 +657,7 @@ TEST (LookAttachment, ClosingTheBankEditorLeavesNoControlOnADestroyedLook)
 
     TestFixtures::ScopedTempFolder folder;
     auto editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none);
-    editor->slots[2].openAndLoadFile (writeTestSample (folder));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor->slots[2], writeTestSample (folder)));
     editor->bankNameLabel.showEditor();
     snapshot (*editor);
 

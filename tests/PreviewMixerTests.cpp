@@ -40,7 +40,7 @@ namespace
         {
             for (auto i : slotIndices)
             {
-                editor.slots[(size_t) i].openAndLoadFile (file);
+                ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[(size_t) i], file));
                 ASSERT_NE (editor.slots[(size_t) i].readerSource, nullptr);
             }
 
@@ -99,7 +99,7 @@ TEST_F (PreviewMixer, SilenceWhenNoSlotPlays)
     expectSilent (mix (2, deviceBlock));
 
     for (auto i : { 0, 3, 7 })
-        editor.slots[(size_t) i].openAndLoadFile (file);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[(size_t) i], file));
 
     expectSilent (mix (2, deviceBlock));
     editor.releaseResources();

@@ -104,7 +104,7 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
               << device->getCurrentBufferSizeSamples() << " samples per block" << std::endl;
 
     auto& slot = editor.slots[2];
-    slot.openAndLoadFile (tone);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, tone));
     ASSERT_NE (slot.readerSource, nullptr);
     const auto gain = slot.transportSource.getGain();
 

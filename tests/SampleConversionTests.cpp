@@ -4,6 +4,7 @@
 
 #include "ConversionReference.h"
 #include "SyntheticReader.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -330,7 +331,7 @@ namespace
     std::unique_ptr<Vesk::SampleComponent> loadSlot (const juce::File& file)
     {
         auto slot = std::make_unique<Vesk::SampleComponent>();
-        slot->openAndLoadFile (file);
+        EXPECT_TRUE (SlotTestHelpers::loadAndWait (*slot, file));
         EXPECT_NE (slot->readerSource, nullptr) << file.getFullPathName();
         return slot;
     }

@@ -96,7 +96,7 @@ TEST (SampleLoading, DialogResultLoadsTheFileIntoTheSlot)
     writeWav (file, cycle (2, { 0.0f, 0.5f, 0.0f, -0.25f }), 48000.0, 16, metadata);
 
     SampleComponent slot;
-    slot.openAndLoadFile (file);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
     ASSERT_NE (slot.readerSource, nullptr);
     EXPECT_EQ (slot.readerSource->getTotalLength(), 4410);
@@ -121,7 +121,7 @@ TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
     slot.fileDragEnter (files, 10, 10);
     EXPECT_EQ (slot.borderColour, TolvaColours::black);
 
-    slot.filesDropped (files, 10, 10);
+    ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, files));
 
     EXPECT_NE (slot.readerSource, nullptr);
     EXPECT_EQ (slot.sampleNameLabel.getText(), "Kick");
@@ -160,7 +160,7 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
             writeWav (file, audio, 44100.0);
 
         SampleComponent slot;
-        slot.openAndLoadFile (file);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
         ASSERT_NE (slot.readerSource, nullptr);
         EXPECT_EQ (slot.sampleNameLabel.getText(), juce::String::fromUTF8 (c.expected));
@@ -250,23 +250,27 @@ TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
             SampleComponent dialogSlot, dropSlot;
 
             for (auto* slot : { &dialogSlot, &dropSlot })
+            {
                 if (slotHoldsASample)
-                    slot->openAndLoadFile (loaded);
+                {
+                    ASSERT_TRUE (SlotTestHelpers::loadAndWait (*slot, loaded));
+                }
+            }
 
             const SlotSnapshot beforeDialog (dialogSlot);
-            dialogSlot.openAndLoadFile (c.file);
+            ASSERT_TRUE (SlotTestHelpers::loadAndWait (dialogSlot, c.file));
             expectUnchanged (beforeDialog, dialogSlot, TolvaColours::border);
 
             const SlotSnapshot beforeDrop (dropSlot);
             dropSlot.borderColour = TolvaColours::black;
-            dropSlot.filesDropped (paths ({ c.file }), 5, 5);
+            ASSERT_TRUE (SlotTestHelpers::dropAndWait (dropSlot, paths ({ c.file })));
             expectUnchanged (beforeDrop, dropSlot, TolvaColours::border);
         }
     }
 
     SampleComponent slot;
     const SlotSnapshot before (slot);
-    slot.filesDropped ({}, 5, 5);
+    ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, {}));
     expectUnchanged (before, slot, TolvaColours::border);
 }
 
@@ -310,7 +314,7 @@ TEST (SampleLoading, GainBringsTheLargestMagnitudeToTwoThirds)
         }
 
         SampleComponent slot;
-        slot.openAndLoadFile (file);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
         ASSERT_NE (slot.readerSource, nullptr);
         EXPECT_NEAR (slot.transportSource.getGain(), c.expectedGain, c.tolerance);
@@ -332,7 +336,7 @@ TEST (SampleLoading, Mp3LoadsThroughTheFrameworksReader)
 
     SampleComponent slot;
     ASSERT_TRUE (slot.isInterestedInFileDrag (paths ({ mp3 })));
-    slot.filesDropped (paths ({ mp3 }), 5, 5);
+    ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, paths ({ mp3 })));
 
     ASSERT_NE (slot.readerSource, nullptr);
     EXPECT_EQ (slot.sample->sourceRate, 44100.0);
@@ -352,20 +356,24 @@ TEST (SampleLoading, ReloadWhilePlayingSilencesThePreview)
     writeWav (second, makeSine (2, 44100, 44100.0, 882.0, 0.5f), 44100.0);
 
     SampleComponent slot;
-    slot.openAndLoadFile (first);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, first));
     slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
     pullBlock (slot.transportSource);
 
     slot.playButton.onClick();
     ASSERT_TRUE (slot.transportSource.isPlaying());
     ASSERT_GT (peakFrom (pullBlock (slot.transportSource)), 0.3f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.state == SampleComponent::Playing; }));
     const auto* oldSource = slot.readerSource.get();
+    const auto stateBefore = slot.state;
+    auto stateWhenLoaded = SampleComponent::Stopped;
+    slot.onSampleLoaded = [&] { stateWhenLoaded = slot.state; };
 
-    slot.openAndLoadFile (second);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, second));
 
     EXPECT_NE (slot.readerSource.get(), oldSource);
     EXPECT_FALSE (slot.transportSource.isPlaying());
-    EXPECT_EQ (slot.state, SampleComponent::Starting) << "loading leaves the preview state alone";
+    EXPECT_EQ (stateWhenLoaded, stateBefore) << "loading leaves the preview state alone";
 
     // The transport fades out within the one block that follows; then it is silent.
     pullBlock (slot.transportSource);
@@ -386,7 +394,7 @@ TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterThe
     writeWav (files[1], makeSine (1, 22050, 44100.0, 882.0, 0.5f), 44100.0);
 
     SampleComponent slot;
-    slot.openAndLoadFile (files[0]);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[0]));
     TransportPuller device (slot.transportSource, 0);
 
     for (int i = 0; i < 40; ++i)
@@ -394,7 +402,7 @@ TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterThe
         slot.transportSource.start();
         ASSERT_TRUE (device.waitForBlocks (2));
 
-        slot.openAndLoadFile (files[(i + 1) % 2]);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[(i + 1) % 2]));
 
         EXPECT_FALSE (slot.transportSource.isPlaying());
         ASSERT_NE (slot.readerSource, nullptr);

@@ -1,7 +1,29 @@
 #include "SlotTestHelpers.h"
 
+#include "TestFixtures.h"
+
 namespace SlotTestHelpers
 {
+
+namespace
+{
+    bool waitForLoad (Vesk::SampleComponent& slot)
+    {
+        return TestFixtures::runMessageLoopUntil ([&slot] { return ! slot.isLoading(); }, 30000);
+    }
+}
+
+bool loadAndWait (Vesk::SampleComponent& slot, const juce::File& file)
+{
+    slot.openAndLoadFile (file);
+    return waitForLoad (slot);
+}
+
+bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files)
+{
+    slot.filesDropped (files, 5, 5);
+    return waitForLoad (slot);
+}
 
 juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples)
 {

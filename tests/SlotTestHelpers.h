@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleComponent.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
@@ -10,6 +12,13 @@ namespace SlotTestHelpers
 {
     constexpr double deviceRate = 44100.0;
     constexpr int deviceBlock = 256;
+
+    /** Loads the file into the slot as its dialog would, and runs the message
+        loop until the load has ended (bounded). Returns whether it ended. */
+    bool loadAndWait (Vesk::SampleComponent& slot, const juce::File& file);
+
+    /** Drops the files onto the slot, and waits as loadAndWait does. */
+    bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files);
 
     /** Pulls one block from the transport on the calling thread, as the preview mixer would. */
     juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples = deviceBlock);
