@@ -1,0 +1,150 @@
+#include "SampleComponent.h"
+#include "TolvaColours.h"
+
+#include "SlotTestHelpers.h"
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using Vesk::SampleComponent;
+using namespace TestFixtures;
+using namespace SlotTestHelpers;
+
+namespace
+{
+    constexpr int ticks = 25;
+
+    /** Ticks the slot's timer by hand, the slot's own timer stopped so that
+        only these ticks count. */
+    int repaintsOver (SampleComponent& slot, int numTicks)
+    {
+        slot.stopTimer();
+        const auto before = slot.getNumRepaintsAsked();
+
+        for (int i = 0; i < numTicks; ++i)
+            slot.timerCallback();
+
+        return slot.getNumRepaintsAsked() - before;
+    }
+
+    class SlotBackgroundLoad : public testing::Test
+    {
+    protected:
+        ScopedTempFolder temp;
+
+        juce::File writeTone (const juce::String& name, int numFrames, double rate = 44100.0)
+        {
+            const auto file = temp.getChildFile (name);
+            writeWav (file, makeSine (2, numFrames, rate, 441.0, 0.5f), rate, 24);
+            return file;
+        }
+    };
+}
+
+TEST_F (SlotBackgroundLoad, AnIdleSlotAsksForNoRepaintOnceItsChangesAreShown)
+{
+    SampleComponent empty;
+    EXPECT_EQ (repaintsOver (empty, ticks), 0);
+
+    SampleComponent loaded;
+    loaded.stopTimer();
+    ASSERT_TRUE (loadAndWait (loaded, writeTone ("tone.wav", 4410)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.thumbnail.isFullyLoaded(); }, 5000));
+
+    EXPECT_EQ (repaintsOver (loaded, 1), 1) << "the new sample is shown once";
+    EXPECT_EQ (repaintsOver (loaded, ticks), 0);
+
+    loaded.fileDragEnter (juce::StringArray (temp.getChildFile ("other.wav").getFullPathName()), 0, 0);
+    EXPECT_EQ (repaintsOver (loaded, ticks), 1) << "the outline turned black";
+    loaded.fileDragExit ({});
+    EXPECT_EQ (repaintsOver (loaded, ticks), 1) << "the outline turned back";
+}
+
+TEST_F (SlotBackgroundLoad, APlayingSlotRepaintsOnEveryTickAndOnceMoreWhenItStops)
+{
+    SampleComponent slot;
+    ASSERT_TRUE (loadAndWait (slot, writeTone ("tone.wav", 44100)));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.thumbnail.isFullyLoaded(); }, 5000));
+    repaintsOver (slot, 1);
+    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
+
+    slot.playButton.onClick();
+    ASSERT_TRUE (slot.transportSource.isPlaying());
+    EXPECT_EQ (repaintsOver (slot, ticks), ticks);
+
+    slot.playButton.onClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.state == SampleComponent::Stopped; }));
+    EXPECT_EQ (repaintsOver (slot, ticks), 1) << "the play line goes back to the start";
+
+    slot.transportSource.releaseResources();
+}
+
+TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
+{
+    // Long enough that its scan is still running while the ticks are counted.
+    const auto longFile = writeTone ("long.wav", 96000 * 60, 96000.0);
+    SampleComponent slot;
+    slot.setSize (254, 154);
+    const auto emptyImage = slot.createComponentSnapshot (slot.getLocalBounds());
+
+    slot.openAndLoadFile (longFile);
+    ASSERT_TRUE (slot.isLoading());
+    EXPECT_EQ (repaintsOver (slot, ticks), ticks);
+
+    // The bar's outline stands where "Empty" was written.
+    const auto image = slot.createComponentSnapshot (slot.getLocalBounds());
+    const auto barLeft = image.getPixelAt (SampleComponent::waveformX + 20, SampleComponent::waveformY + 30);
+    EXPECT_NE (barLeft, emptyImage.getPixelAt (SampleComponent::waveformX + 20, SampleComponent::waveformY + 30));
+
+    slot.playButton.onClick();
+    EXPECT_FALSE (slot.transportSource.isPlaying()) << "play does nothing while loading";
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! slot.isLoading(); }, 60000));
+    ASSERT_NE (slot.sample, nullptr);
+    EXPECT_EQ (slot.sample->lengthInFrames, 96000 * 60);
+}
+
+TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
+{
+    // The first file takes longer to scan, so its result comes after the second's.
+    const auto slow = writeTone ("slow.wav", 96000 * 20, 96000.0);
+    const auto quick = writeTone ("quick.wav", 441);
+    SampleComponent slot;
+    juce::StringArray landed;
+    slot.onSampleLoaded = [&] { landed.add (slot.sample->file.getFileName()); };
+
+    slot.openAndLoadFile (slow);
+    ASSERT_TRUE (loadAndWait (slot, quick));
+
+    // Give the first load every chance to land.
+    runMessageLoopUntil ([] { return false; }, 3000);
+
+    EXPECT_EQ (landed.joinIntoString (","), "quick.wav");
+    EXPECT_EQ (slot.sample->file, quick);
+    EXPECT_EQ (slot.sampleNameLabel.getText(), "quick");
+}
+
+TEST_F (SlotBackgroundLoad, ALoadOutlivingItsSlotLeavesNoTrace)
+{
+    const auto file = writeTone ("tone.wav", 96000 * 20, 96000.0);
+    auto numDestroyedWhileLoading = 0;
+
+    // Destroyed at different moments of the load, at its end too.
+    for (int i = 0; i < 6; ++i)
+    {
+        auto slot = std::make_unique<SampleComponent>();
+        auto loadedCalls = 0;
+        slot->onSampleLoaded = [&] { ++loadedCalls; };
+        slot->openAndLoadFile (file);
+        runMessageLoopUntil ([] { return false; }, 10 * i);
+
+        numDestroyedWhileLoading += slot->isLoading() ? 1 : 0;
+        const auto callsBeforeDestruction = loadedCalls;
+        slot.reset();
+
+        runMessageLoopUntil ([] { return false; }, 300);
+        EXPECT_EQ (loadedCalls, callsBeforeDestruction);
+    }
+
+    EXPECT_GT (numDestroyedWhileLoading, 0);
+}
