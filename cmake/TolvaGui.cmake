@@ -26,6 +26,8 @@ set(TOLVA_GUI_SOURCES
     src/TolvaColours.h
     src/TolvaLookAndFeel.h
     src/TolvaLookAndFeel.cpp
+    src/BackgroundExport.h
+    src/BackgroundExport.cpp
     src/BackgroundLoad.h
     src/BackgroundLoad.cpp
     src/SampleComponent.h

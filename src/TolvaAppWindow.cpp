@@ -71,6 +71,9 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
 
 TolvaAppWindow::~TolvaAppWindow()
 {
+    // An export still running is let finish: cut off, it would leave the bank half written.
+    runningExport.reset();
+
     // Audio first: the audio thread must be done with the slots' transports
     // before anything of them is released or destroyed.
     shutdownAudio();
@@ -167,7 +170,41 @@ void TolvaAppWindow::exportFiles()
 
 void TolvaAppWindow::exportBank (const juce::File& location)
 {
-    showExportResult (Vesk::exportBank (currentBank(), location));
+    if (isExporting())
+        return;
+
+    auto bank = currentBank();
+    const auto numSamples = (int) std::count_if (bank.slots.begin(), bank.slots.end(),
+                                                 [] (const BankSlot& slot) { return slot.sample != nullptr; });
+    showExportProgress (0, numSamples);
+    takeInput (false);
+
+    runningExport = std::make_unique<BackgroundExport> (std::move (bank), location, BackgroundExport::Callbacks {
+        [this] (int converted, int total) { showExportProgress (converted, total); },
+        [this] (const ExportResult& result) { exportFinished (result); } });
+}
+
+void TolvaAppWindow::exportFinished (const ExportResult& result)
+{
+    runningExport.reset();
+    takeInput (true);
+    showExportResult (result);
+}
+
+void TolvaAppWindow::takeInput (bool shouldTakeInput)
+{
+    // Clicks and drops pass through to no control; the keys come to the
+    // editor, which swallows them. Nothing is disabled, so nothing looks different.
+    setInterceptsMouseClicks (shouldTakeInput, shouldTakeInput);
+    setWantsKeyboardFocus (! shouldTakeInput);
+
+    if (! shouldTakeInput && isShowing())
+        grabKeyboardFocus();
+}
+
+bool TolvaAppWindow::keyPressed (const juce::KeyPress&)
+{
+    return isExporting();
 }
 
 Bank TolvaAppWindow::currentBank() const
@@ -186,6 +223,15 @@ Bank TolvaAppWindow::currentBank() const
 }
 
 //==============================================================================
+void TolvaAppWindow::showExportProgress (int samplesConverted, int samplesInBank)
+{
+    // The sample being converted is named, not the ones done: "1 of 8" from the start.
+    if (samplesInBank > 0)
+        showStatus ("Exporting " + juce::String (juce::jmin (samplesConverted + 1, samplesInBank))
+                        + " of " + juce::String (samplesInBank) + "...",
+                    TolvaColours::light_text);
+}
+
 void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
     switch (result.status)
@@ -209,10 +255,9 @@ void TolvaAppWindow::clearLoadFailure()
         showStatus ({});
 }
 
-void TolvaAppWindow::showStatus (const juce::String& text)
+void TolvaAppWindow::showStatus (const juce::String& text, juce::Colour colour)
 {
-    // Every status the editor shows is a warning, or empty.
-    statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
+    statusLabel.setColour (juce::Label::textColourId, colour);
     statusLabel.setText (text, juce::sendNotification);
     showingLoadFailure = false;
 }

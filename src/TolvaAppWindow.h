@@ -1,7 +1,9 @@
 #pragma once
 
+#include "BackgroundExport.h"
 #include "BankExport.h"
 #include "SampleComponent.h"
+#include "TolvaColours.h"
 #include "TolvaLookAndFeel.h"
 
 #include <array>
@@ -33,6 +35,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Swallows every key while an export runs. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     /** Called when the device (re)starts, from the thread that starts it and
         never during getNextAudioBlock: prepares the eight transports and sizes
         the scratch buffers, the only place where they are sized. */
@@ -49,10 +54,15 @@ public:
     /** Asks for the export folder; the bank is written when the dialog closes. */
     void exportFiles();
 
-    /** Writes the bank that the editor shows into location (see Vesk::exportBank).
-        The outcome shows in statusLabel: empty when everything was written.
-        Runs synchronously on the message thread. */
+    /** Starts writing the bank that the editor shows into location (see
+        Vesk::exportBank) on a background thread, and returns. Meanwhile the
+        status line counts the samples and the editor takes no input; at the
+        end it shows the outcome: empty when everything was written. Does
+        nothing while an export runs. Message thread. */
     void exportBank (const juce::File& location);
+
+    /** Whether an export is running. */
+    bool isExporting() const noexcept   { return runningExport != nullptr; }
 
     /** The bank as the editor shows it: the slots' samples and committed
         names, the bank number and name. */
@@ -79,14 +89,18 @@ public:
 private:
     std::unique_ptr<juce::FileChooser> exportChooser;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    std::unique_ptr<BackgroundExport> runningExport;
 
     /** Audio thread: mixes one piece no longer than the scratch buffers. */
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
+    void showExportProgress (int samplesConverted, int samplesInBank);
+    void exportFinished (const ExportResult& result);
+    void takeInput (bool shouldTakeInput);
     void showExportResult (const ExportResult& result);
     void showLoadFailure (const LoadFailure& failure);
     void clearLoadFailure();
-    void showStatus (const juce::String& text);
+    void showStatus (const juce::String& text, juce::Colour colour = TolvaColours::warning);
 
     /** Set while the status line tells of a failed load, which the next
         successful load clears. */

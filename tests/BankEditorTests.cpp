@@ -1,6 +1,7 @@
 #include "TolvaAppWindow.h"
 #include "LabelEditing.h"
 #include "SlotTestHelpers.h"
+#include "EditorTestHelpers.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
 
@@ -197,13 +198,13 @@ TEST_F (BankEditorStatus, TheNextSuccessfulLoadOrExportClearsALoadFailure)
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeText ("b.wav")));
     ASSERT_EQ (status(), "Load fail. b.wav: not an audio file");
 
-    editor.exportBank (temp.getChildFile ("card"));
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (editor, temp.getChildFile ("card")));
     EXPECT_EQ (status(), "");
 }
 
 TEST_F (BankEditorStatus, ASuccessfulLoadLeavesAnExportFailureShown)
 {
-    editor.exportBank (juce::File());
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (editor, juce::File()));
     ASSERT_EQ (status(), "Export fail. Bad file path");
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeSample ("kick.wav")));

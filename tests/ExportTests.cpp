@@ -3,6 +3,7 @@
 #include "TolvaColours.h"
 
 #include "SlotTestHelpers.h"
+#include "EditorTestHelpers.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST_F (Export, WritesOneChannelFolderPerLoadedSlotAndTheInfoFile)
     load (3, snare);
     setBankNumber ("7");
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (statusColour(), TolvaColours::warning);
@@ -150,7 +151,7 @@ TEST_F (Export, TheBankFolderIsNamedAfterTheNumberTextAsItStands)
     {
         SCOPED_TRACE (folder);
         setBankNumber (number);
-        editor->exportBank (exports);
+        EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
         EXPECT_EQ (status(), "");
         EXPECT_TRUE (exports.getChildFile (folder).getChildFile ("2/hat.wav").existsAsFile());
@@ -165,7 +166,7 @@ TEST_F (Export, ABadLocationTouchesNothing)
     load (1, makeSource ("kick.wav", 1));
     const auto before = TestFixtures::snapshotTree (temp.folder);
 
-    editor->exportBank (juce::File());
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, juce::File()));
     EXPECT_EQ (status(), "Export fail. Bad file path");
     EXPECT_EQ (statusColour(), TolvaColours::warning);
 
@@ -177,7 +178,7 @@ TEST_F (Export, ABadLocationTouchesNothing)
     for (const auto& location : { readOnly, readOnly.getChildFile ("new folder") })
     {
         editor->statusLabel.setText ({}, juce::dontSendNotification);
-        runUnprivileged ([&] { editor->exportBank (location); });
+        runUnprivileged ([&] { EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, location)); });
         EXPECT_EQ (status(), "Export fail. Bad file path") << location.getFullPathName();
     }
 
@@ -192,7 +193,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
     load (1, makeSource ("kick.wav", 1));
     load (4, makeSource ("snare.wav", 2));
     setBankNumber ("3");
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
 
     const std::pair<int, const char*> cases[] = {
@@ -211,7 +212,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
         const auto goodName = slot (channel).sampleNameLabel.getText();
         slot (channel).sampleNameLabel.setText (name, juce::sendNotification);
 
-        editor->exportBank (exports);
+        EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
         EXPECT_EQ (status(), "Export fail. Bad sample name");
         EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), before);
@@ -228,7 +229,7 @@ TEST_F (Export, NamesOfDotsStayInsideTheirChannelFolders)
     slot (2).sampleNameLabel.setText ("..", juce::sendNotification);
     slot (3).sampleNameLabel.setText ("", juce::sendNotification);
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
@@ -241,7 +242,7 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     load (2, makeSource ("hat.wav", 2));
     load (3, makeSource ("snare.wav", 3));
     setBankNumber ("7");
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
     const auto first = TestFixtures::snapshotTree (exports);
 
@@ -249,7 +250,7 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     load (1, makeSource ("clap.wav", 4));
     setBankNumber ("7");
     editor->bankNameLabel.setText ("Second", juce::sendNotification);
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
@@ -264,7 +265,7 @@ TEST_F (Export, ALocationThatDoesNotExistYetIsCreated)
     load (5, makeSource ("tom.wav", 5));
     const auto location = exports.getChildFile ("card/banks");
 
-    editor->exportBank (location);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, location));
 
     EXPECT_EQ (status(), "");
     EXPECT_TRUE (location.getChildFile ("Bank 1/5/tom.wav").existsAsFile());
@@ -272,12 +273,12 @@ TEST_F (Export, ALocationThatDoesNotExistYetIsCreated)
 
 TEST_F (Export, WithNoSampleLoadedOnlyAnExistingBankFolderGetsItsInfoFile)
 {
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     EXPECT_EQ (status(), "");
     EXPECT_TRUE (relativePaths (exports).isEmpty());
 
     ASSERT_TRUE (exports.getChildFile ("Bank 1").createDirectory().wasOk());
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     EXPECT_EQ (status(), "");
     EXPECT_EQ (exports.getChildFile ("Bank 1/info.txt").loadFileAsString(), "BankName");
 }
@@ -293,7 +294,7 @@ TEST_F (Export, APlainFileWhereAChannelFolderBelongsFailsThatSlotOnly)
     ASSERT_TRUE (exports.getChildFile ("Bank 1").createDirectory().wasOk());
     ASSERT_TRUE (exports.getChildFile ("Bank 1/2").replaceWithText ("not a folder"));
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "Export fail. Could not write");
     EXPECT_EQ (statusColour(), TolvaColours::warning);
@@ -307,7 +308,7 @@ TEST_F (Export, ALocationThatCannotBeCreatedIsAFailure)
     load (1, makeSource ("kick.wav", 1));
     ASSERT_TRUE (exports.getChildFile ("plain").replaceWithText ("a file"));
 
-    editor->exportBank (exports.getChildFile ("plain/banks"));
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports.getChildFile ("plain/banks")));
 
     EXPECT_EQ (status(), "Export fail. Could not write");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"), "plain");
@@ -318,7 +319,7 @@ TEST_F (Export, AnInfoFileThatCannotBeWrittenIsAFailure)
     load (1, makeSource ("kick.wav", 1));
     ASSERT_TRUE (exports.getChildFile ("Bank 1/info.txt/blocker").createDirectory().wasOk());
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "Export fail. Could not write");
     EXPECT_TRUE (exports.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
@@ -331,7 +332,7 @@ TEST_F (Export, ASampleWhoseFileWentAwayAfterLoadingIsStillWritten)
     const auto expected = expectedConversionOf (kick);
 
     ASSERT_TRUE (kick.deleteFile());
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     expectSameBytes (exports.getChildFile ("Bank 1/1/kick.wav"), expected);
@@ -344,7 +345,7 @@ TEST_F (Export, ReExportingSamplesLoadedFromTheBankItselfLosesNothing)
     load (2, makeSource ("Hat.wav", 2, 96000.0));
     load (3, makeSource ("Snare.wav", 3, 22050.0, 1));
     setBankNumber ("7");
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
 
     const auto bank = exports.getChildFile ("Bank 7");
@@ -358,7 +359,7 @@ TEST_F (Export, ReExportingSamplesLoadedFromTheBankItselfLosesNothing)
     load (2, bank.getChildFile ("3/Snare.wav"));
     load (3, bank.getChildFile ("2/Hat.wav"));
     setBankNumber ("7");
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
@@ -379,11 +380,11 @@ TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
     load (1, kick);
     ASSERT_NEAR (slot (1).transportSource.getGain(), 2.0f, 1.0e-3f);
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
     const auto firstExport = TestFixtures::snapshotTree (exports);
 
-    editor->exportBank (exports);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (TestFixtures::snapshotTree (exports), firstExport);
@@ -396,7 +397,7 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     const auto quiet = exports.getChildFile ("quiet");
     const auto playing = exports.getChildFile ("playing");
 
-    editor->exportBank (quiet);
+    EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, quiet));
     ASSERT_EQ (status(), "");
 
     {
@@ -412,7 +413,7 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
 
         ASSERT_TRUE (kickDevice.waitForBlocks (10) && hatDevice.waitForBlocks (10));
         const auto pulledBeforeExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
-        editor->exportBank (playing);
+        EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, playing));
         const auto pulledAfterExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
 
         for (int channel : { 1, 2 })
@@ -423,4 +424,54 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
 
     EXPECT_EQ (status(), "");
     EXPECT_EQ (TestFixtures::snapshotTree (playing), TestFixtures::snapshotTree (quiet));
+}
+
+//==============================================================================
+TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
+{
+    for (int channel : { 1, 4, 6 })
+    {
+        const auto file = sources.getChildFile ("long" + juce::String (channel) + ".wav");
+        TestFixtures::writeWav (file, TestFixtures::makeNoise (2, 96000 * 10, 0.5f, channel), 96000.0, 24);
+        load (channel, file);
+    }
+
+    juce::StringArray shown;
+    editor->statusLabel.onTextChange = [&]
+    {
+        const auto colour = statusColour() == TolvaColours::light_text ? "light" : "warning";
+        shown.add (status() + " (" + colour + ")");
+    };
+    const auto slotCentre = slot (4).getBounds().getCentre();
+    editor->setVisible (true);
+    ASSERT_EQ (editor->getComponentAt (slotCentre), &slot (4));
+
+    editor->exportBank (exports);
+
+    ASSERT_TRUE (editor->isExporting());
+    EXPECT_EQ (editor->getComponentAt (slotCentre), nullptr) << "clicks reach no control";
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    editor->exportBank (temp.getChildFile ("second"));
+
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->isExporting(); }, 60000));
+
+    EXPECT_EQ (shown.joinIntoString (" | "), "Exporting 1 of 3... (light) | Exporting 2 of 3... (light) | "
+                                              "Exporting 3 of 3... (light) |  (warning)");
+    EXPECT_EQ (editor->getComponentAt (slotCentre), &slot (4));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (temp.getChildFile ("second").exists()) << "no second export while one runs";
+    EXPECT_EQ (relativePaths (exports).size(), 8);
+}
+
+TEST_F (Export, ClosingTheWindowDuringAnExportLetsItFinish)
+{
+    for (int channel = 1; channel <= 8; ++channel)
+        load (channel, makeSource ("s" + juce::String (channel) + ".wav", channel, 96000.0));
+
+    editor->exportBank (exports);
+    ASSERT_TRUE (editor->isExporting());
+    editor.reset();
+
+    EXPECT_EQ (relativePaths (exports).size(), 18) << relativePaths (exports).joinIntoString ("|");
+    EXPECT_TRUE (exports.getChildFile ("Bank 1").findChildFiles (juce::File::findFiles, false, ".export*").isEmpty());
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "TolvaAppWindow.h"
+
+#include "TestFixtures.h"
+
+/** Helpers for tests of the bank editor. */
+namespace EditorTestHelpers
+{
+    /** Starts an export as the folder dialog would, and runs the message loop
+        until it has ended (bounded). Returns whether it ended. */
+    inline bool exportAndWait (Vesk::TolvaAppWindow& editor, const juce::File& location)
+    {
+        editor.exportBank (location);
+        return TestFixtures::runMessageLoopUntil ([&editor] { return ! editor.isExporting(); }, 60000);
+    }
+}
