@@ -16,11 +16,6 @@ WHITE=FFFFFF BORDER=CFD7DF BACKGROUND=F5F8F9 DARK_TEXT=1F2328 LIGHT_TEXT=656D76 
 
 failures=0
 
-# pixel IMAGE X Y: the colour at a point of the client area, as RRGGBB.
-pixel() {
-    convert "$1" -alpha off -format "%[hex:p{$2,$3}]" info: | cut -c1-6
-}
-
 # expect_pixel IMAGE X Y COLOUR WHAT
 expect_pixel() {
     local found
