@@ -1,46 +1,58 @@
-// Converts audio files into module samples with the export's conversion unit,
-// one after another in one process, as the export does for a bank's slots.
-// Usage: tolva_export_bench OUTPUT_FOLDER INPUT...
-// Timing and memory are measured from outside (bench/run.sh).
+// Loads audio files into the slots of a bank, as the window does, then exports
+// the bank and prints how long the export alone took.
+// Usage: tolva_export_bench [--serial] OUTPUT_FOLDER INPUT...   (at most 8 inputs)
+// Memory is measured from outside (bench/run.sh).
 
-#include "SampleConversion.h"
+#include "BankExport.h"
 
 #include <iostream>
 
 int main (int argc, char** argv)
 {
-    if (argc < 3)
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+
+    const auto serial = args[0] == "--serial";
+
+    if (serial)
+        args.remove (0);
+
+    if (args.size() < 2 || args.size() > 1 + Vesk::ModuleFormat::numChannels)
     {
-        std::cerr << "usage: " << argv[0] << " OUTPUT_FOLDER INPUT...\n";
+        std::cerr << "usage: " << argv[0] << " [--serial] OUTPUT_FOLDER INPUT...  (at most 8 inputs)\n";
         return 2;
     }
 
-    // A typical normalising gain: the multiplication costs what it does in the app.
-    constexpr float gain = 0.67f / 0.9f;
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    Vesk::Bank bank;
 
-    const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    for (int i = 2; i < argc; ++i)
+    for (int channel = 1; channel < args.size(); ++channel)
     {
-        const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]);
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+        const auto loaded = Vesk::loadSample (here.getChildFile (args[channel]));
 
-        if (reader == nullptr)
+        if (! loaded.wasOk())
         {
-            std::cerr << "cannot read " << input.getFullPathName() << "\n";
+            std::cerr << args[channel] << ": " << loaded.failure.describeReason() << "\n";
             return 1;
         }
 
-        const auto target = outputFolder.getChildFile (input.getFileNameWithoutExtension() + ".wav");
-
-        if (! Vesk::writeModuleSample (*reader, reader->sampleRate, gain, reader->metadataValues, target))
-        {
-            std::cerr << "cannot write " << target.getFullPathName() << "\n";
-            return 1;
-        }
+        bank.channel (channel).sample = loaded.sample;
+        bank.channel (channel).name = loaded.sample->derivedName;
     }
 
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = Vesk::exportBank (bank, here.getChildFile (args[0]), {},
+                                          serial ? Vesk::ExportConcurrency::one : Vesk::ExportConcurrency::onePerCore);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+    if (! result.wasOk())
+    {
+        std::cerr << "the export failed\n";
+        return 1;
+    }
+
+    std::cout << "export seconds: " << seconds << "\n";
     return 0;
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Times the export's conversion of a whole bank, eight 60-second 96 kHz 24-bit
-# stereo files, against sox doing the same eight conversions, and prints the
-# median wall time of each, their ratio and the peak memory of each; then the
-# export's peak memory for a 10-second and a 10-minute sample.
+# Benchmarks of the export and of the window, printed in one run:
+# - the whole-bank export of eight 60-second 96 kHz 24-bit stereo files, with
+#   the slots converted in parallel and one after the other, beside sox doing
+#   the same eight conversions, with each ratio (medians of RUNS runs);
+# - the export's peak memory for one 10-second and one 10-minute sample;
+# - the window (bench/window.sh, under Xvfb): loading a 60-minute 96 kHz
+#   stereo file, and its idle CPU use and memory with 0 and 8 slots loaded.
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,15 +19,16 @@ scripts/install-deps.sh --with-tests
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target tolva_export_bench >/dev/null
+cmake --build "$build" --target tolva_export_bench VeskTolvaBankMaker x11_wm >/dev/null
 bench=$build/bench/tolva_export_bench
+app="$build/VeskTolvaBankMaker_artefacts/Release/Vesk Tolva Bank Maker"
 
 mkdir -p "$data/in" "$data/export" "$data/sox"
 
-# make_input FILE SECONDS SEED: 96 kHz 24-bit stereo, a tone on the left and
+# make_input FILE SECONDS SEED [BITS]: 96 kHz stereo, a tone on the left and
 # noise on the right, a different tone in each file.
 make_input() {
-    [[ -f "$1" ]] || sox -R -n -r 96000 -b 24 -c 2 "$1" synth "$2" sine $((110 * $3)) pinknoise vol 0.5
+    [[ -f "$1" ]] || sox -R -n -r 96000 -b "${4:-24}" -c 2 "$1" synth "$2" sine $((110 * $3)) pinknoise vol 0.5
 }
 
 inputs=()
@@ -34,8 +38,11 @@ for i in 1 2 3 4 5 6 7 8; do
 done
 make_input "$data/in/short.wav" 10 9
 make_input "$data/in/long.wav" 600 10
+make_input "$data/in/hour.wav" 3600 11 16
 
-export_bank() { "$bench" "$data/export" "${inputs[@]}"; }
+# export_seconds [--serial]: the export alone, as the tool times it.
+export_seconds() { "$bench" "$@" "$data/export" "${inputs[@]}" | awk '/export seconds/ { print $3 }'; }
+
 sox_bank() {
     for f in "${inputs[@]}"; do
         sox "$f" -b 16 -r 44100 "$data/sox/$(basename "$f")" remix 1
@@ -58,22 +65,33 @@ peak_kib() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
 
-export_times=() sox_times=()
+parallel_times=() serial_times=() sox_times=()
 for ((r = 0; r < runs; r++)); do
-    export_times+=("$(seconds export_bank)")
+    parallel_times+=("$(export_seconds)")
+    serial_times+=("$(export_seconds --serial)")
     sox_times+=("$(seconds sox_bank)")
 done
 
-export_median=$(printf '%s\n' "${export_times[@]}" | median)
+parallel=$(printf '%s\n' "${parallel_times[@]}" | median)
+serial=$(printf '%s\n' "${serial_times[@]}" | median)
 sox_median=$(printf '%s\n' "${sox_times[@]}" | median)
-inputs_list="${inputs[*]}"
 
-echo "whole bank, 8 x 60 s 96 kHz 24-bit stereo -> 44.1 kHz 16-bit mono, median of $runs runs:"
-printf '  export: %.3f s\n' "$export_median"
-printf '  sox:    %.3f s\n' "$sox_median"
-awk -v e="$export_median" -v s="$sox_median" 'BEGIN { printf "  export / sox: %.3f\n", e / s }'
+echo "whole bank, 8 x 60 s 96 kHz 24-bit stereo -> 44.1 kHz 16-bit mono, median of $runs runs ($(nproc) cores):"
+printf '  export, parallel: %.3f s   (%.3f of sox, sox / export %.2f)\n' "$parallel" \
+    "$(awk -v e="$parallel" -v s="$sox_median" 'BEGIN { print e / s }')" "$(awk -v e="$parallel" -v s="$sox_median" 'BEGIN { print s / e }')"
+printf '  export, serial:   %.3f s   (%.3f of sox, sox / export %.2f)\n' "$serial" \
+    "$(awk -v e="$serial" -v s="$sox_median" 'BEGIN { print e / s }')" "$(awk -v e="$serial" -v s="$sox_median" 'BEGIN { print s / e }')"
+printf '  sox:              %.3f s\n' "$sox_median"
+awk -v p="$parallel" -v s="$serial" 'BEGIN { printf "  serial / parallel: %.2f\n", s / p }'
+
+inputs_list="${inputs[*]}"
 echo "peak memory (max resident set):"
-echo "  export, whole bank: $(peak_kib "$bench" "$data/export" "${inputs[@]}") KiB"
-echo "  sox, whole bank:    $(peak_kib bash -c "for f in $inputs_list; do sox \"\$f\" -b 16 -r 44100 $data/sox/out.wav remix 1; done") KiB"
-echo "  export, one 10 s sample:    $(peak_kib "$bench" "$data/export" "$data/in/short.wav") KiB"
-echo "  export, one 10 min sample:  $(peak_kib "$bench" "$data/export" "$data/in/long.wav") KiB"
+echo "  export, whole bank, parallel: $(peak_kib "$bench" "$data/export" "${inputs[@]}") KiB"
+echo "  export, whole bank, serial:   $(peak_kib "$bench" --serial "$data/export" "${inputs[@]}") KiB"
+echo "  sox, whole bank:              $(peak_kib bash -c "for f in $inputs_list; do sox \"\$f\" -b 16 -r 44100 $data/sox/out.wav remix 1; done") KiB"
+echo "  export, one 10 s sample:      $(peak_kib "$bench" "$data/export" "$data/in/short.wav") KiB"
+echo "  export, one 10 min sample:    $(peak_kib "$bench" "$data/export" "$data/in/long.wav") KiB"
+
+echo "the window (release build, under Xvfb):"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window.sh "$app" "$build/tests/tools/x11_wm" \
+    "$PWD/$data/in/hour.wav" "$PWD/$data/in/long.wav" "$PWD/$build/window"

@@ -30,6 +30,8 @@ set(TOLVA_GUI_SOURCES
     src/BackgroundExport.cpp
     src/BackgroundLoad.h
     src/BackgroundLoad.cpp
+    src/BenchmarkLog.h
+    src/BenchmarkLog.cpp
     src/SampleComponent.h
     src/SampleComponent.cpp
     src/TolvaAppWindow.h

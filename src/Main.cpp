@@ -1,3 +1,4 @@
+#include "BenchmarkLog.h"
 #include "TolvaAppWindow.h"
 
 /** The application shell: one window holding the bank editor. */
@@ -13,12 +14,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        benchmarkLog = nullptr;
     }
 
     void anotherInstanceStarted (const juce::String&) override {}
@@ -52,6 +55,7 @@ public:
     };
 
 private:
+    std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
     std::unique_ptr<MainWindow> mainWindow;
 };
 

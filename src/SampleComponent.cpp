@@ -1,5 +1,6 @@
 #include "SampleComponent.h"
 
+#include "BenchmarkLog.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
 #include "TolvaColours.h"
@@ -143,6 +144,12 @@ void SampleComponent::timerCallback()
 {
     const auto changed = std::exchange (changedSinceRepaint, false);
 
+    if (! waveformComplete && thumbnail.isFullyLoaded())
+    {
+        waveformComplete = true;
+        BenchmarkLog::note ("waveform complete");
+    }
+
     if (changed || isAnimating())
     {
         ++numRepaintsAsked;
@@ -222,6 +229,7 @@ void SampleComponent::openAndLoadFile (juce::File file)
 
     pendingLoad = BackgroundLoad::start (*loadThreads, file, [this] (const LoadResult& result) { loadFinished (result); });
     markChanged();
+    BenchmarkLog::note ("load started");
 }
 
 void SampleComponent::loadFinished (const LoadResult& result)
@@ -258,6 +266,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     transportSource.setGain (newSample->gain);
 
     thumbnail.setReader (thumbnailReader.release(), ++thumbnailHash);
+    waveformComplete = false;
     playButton.setEnabled (true);
 
     // Only now may the old source go: the transport no longer pulls from it.
@@ -267,6 +276,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     sampleNameLabel.setText (sample->derivedName, juce::sendNotification);
     sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
     markChanged();
+    BenchmarkLog::note ("sample shown");
 }
 
 //==============================================================================

@@ -134,6 +134,7 @@ private:
     std::shared_ptr<BackgroundLoad> pendingLoad;
 
     bool changedSinceRepaint = false;
+    bool waveformComplete = true;
     int numRepaintsAsked = 0;
 
     /** Set by a load while the preview plays: the transport still pulls one

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The window's own figures, measured on the real application under Xvfb:
+# loading a long file (time until its waveform shows, and the longest stall of
+# the message thread meanwhile, from the application's benchmark log), then
+# its idle CPU use over 10 s and its resident memory, with no slot loaded and
+# with the same 10-minute file loaded into all eight slots.
+# Usage (under xvfb-run): bench/window.sh APP X11_WM HOUR_FILE TEN_MINUTE_FILE WORK_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 hour_file=$3 ten_minute_file=$4 work=$5
+source "$(dirname "$0")/../tests/scripts/xvfb-app.sh"
+mkdir -p "$work"
+
+fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
+
+open_title="Select a Wave/AIF/MP3 file to play..."
+log="$work/benchmark.log"
+
+# slot_open_button N: where slot N's open button is, in client coordinates.
+slot_open_button() {
+    local i=$(($1 - 1))
+    echo $(( (i % 2 == 0 ? 8 : 270) + 229 )) $((8 + (i / 2) * 162 + 129))
+}
+
+# load_into_slot N FILE
+load_into_slot() {
+    # shellcheck disable=SC2046
+    open_dialog $(slot_open_button "$1") "$open_title"
+    choose_in_dialog "$open_title" "$2"
+}
+
+# wait_for_events EVENT COUNT SECONDS: until the log holds COUNT lines of the event.
+wait_for_events() {
+    local deadline=$((SECONDS + $3))
+    until (( $(grep -c " $1\$" "$log" || true) >= $2 )); do
+        ((SECONDS < deadline)) || fail "no $2 '$1' in the benchmark log after $3 s"
+        sleep 0.2
+    done
+}
+
+# cpu_percent_over SECONDS: the application's CPU use over that time, in % of one core.
+cpu_percent_over() {
+    local ticks_per_second before after
+    ticks_per_second=$(getconf CLK_TCK)
+    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    sleep "$1"
+    after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    awk -v b="$before" -v a="$after" -v t="$ticks_per_second" -v s="$1" 'BEGIN { printf "%.2f", (a - b) / t / s * 100 }'
+}
+
+resident_mib() {
+    awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status"
+}
+
+TOLVA_BENCHMARK_LOG="$log" start_app "$app" "$work/app.log"
+trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true' EXIT
+wait_for_window 60
+sleep 3
+
+echo "  idle, no slot loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
+
+load_into_slot 1 "$hour_file"
+wait_for_events "waveform complete" 1 600
+
+awk '
+    $2 == "load" && $3 == "started" && ! started { started = $1 }
+    $2 == "sample" && $3 == "shown" && ! shown { shown = $1 }
+    $2 == "waveform" && $3 == "complete" && ! complete { complete = $1 }
+    $2 == "late" && started && ! complete && $3 > stall { stall = $3 }
+    END {
+        printf "  a %s: sample shown after %.2f s, whole waveform after %.2f s\n", name, (shown - started) / 1000, (complete - started) / 1000
+        printf "  longest stall of the message thread meanwhile: %.1f ms (ticks due every 10 ms)\n", stall
+    }' name="60-minute 96 kHz stereo file" "$log"
+
+for slot in 1 2 3 4 5 6 7 8; do
+    load_into_slot "$slot" "$ten_minute_file"
+done
+wait_for_events "waveform complete" 9 600
+sleep 3
+
+echo "  idle, eight 10-minute samples loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
+
+close_window "$WINDOW_ID"
+wait_for_exit 30 || fail "the application did not quit"
