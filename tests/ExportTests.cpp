@@ -7,42 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <unistd.h>
 
 using TestFixtures::ScopedTempFolder;
+using TestFixtures::relativePaths;
+using TestFixtures::snapshot;
 
 namespace
 {
-    /** Every file and folder below root, hidden ones included, with each
-        file's content: two equal snapshots mean nothing was touched. */
-    std::map<juce::String, juce::String> snapshot (const juce::File& root)
-    {
-        std::map<juce::String, juce::String> entries;
-
-        for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
-        {
-            juce::MemoryBlock content;
-
-            if (f.existsAsFile())
-                f.loadFileAsData (content);
-
-            entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
-        }
-
-        return entries;
-    }
-
-    juce::StringArray relativePaths (const juce::File& root)
-    {
-        juce::StringArray paths;
-
-        for (const auto& entry : snapshot (root))
-            paths.add (entry.first);
-
-        return paths;
-    }
-
     /** Runs the function as an unprivileged user where the tests run as root,
         for whom every folder would be writable. */
     void runUnprivileged (const std::function<void()>& function)

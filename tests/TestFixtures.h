@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 
 /** Helpers shared by the tests: scratch folders, generated audio files and a
     bounded wait on the message loop. */
@@ -19,6 +20,13 @@ namespace TestFixtures
 
         juce::File folder;
     };
+
+    /** Every file and folder below root, hidden ones included, with each
+        file's content: two equal snapshots mean nothing was touched. */
+    std::map<juce::String, juce::String> snapshot (const juce::File& root);
+
+    /** The paths of a snapshot, relative to root, in order. */
+    juce::StringArray relativePaths (const juce::File& root);
 
     /** A buffer whose every channel holds the values of the generator, frame by frame. */
     juce::AudioBuffer<float> makeSignal (int numChannels, int numFrames,
