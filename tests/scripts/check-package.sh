@@ -25,11 +25,13 @@ done
 echo "== dependencies"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "$depends"
-# Versioned entries for the libraries the programs link are dpkg-shlibdeps' work.
+# versioned_dependency PACKAGE: the package's entry in Depends, e.g. "libc6 (>= 2.35)"
+versioned_dependency() { tr ',' '\n' <<<"$depends" | sed 's/^ *//' | awk -v p="$1" '$1 == p'; }
 for library in libc6 libstdc++6 libsndfile1 libasound2 libfreetype6 libx11-6 libxext6; do
-    grep -Eq "(^|, )$library( \(>= [^)]+\))?(,|$)" <<<"$depends" || fail "Depends lacks $library"
+    [[ -n "$(versioned_dependency "$library")" ]] || fail "Depends lacks $library"
 done
-grep -Eq "(^|, )libsndfile1 \(>= " <<<"$depends" || fail "libsndfile1 has no version: Depends was not worked out by dpkg-shlibdeps"
+# Versions on the libraries the programs link are dpkg-shlibdeps' work.
+[[ "$(versioned_dependency libsndfile1)" == "libsndfile1 (>= "* ]] || fail "Depends was not worked out by dpkg-shlibdeps"
 ! grep -Eq "libasan|libubsan" <<<"$depends" || fail "the package was built with sanitizers"
 [[ "$(dpkg-deb --field "$deb" Package)" == vesk-tolva-bank-maker ]] || fail "wrong package name"
 
