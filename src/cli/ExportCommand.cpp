@@ -4,6 +4,7 @@
 #include "Help.h"
 
 #include "BankExport.h"
+#include "BankLayout.h"
 #include "ParallelLoad.h"
 #include "SampleName.h"
 
@@ -50,8 +51,6 @@ namespace
         juce::String name { Bank().name };
         std::array<std::optional<Input>, ModuleFormat::numChannels> inputs;
         std::array<std::optional<juce::String>, ModuleFormat::numChannels> givenSampleNames;
-
-        juce::String folderName() const     { return "Bank " + juce::String (number); }
     };
 
     //==============================================================================
@@ -303,6 +302,11 @@ namespace
     }
 
     //==============================================================================
+    juce::String bankFolderName (const Bank& bank)
+    {
+        return BankLayout::bankFolder ({}, bank.numberText).getFileName();
+    }
+
     /** The export's own check of the names, made for every bank before any is
         written, and told with the channel that fails it. */
     bool haveLegalSampleNames (const std::vector<Bank>& banks, Console& console)
@@ -318,7 +322,7 @@ namespace
                 if (! isLegalSampleName (name))
                 {
                     console.message (describeExportStatus (ExportResult::Status::badSampleName) + ": " + quoted (name)
-                                     + " of channel " + juce::String (channel) + " in Bank " + bank.numberText
+                                     + " of channel " + juce::String (channel) + " in " + bankFolderName (bank)
                                      + " cannot be a file name on the card");
                     allLegal = false;
                 }
@@ -339,7 +343,7 @@ namespace
         /** Returns false when nothing more can be written in the location. */
         bool write (const Bank& bank)
         {
-            const auto folderName = "Bank " + bank.numberText;
+            const auto folderName = bankFolderName (bank);
             const auto result = exportBank (bank, location, [this, &folderName] (int done, int total)
             {
                 console.progress (folderName + ": " + juce::String (done) + " of " + juce::String (total) + " samples converted");
