@@ -46,12 +46,24 @@ namespace
     Run runProgram (const juce::String& program, const juce::StringArray& arguments,
                     const juce::File& folder, User user = User::same)
     {
-        const juce::TemporaryFile outFile, errFile;
+        const juce::TemporaryFile outFile, errFile, programCopy;
         const auto outPath = outFile.getFile().getFullPathName().toStdString();
         const auto errPath = errFile.getFile().getFullPathName().toStdString();
         const auto folderPath = folder.getFullPathName().toStdString();
+        const auto dropPrivileges = user == User::unprivileged && geteuid() == 0;
 
-        std::vector<std::string> words { program.toStdString() };
+        // nobody may not reach into the build folder: it runs a copy in the temporary folder.
+        const auto programToRun = [&]
+        {
+            if (! dropPrivileges)
+                return program;
+
+            const auto copy = programCopy.getFile();
+            EXPECT_TRUE (juce::File (program).copyFileTo (copy) && copy.setExecutePermission (true));
+            return copy.getFullPathName();
+        }();
+
+        std::vector<std::string> words { programToRun.toStdString() };
 
         for (const auto& argument : arguments)
             words.push_back (argument.toStdString());
@@ -62,7 +74,6 @@ namespace
             argv.push_back (word.data());
 
         argv.push_back (nullptr);
-        const auto dropPrivileges = user == User::unprivileged && geteuid() == 0;
 
         const auto child = fork();
 
