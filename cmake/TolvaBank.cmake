@@ -1,7 +1,7 @@
 # tolva_bank: the bank's rules without a window (loading, conversion, names,
-# folder layout, export), with the three JUCE modules they need compiled in
-# once. Everything else links it: the GUI library, the command line, the
-# tests, the benchmark and the fuzzer. Its definitions and include paths are
+# folder layout, export, checking a card), with the three JUCE modules they
+# need compiled in once. Everything else links it: the GUI library, the
+# command line, the tests, the benchmark and the fuzzer. Its definitions and include paths are
 # re-exported, so that dependents see the same JUCE configuration without
 # compiling the modules again.
 
@@ -32,7 +32,13 @@ set(TOLVA_BANK_SOURCES
     src/bank/BankLayout.h
     src/bank/BankLayout.cpp
     src/bank/BankExport.h
-    src/bank/BankExport.cpp)
+    src/bank/BankExport.cpp
+    src/bank/ParallelLoad.h
+    src/bank/ParallelLoad.cpp
+    src/bank/SampleInfo.h
+    src/bank/SampleInfo.cpp
+    src/bank/CardCheck.h
+    src/bank/CardCheck.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
@@ -43,6 +49,7 @@ target_compile_definitions(tolva_bank
     PUBLIC
         JUCE_STANDALONE_APPLICATION=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_DISABLE_JUCE_VERSION_PRINTING=1
         JUCE_USE_MP3AUDIOFORMAT=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0

@@ -13,6 +13,8 @@ packages=(
     libsndfile1-dev
     # the embedded typeface
     fonts-lato
+    # the Debian package's dependencies, from dpkg-shlibdeps
+    dpkg-dev
 )
 
 if [[ "${1:-}" == "--with-tests" ]]; then
@@ -24,6 +26,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
         # peak memory figures of the export benchmark
         time
+        # checks of tolva's JSON, the package's desktop entry and man page
+        python3 desktop-file-utils groff-base
         # the load fuzzer
         clang libclang-rt-14-dev libfuzzer-14-dev
     )

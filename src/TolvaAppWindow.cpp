@@ -234,13 +234,7 @@ void TolvaAppWindow::showExportProgress (int samplesConverted, int samplesInBank
 
 void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
-    switch (result.status)
-    {
-        case ExportResult::Status::ok:              showStatus ({}); break;
-        case ExportResult::Status::badLocation:     showStatus ("Export fail. Bad file path"); break;
-        case ExportResult::Status::badSampleName:   showStatus ("Export fail. Bad sample name"); break;
-        case ExportResult::Status::couldNotWrite:   showStatus ("Export fail. Could not write"); break;
-    }
+    showStatus (describeExportStatus (result.status));
 }
 
 void TolvaAppWindow::showLoadFailure (const LoadFailure& failure)

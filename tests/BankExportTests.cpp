@@ -129,6 +129,6 @@ TEST_F (BankExport, ConvertsInParallelExactlyAsOneAfterTheOther)
     EXPECT_EQ (serialResult.status, Status::couldNotWrite);
     EXPECT_EQ (parallelResult.status, Status::couldNotWrite);
     EXPECT_EQ (parallelResult.failedFiles, (juce::Array<juce::File> { parallel.getChildFile ("Bank 1/5/Chan 5.wav") }));
-    EXPECT_EQ (TestFixtures::snapshotTree (parallel), TestFixtures::snapshotTree (serial));
-    EXPECT_EQ (TestFixtures::snapshotTree (parallel).size(), 17u);
+    EXPECT_EQ (TestFixtures::snapshot (parallel), TestFixtures::snapshot (serial));
+    EXPECT_EQ (TestFixtures::snapshot (parallel).size(), 17u);
 }

@@ -8,23 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <unistd.h>
 
 using TestFixtures::ScopedTempFolder;
+using TestFixtures::relativePaths;
+using TestFixtures::snapshot;
 
 namespace
 {
-    juce::StringArray relativePaths (const juce::File& root)
-    {
-        juce::StringArray paths;
-
-        for (const auto& entry : TestFixtures::snapshotTree (root))
-            paths.add (entry.first);
-
-        return paths;
-    }
-
     /** Runs the function as an unprivileged user where the tests run as root,
         for whom every folder would be writable. */
     void runUnprivileged (const std::function<void()>& function)
@@ -164,7 +155,7 @@ TEST_F (Export, TheBankFolderIsNamedAfterTheNumberTextAsItStands)
 TEST_F (Export, ABadLocationTouchesNothing)
 {
     load (1, makeSource ("kick.wav", 1));
-    const auto before = TestFixtures::snapshotTree (temp.folder);
+    const auto before = snapshot (temp.folder);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, juce::File()));
     EXPECT_EQ (status(), "Export fail. Bad file path");
@@ -173,7 +164,7 @@ TEST_F (Export, ABadLocationTouchesNothing)
     const auto readOnly = temp.getChildFile ("read-only");
     ASSERT_TRUE (readOnly.createDirectory().wasOk());
     ASSERT_TRUE (readOnly.setReadOnly (true));
-    const auto beforeReadOnly = TestFixtures::snapshotTree (temp.folder);
+    const auto beforeReadOnly = snapshot (temp.folder);
 
     for (const auto& location : { readOnly, readOnly.getChildFile ("new folder") })
     {
@@ -182,10 +173,10 @@ TEST_F (Export, ABadLocationTouchesNothing)
         EXPECT_EQ (status(), "Export fail. Bad file path") << location.getFullPathName();
     }
 
-    EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), beforeReadOnly);
+    EXPECT_EQ (snapshot (temp.folder), beforeReadOnly);
     readOnly.setReadOnly (false);
     readOnly.deleteFile();
-    EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), before);
+    EXPECT_EQ (snapshot (temp.folder), before);
 }
 
 TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
@@ -204,7 +195,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
         { 4, "back\\" },
     };
 
-    const auto before = TestFixtures::snapshotTree (temp.folder);
+    const auto before = snapshot (temp.folder);
 
     for (const auto& [channel, name] : cases)
     {
@@ -215,7 +206,7 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
         EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
         EXPECT_EQ (status(), "Export fail. Bad sample name");
-        EXPECT_EQ (TestFixtures::snapshotTree (temp.folder), before);
+        EXPECT_EQ (snapshot (temp.folder), before);
         slot (channel).sampleNameLabel.setText (goodName, juce::sendNotification);
     }
 }
@@ -244,7 +235,7 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     setBankNumber ("7");
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
-    const auto first = TestFixtures::snapshotTree (exports);
+    const auto first = snapshot (exports);
 
     restart();
     load (1, makeSource ("clap.wav", 4));
@@ -255,8 +246,8 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     EXPECT_EQ (status(), "");
     EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
                "Bank 7|Bank 7/1|Bank 7/1/clap.wav|Bank 7/2|Bank 7/2/hat.wav|Bank 7/3|Bank 7/3/snare.wav|Bank 7/info.txt");
-    EXPECT_EQ (TestFixtures::snapshotTree (exports)["Bank 7/2/hat.wav"], first.at ("Bank 7/2/hat.wav"));
-    EXPECT_EQ (TestFixtures::snapshotTree (exports)["Bank 7/3/snare.wav"], first.at ("Bank 7/3/snare.wav"));
+    EXPECT_EQ (snapshot (exports)["Bank 7/2/hat.wav"], first.at ("Bank 7/2/hat.wav"));
+    EXPECT_EQ (snapshot (exports)["Bank 7/3/snare.wav"], first.at ("Bank 7/3/snare.wav"));
     EXPECT_EQ (exports.getChildFile ("Bank 7/info.txt").loadFileAsString(), "Second");
 }
 
@@ -382,12 +373,12 @@ TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
-    const auto firstExport = TestFixtures::snapshotTree (exports);
+    const auto firstExport = snapshot (exports);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
-    EXPECT_EQ (TestFixtures::snapshotTree (exports), firstExport);
+    EXPECT_EQ (snapshot (exports), firstExport);
 }
 
 TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
@@ -423,7 +414,7 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
     }
 
     EXPECT_EQ (status(), "");
-    EXPECT_EQ (TestFixtures::snapshotTree (playing), TestFixtures::snapshotTree (quiet));
+    EXPECT_EQ (snapshot (playing), snapshot (quiet));
 }
 
 //==============================================================================

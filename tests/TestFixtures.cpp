@@ -19,6 +19,33 @@ ScopedTempFolder::~ScopedTempFolder()
     folder.deleteRecursively();
 }
 
+std::map<juce::String, juce::String> snapshot (const juce::File& root)
+{
+    std::map<juce::String, juce::String> entries;
+
+    for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
+    {
+        juce::MemoryBlock content;
+
+        if (f.existsAsFile())
+            f.loadFileAsData (content);
+
+        entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
+    }
+
+    return entries;
+}
+
+juce::StringArray relativePaths (const juce::File& root)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : snapshot (root))
+        paths.add (entry.first);
+
+    return paths;
+}
+
 juce::AudioBuffer<float> makeSignal (int numChannels, int numFrames,
                                      const std::function<float (int, int)>& generator)
 {
@@ -141,23 +168,6 @@ juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
         return "lame failed: " + encoder.readAllProcessOutput();
 
     return {};
-}
-
-std::map<juce::String, juce::String> snapshotTree (const juce::File& root)
-{
-    std::map<juce::String, juce::String> entries;
-
-    for (const auto& f : root.findChildFiles (juce::File::findFilesAndDirectories, true))
-    {
-        juce::MemoryBlock content;
-
-        if (f.existsAsFile())
-            f.loadFileAsData (content);
-
-        entries[f.getRelativePathFrom (root)] = f.isDirectory() ? juce::String ("<folder>") : content.toBase64Encoding();
-    }
-
-    return entries;
 }
 
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)

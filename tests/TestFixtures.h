@@ -21,6 +21,13 @@ namespace TestFixtures
         juce::File folder;
     };
 
+    /** Every file and folder below root, hidden ones included, with each
+        file's content: two equal snapshots mean nothing was touched. */
+    std::map<juce::String, juce::String> snapshot (const juce::File& root);
+
+    /** The paths of a snapshot, relative to root, in order. */
+    juce::StringArray relativePaths (const juce::File& root);
+
     /** A buffer whose every channel holds the values of the generator, frame by frame. */
     juce::AudioBuffer<float> makeSignal (int numChannels, int numFrames,
                                          const std::function<float (int channel, int frame)>& generator);
@@ -48,10 +55,6 @@ namespace TestFixtures
 
     /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
     juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
-
-    /** Every file and folder below root, hidden ones included, with each
-        file's content: two equal snapshots mean nothing was touched. */
-    std::map<juce::String, juce::String> snapshotTree (const juce::File& root);
 
     /** Runs the message loop until the condition holds or the time is up; returns the condition. */
     bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000);

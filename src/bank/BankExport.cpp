@@ -230,4 +230,17 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
     return result;
 }
 
+juce::String describeExportStatus (ExportResult::Status status)
+{
+    switch (status)
+    {
+        case ExportResult::Status::ok:              break;
+        case ExportResult::Status::badLocation:     return "Export fail. Bad file path";
+        case ExportResult::Status::badSampleName:   return "Export fail. Bad sample name";
+        case ExportResult::Status::couldNotWrite:   return "Export fail. Could not write";
+    }
+
+    return {};
+}
+
 } // namespace Vesk

@@ -58,4 +58,8 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
 ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {},
                          ExportConcurrency concurrency = ExportConcurrency::onePerCore);
 
+/** How an export ended, in the words the window's status line shows, e.g.
+    "Export fail. Bad file path"; empty when it went well. */
+juce::String describeExportStatus (ExportResult::Status status);
+
 } // namespace Vesk

@@ -24,6 +24,11 @@ namespace BankLayout
     /** Replaces the info file with the bank name alone, UTF-8, no line break
         added. Returns false when it could not be written. */
     bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName);
+
+    /** Whether the file is one of the hidden files that macOS leaves on a card
+        and that the module mistakes for samples or banks: AppleDouble files
+        ("._" and a name) and Finder's ".DS_Store". */
+    bool isJunkForTheModule (const juce::File& file);
 }
 
 } // namespace Vesk

@@ -11,6 +11,7 @@ namespace ModuleFormat
     constexpr int bitsPerSample = 16;
     constexpr int numChannels = 8;
     constexpr int maxNameLength = 8;
+    constexpr int maxBankNumber = 99;   ///< banks are numbered from 1
 
     /** Level to which a loaded sample's largest magnitude is scaled, for the
         preview and for the export alike. */

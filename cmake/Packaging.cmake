@@ -1,0 +1,49 @@
+# Installing and packaging: the application and tolva in bin, a desktop entry
+# and its icon so that the application shows in desktop menus, and tolva's
+# man page. CPack makes a Debian package of the same files.
+
+include(GNUInstallDirs)
+
+# One name for the program's command, desktop entry, icon and package.
+set(TOLVA_APP_ID vesk-tolva-bank-maker)
+
+install(PROGRAMS "$<TARGET_FILE:VeskTolvaBankMaker>"
+        DESTINATION ${CMAKE_INSTALL_BINDIR}
+        RENAME ${TOLVA_APP_ID})
+install(TARGETS tolva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES packaging/${TOLVA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/${TOLVA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The man page carries the program's version, and is installed compressed, as
+# Debian's policy asks.
+set(TOLVA_MAN_PAGE "${CMAKE_BINARY_DIR}/packaging/tolva.1")
+configure_file(packaging/tolva.1 "${TOLVA_MAN_PAGE}" @ONLY)
+add_custom_command(OUTPUT "${TOLVA_MAN_PAGE}.gz"
+                   COMMAND gzip -9nkf "${TOLVA_MAN_PAGE}"
+                   DEPENDS "${TOLVA_MAN_PAGE}")
+add_custom_target(tolva_man_page ALL DEPENDS "${TOLVA_MAN_PAGE}.gz")
+install(FILES "${TOLVA_MAN_PAGE}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${TOLVA_APP_ID})
+set(CPACK_PACKAGE_VENDOR Vesk)
+set(CPACK_PACKAGE_CONTACT Vesk)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sample bank maker for the Tolva sampler module")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Prepares banks of eight samples in the folder layout that the Tolva\n"
+    "sampler module reads from its SD card: a window to fill, preview and name\n"
+    "the slots, and the command-line program tolva to write banks in a batch,\n"
+    "show what loading finds in audio files and check a card.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# What the programs link comes from dpkg-shlibdeps. JUCE opens the X11
+# libraries itself when the window starts, where no linker sees them: Xlib and
+# its extension library are needed, the others make the window better.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1")
+
+include(CPack)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace Vesk
+{
+
+/** Something on a card that the module would read wrongly, or not at all. */
+struct CardFinding
+{
+    juce::File file;        ///< the file or folder it is about
+    juce::String problem;   ///< in plain words, e.g. "48000 Hz, not 44100 Hz"
+    bool isJunk = false;    ///< a hidden file of BankLayout::isJunkForTheModule, which removing fixes
+};
+
+/** What checking a card, or one bank folder of it, found. */
+struct CardCheckResult
+{
+    /** The folder to show the findings' paths from, so that they start at the bank folder. */
+    juce::File shownFrom;
+
+    /** In the order of their paths, a file's own findings in the order found. */
+    std::vector<CardFinding> findings;
+
+    int numBanks = 0;
+    int numSamples = 0;
+};
+
+/** The bank number of a folder that the module reads as a bank: "Bank "
+    followed by 1 to 99, written without leading zeros. */
+std::optional<int> moduleBankNumber (const juce::String& folderName);
+
+/** What keeps a sample file from being one that the module reads: a RIFF
+    WAVE file of plain PCM, 1 channel, 44100 Hz, 16 bits, with its data
+    whole. One problem a line, e.g. "48000 Hz, not 44100 Hz"; none when the
+    file is fine. Reads the file's header on the calling thread. */
+juce::StringArray checkModuleSample (const juce::File& file);
+
+/** Checks a card, or a bank folder (a folder named "Bank " and something), as
+    the module reads it:
+    - bank folders "Bank 1" to "Bank 99", each with an info.txt holding its
+      name (UTF-8, no line break, at most 8 characters) and channel folders
+      "1" to "8";
+    - in each channel folder one .wav file in the module's format, named with
+      at most 8 characters;
+    - hidden files that confuse the module, in the card's top folder and
+      anywhere in its bank folders.
+    Other files and folders on a card are left out: a card may hold more than
+    banks. Reads only, on the calling thread. */
+CardCheckResult checkCard (const juce::File& cardOrBankFolder);
+
+} // namespace Vesk

@@ -1,0 +1,78 @@
+#include "CommandLine.h"
+
+namespace Vesk::Cli
+{
+
+bool ParsedArguments::has (const juce::String& option) const
+{
+    return options.count (option) > 0;
+}
+
+juce::String ParsedArguments::valueOf (const juce::String& option) const
+{
+    const auto found = options.find (option);
+    return found == options.end() ? juce::String() : found->second[0];
+}
+
+juce::StringArray ParsedArguments::valuesOf (const juce::String& option) const
+{
+    const auto found = options.find (option);
+    return found == options.end() ? juce::StringArray() : found->second;
+}
+
+ParsedArguments parseArguments (const juce::StringArray& arguments, const std::vector<OptionSpec>& specs,
+                                const juce::String& command)
+{
+    ParsedArguments parsed;
+    auto optionsEnded = false;
+
+    auto fail = [&command] (const juce::String& message) { throw UsageError { message, command }; };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (optionsEnded || argument == "-" || ! argument.startsWith ("-"))
+        {
+            parsed.operands.add (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        const auto name = argument.upToFirstOccurrenceOf ("=", false, false);
+        const auto spec = std::find_if (specs.begin(), specs.end(), [&] (const OptionSpec& s) { return s.name == name; });
+
+        if (spec == specs.end())
+            fail ((argument.startsWith ("--") ? "unrecognized option '" : "invalid option '") + argument + "'");
+
+        const auto hasInlineValue = argument.containsChar ('=');
+        juce::String value;
+
+        if (! spec->takesValue && hasInlineValue)
+            fail ("option '" + name + "' doesn't allow an argument");
+
+        if (spec->takesValue)
+        {
+            if (hasInlineValue)
+                value = argument.fromFirstOccurrenceOf ("=", false, false);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                fail ("option '" + name + "' requires an argument");
+        }
+
+        if (parsed.has (name) && ! spec->repeatable)
+            fail ("option '" + name + "' given more than once");
+
+        parsed.options[name].add (value);
+    }
+
+    return parsed;
+}
+
+} // namespace Vesk::Cli

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Console.h"
+
+#include <map>
+#include <vector>
+
+namespace Vesk::Cli
+{
+
+/** A long option that a command takes. */
+struct OptionSpec
+{
+    juce::String name;          ///< with its dashes, e.g. "--number"
+    bool takesValue = false;
+    bool repeatable = false;
+};
+
+/** A command's arguments, split into options and operands. */
+class ParsedArguments
+{
+public:
+    bool has (const juce::String& option) const;
+
+    /** The value of an option given once; empty when it was not given. */
+    juce::String valueOf (const juce::String& option) const;
+
+    /** Every value of a repeatable option, in the order given. */
+    juce::StringArray valuesOf (const juce::String& option) const;
+
+    juce::StringArray operands;
+
+private:
+    friend ParsedArguments parseArguments (const juce::StringArray&, const std::vector<OptionSpec>&, const juce::String&);
+    std::map<juce::String, juce::StringArray> options;
+};
+
+/** Splits a command's arguments as GNU programs do: "--name VALUE" or
+    "--name=VALUE", "--" ends the options, and a lone "-" is an operand.
+    Throws UsageError (naming the command) for an unknown option, a missing
+    or unexpected value, or an option given twice that may be given once. */
+ParsedArguments parseArguments (const juce::StringArray& arguments, const std::vector<OptionSpec>& options,
+                                const juce::String& command);
+
+} // namespace Vesk::Cli

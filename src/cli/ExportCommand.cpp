@@ -1,0 +1,443 @@
+#include "CommandLine.h"
+#include "Commands.h"
+#include "FolderListing.h"
+#include "Help.h"
+
+#include "BankExport.h"
+#include "BankLayout.h"
+#include "ParallelLoad.h"
+#include "SampleName.h"
+
+#include <sys/resource.h>
+
+namespace Vesk::Cli
+{
+
+namespace
+{
+    const juce::String exportCommand { "export" };
+
+    const std::vector<OptionSpec> exportOptions {
+        { "--number", true },
+        { "--name", true },
+        { "--out", true },
+        { "--sample-name", true, true },
+        { "--from", true },
+        { "--batch", true },
+        { "--help" }
+    };
+
+    [[noreturn]] void usage (const juce::String& message)
+    {
+        throw UsageError { message, exportCommand };
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "'" + text + "'";
+    }
+
+    /** A file for a channel, and the path the user knows it by. */
+    struct Input
+    {
+        juce::File file;
+        juce::String shownAs;
+    };
+
+    /** A bank as the command line lays it out, before anything is loaded. */
+    struct BankPlan
+    {
+        int number = 1;
+        juce::String name { Bank().name };
+        std::array<std::optional<Input>, ModuleFormat::numChannels> inputs;
+        std::array<std::optional<juce::String>, ModuleFormat::numChannels> givenSampleNames;
+    };
+
+    //==============================================================================
+    int parseBankNumber (const juce::String& text)
+    {
+        const auto withoutZeros = text.trimCharactersAtStart ("0");
+        const auto number = withoutZeros.getIntValue();
+
+        if (text.isEmpty() || ! text.containsOnly ("0123456789") || withoutZeros.length() > 2
+             || number < 1 || number > ModuleFormat::maxBankNumber)
+            usage ("bank number " + quoted (text) + " is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber));
+
+        return number;
+    }
+
+    /** A name as the window's fields take it: one line of at most 8 characters. */
+    juce::String checkedName (const juce::String& name, const juce::String& whatItNames)
+    {
+        if (name.length() > ModuleFormat::maxNameLength)
+            usage (whatItNames + " " + quoted (name) + " is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters");
+
+        if (name.containsAnyOf ("\r\n"))
+            usage (whatItNames + " " + quoted (name) + " holds a line break");
+
+        return name;
+    }
+
+    juce::File folderNamed (const juce::String& path)
+    {
+        const auto folder = absoluteFile (path);
+
+        if (! folder.isDirectory())
+            usage (quoted (path) + " is not a folder");
+
+        return folder;
+    }
+
+    //==============================================================================
+    BankPlan planFromFiles (const juce::StringArray& paths)
+    {
+        if (paths.isEmpty())
+            usage ("no input files");
+
+        if (paths.size() > ModuleFormat::numChannels)
+            usage ("a bank takes at most " + juce::String (ModuleFormat::numChannels) + " files, one per channel; "
+                   + juce::String (paths.size()) + " were given");
+
+        BankPlan plan;
+
+        for (int i = 0; i < paths.size(); ++i)
+            if (paths[i] != "-")
+                plan.inputs[(size_t) i] = Input { absoluteFile (paths[i]), paths[i] };
+
+        return plan;
+    }
+
+    BankPlan planFromFolder (const juce::String& path)
+    {
+        const auto files = audioFilesIn (folderNamed (path));
+
+        if (files.isEmpty())
+            usage (quoted (path) + " holds no audio files");
+
+        if (files.size() > ModuleFormat::numChannels)
+        {
+            juce::StringArray names;
+
+            for (const auto& file : files)
+                names.add ("  " + file.getFileName());
+
+            usage (quoted (path) + " holds " + juce::String (files.size()) + " audio files; a bank takes at most "
+                   + juce::String (ModuleFormat::numChannels) + ":\n" + names.joinIntoString ("\n"));
+        }
+
+        BankPlan plan;
+
+        for (int i = 0; i < files.size(); ++i)
+            plan.inputs[(size_t) i] = Input { files[i], pathInFolder (path, files[i].getFileName()) };
+
+        return plan;
+    }
+
+    std::vector<BankPlan> planBatch (const juce::String& parentPath, int firstNumber)
+    {
+        const auto folders = subfoldersIn (folderNamed (parentPath));
+
+        if (folders.isEmpty())
+            usage (quoted (parentPath) + " holds no folders to make banks of");
+
+        const auto lastNumber = firstNumber + folders.size() - 1;
+
+        if (lastNumber > ModuleFormat::maxBankNumber)
+        {
+            const auto firstPast = ModuleFormat::maxBankNumber + 1 - firstNumber;
+            usage ("numbered from " + juce::String (firstNumber) + ", the " + juce::String (folders.size())
+                   + " folders of " + quoted (parentPath) + " would pass Bank " + juce::String (ModuleFormat::maxBankNumber)
+                   + ", from " + quoted (folders[firstPast].getFileName()) + " on");
+        }
+
+        std::vector<BankPlan> plans;
+
+        for (int i = 0; i < folders.size(); ++i)
+        {
+            auto plan = planFromFolder (pathInFolder (parentPath, folders[i].getFileName()));
+            plan.number = firstNumber + i;
+            plan.name = folders[i].getFileName().substring (0, ModuleFormat::maxNameLength).trimEnd();
+            plans.push_back (std::move (plan));
+        }
+
+        return plans;
+    }
+
+    void nameSamples (BankPlan& plan, const juce::StringArray& namings)
+    {
+        for (const auto& naming : namings)
+        {
+            const auto channelText = naming.upToFirstOccurrenceOf ("=", false, false);
+            const auto channel = channelText.getIntValue();
+
+            if (! naming.containsChar ('=') || ! channelText.containsOnly ("0123456789")
+                 || channel < 1 || channel > ModuleFormat::numChannels)
+                usage ("--sample-name takes CH=NAME, CH a channel from 1 to " + juce::String (ModuleFormat::numChannels)
+                       + ", not " + quoted (naming));
+
+            auto& given = plan.givenSampleNames[(size_t) channel - 1];
+
+            if (! plan.inputs[(size_t) channel - 1])
+                usage ("--sample-name " + quoted (naming) + ": channel " + channelText + " has no file");
+
+            if (given)
+                usage ("channel " + channelText + " is named twice");
+
+            given = checkedName (naming.fromFirstOccurrenceOf ("=", false, false), "sample name");
+        }
+    }
+
+    /** Files with no "." in their names give no sample name, which the window never meets. */
+    void requireSampleNames (const BankPlan& plan)
+    {
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        {
+            const auto& input = plan.inputs[(size_t) channel - 1];
+
+            if (input && ! plan.givenSampleNames[(size_t) channel - 1]
+                 && deriveSampleName (input->file.getFileName()).isEmpty())
+                usage ("no sample name comes from the file name " + quoted (input->shownAs) + "; give one with --sample-name "
+                       + juce::String (channel) + "=NAME");
+        }
+    }
+
+    std::vector<BankPlan> planBanks (const ParsedArguments& parsed)
+    {
+        const auto firstNumber = parsed.has ("--number") ? parseBankNumber (parsed.valueOf ("--number")) : 1;
+
+        if (parsed.has ("--batch"))
+        {
+            if (parsed.has ("--from") || parsed.has ("--name") || parsed.has ("--sample-name") || ! parsed.operands.isEmpty())
+                usage ("--batch takes no FILE, --from, --name or --sample-name: each folder makes a bank named after it");
+
+            if (! parsed.has ("--out"))
+                usage ("--batch needs --out DIR");
+
+            return planBatch (parsed.valueOf ("--batch"), firstNumber);
+        }
+
+        if (parsed.has ("--from") && ! parsed.operands.isEmpty())
+            usage ("--from takes its files from its folder, not from FILE arguments");
+
+        auto plan = parsed.has ("--from") ? planFromFolder (parsed.valueOf ("--from"))
+                                          : planFromFiles (parsed.operands);
+        plan.number = firstNumber;
+
+        if (parsed.has ("--name"))
+            plan.name = checkedName (parsed.valueOf ("--name"), "bank name");
+
+        nameSamples (plan, parsed.valuesOf ("--sample-name"));
+        return { plan };
+    }
+
+    //==============================================================================
+    /** Every loaded sample keeps its file open until it is exported, so a
+        batch may need more descriptors than a shell allows at first. */
+    void allowOpenFiles (int numFiles)
+    {
+        constexpr rlim_t spareDescriptors = 64;
+        rlimit limit {};
+
+        if (getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < (rlim_t) numFiles + spareDescriptors)
+        {
+            limit.rlim_cur = std::min (limit.rlim_max, (rlim_t) numFiles + spareDescriptors);
+            setrlimit (RLIMIT_NOFILE, &limit);
+        }
+    }
+
+    /** Loads every input of every bank; returns the banks, or none when a file was refused. */
+    std::optional<std::vector<Bank>> loadBanks (const std::vector<BankPlan>& plans, Console& console)
+    {
+        juce::Array<juce::File> files;
+        std::vector<const Input*> inputs;
+
+        for (const auto& plan : plans)
+            for (const auto& input : plan.inputs)
+                if (input)
+                {
+                    files.add (input->file);
+                    inputs.push_back (&*input);
+                }
+
+        allowOpenFiles (files.size());
+        const auto loaded = loadSamples (files, [&console] (int done, int total)
+        {
+            console.progress ("read " + juce::String (done) + " of " + juce::String (total) + " files");
+        });
+
+        auto refused = false;
+
+        for (size_t i = 0; i < loaded.size(); ++i)
+        {
+            if (! loaded[i].wasOk())
+            {
+                console.message ("Load fail. " + inputs[i]->shownAs + ": " + loaded[i].failure.describeReason());
+                refused = true;
+            }
+        }
+
+        if (refused)
+            return std::nullopt;
+
+        std::vector<Bank> banks;
+        auto next = loaded.begin();
+
+        for (const auto& plan : plans)
+        {
+            auto& bank = banks.emplace_back();
+            bank.numberText = juce::String (plan.number);
+            bank.name = plan.name;
+
+            for (size_t i = 0; i < plan.inputs.size(); ++i)
+            {
+                if (! plan.inputs[i])
+                    continue;
+
+                bank.slots[i].sample = (next++)->sample;
+                bank.slots[i].name = plan.givenSampleNames[i].value_or (bank.slots[i].sample->derivedName);
+            }
+        }
+
+        return banks;
+    }
+
+    //==============================================================================
+    juce::String bankFolderName (const Bank& bank)
+    {
+        return BankLayout::bankFolder ({}, bank.numberText).getFileName();
+    }
+
+    /** The export's own check of the names, made for every bank before any is
+        written, and told with the channel that fails it. */
+    bool haveLegalSampleNames (const std::vector<Bank>& banks, Console& console)
+    {
+        auto allLegal = true;
+
+        for (const auto& bank : banks)
+        {
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+            {
+                const auto& name = bank.channel (channel).name;
+
+                if (! isLegalSampleName (name))
+                {
+                    console.message (describeExportStatus (ExportResult::Status::badSampleName) + ": " + quoted (name)
+                                     + " of channel " + juce::String (channel) + " in " + bankFolderName (bank)
+                                     + " cannot be a file name on the card");
+                    allLegal = false;
+                }
+            }
+        }
+
+        return allLegal;
+    }
+
+    class BankWriter
+    {
+    public:
+        BankWriter (const juce::String& outPath, Console& consoleToUse)
+            : shownOut (outPath), location (absoluteFile (outPath)), console (consoleToUse)
+        {
+        }
+
+        /** Returns false when nothing more can be written in the location. */
+        bool write (const Bank& bank)
+        {
+            const auto folderName = bankFolderName (bank);
+            const auto result = exportBank (bank, location, [this, &folderName] (int done, int total)
+            {
+                console.progress (folderName + ": " + juce::String (done) + " of " + juce::String (total) + " samples converted");
+            });
+
+            const auto reason = describeExportStatus (result.status);
+
+            switch (result.status)
+            {
+                case ExportResult::Status::ok:
+                    written.add (folderName);
+                    return true;
+
+                case ExportResult::Status::couldNotWrite:
+                    for (const auto& file : result.failedFiles)
+                        console.message (reason + ": " + shown (file));
+
+                    notWritten.add (folderName);
+                    return true;
+
+                case ExportResult::Status::badLocation:
+                    console.message (reason + ": " + quoted (shownOut) + " cannot be written in");
+                    break;
+
+                case ExportResult::Status::badSampleName:
+                    console.message (reason);
+                    break;
+            }
+
+            notWritten.add (folderName);
+            return false;
+        }
+
+        juce::String summary (size_t numBanks) const
+        {
+            auto text = juce::String (written.size()) + " of " + juce::String ((int) numBanks) + " banks written in " + quoted (shownOut);
+
+            if (! written.isEmpty())
+                text << " (" << written.joinIntoString (", ") << ")";
+
+            if (! notWritten.isEmpty())
+                text << "; not written whole: " << notWritten.joinIntoString (", ");
+
+            return text;
+        }
+
+        bool allWritten() const     { return notWritten.isEmpty(); }
+
+    private:
+        const juce::String shownOut;
+        const juce::File location;
+        Console& console;
+        juce::StringArray written, notWritten;
+
+        juce::String shown (const juce::File& file) const
+        {
+            return pathInFolder (shownOut, file.getRelativePathFrom (location));
+        }
+    };
+}
+
+ExitStatus runExport (const juce::StringArray& arguments, Console& console)
+{
+    const auto parsed = parseArguments (arguments, exportOptions, exportCommand);
+
+    if (parsed.has ("--help"))
+    {
+        console.out << exportHelp();
+        return success;
+    }
+
+    auto plans = planBanks (parsed);
+
+    for (const auto& plan : plans)
+        requireSampleNames (plan);
+
+    const auto banks = loadBanks (plans, console);
+
+    if (! banks)
+        return usageError;
+
+    if (! haveLegalSampleNames (*banks, console))
+        return failure;
+
+    BankWriter writer (parsed.has ("--out") ? parsed.valueOf ("--out") : juce::String ("."), console);
+
+    for (const auto& bank : *banks)
+        if (! writer.write (bank))
+            break;
+
+    if (parsed.has ("--batch"))
+        console.print (writer.summary (banks->size()));
+
+    return writer.allWritten() ? success : failure;
+}
+
+} // namespace Vesk::Cli

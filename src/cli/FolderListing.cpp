@@ -1,0 +1,55 @@
+#include "FolderListing.h"
+
+#include "InputFormats.h"
+
+namespace Vesk::Cli
+{
+
+namespace
+{
+    /** Numbers in names count as numbers, as a file manager orders them: "Kit 2" before "Kit 10". */
+    void sortInNameOrder (juce::Array<juce::File>& files)
+    {
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto order = a.getFileName().compareNatural (b.getFileName());
+            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        });
+    }
+
+    juce::Array<juce::File> visibleChildren (const juce::File& folder, int whatToLookFor)
+    {
+        return folder.findChildFiles (whatToLookFor | juce::File::ignoreHiddenFiles, false);
+    }
+}
+
+juce::File absoluteFile (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::String pathInFolder (const juce::String& folderPath, const juce::String& relativePath)
+{
+    return folderPath.trimCharactersAtEnd ("/") + "/" + relativePath;
+}
+
+juce::Array<juce::File> audioFilesIn (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+
+    for (const auto& file : visibleChildren (folder, juce::File::findFiles))
+        if (hasInputFileExtension (file))
+            files.add (file);
+
+    sortInNameOrder (files);
+    return files;
+}
+
+juce::Array<juce::File> subfoldersIn (const juce::File& folder)
+{
+    auto folders = visibleChildren (folder, juce::File::findDirectories);
+    sortInNameOrder (folders);
+    return folders;
+}
+
+} // namespace Vesk::Cli

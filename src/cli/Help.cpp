@@ -1,0 +1,87 @@
+#include "Help.h"
+
+namespace Vesk::Cli
+{
+
+juce::String programHelp()
+{
+    return R"(Usage: tolva COMMAND [OPTION]... [ARGUMENT]...
+Make sample banks for the Tolva sampler module, and check them.
+
+Commands:
+  export    write a bank: eight samples and the bank's name, as the module reads them
+  info      show what loading finds in audio files
+  check     check a card or a bank folder as the module reads it
+
+  --help      display this help and exit
+  --version   output version information and exit
+
+Run 'tolva COMMAND --help' for the options of a command.
+
+Exit status: 0 on success, 1 when the work failed or check found a problem,
+2 for a wrong command line or an audio file that could not be loaded.
+)";
+}
+
+juce::String exportHelp()
+{
+    return R"(Usage: tolva export [OPTION]... FILE...
+  or:  tolva export --from DIR [OPTION]...
+  or:  tolva export --batch PARENT --out DIR [--number N]
+Write a bank into DIR/Bank N: the FILEs fill channels 1 to 8 in order, each
+converted to 44100 Hz 16-bit mono and normalised; a FILE of '-' leaves its
+channel empty, as it was in an earlier export.
+
+  --number N              the bank's number, 1 to 99 (default 1)
+  --name NAME             the bank's name, at most 8 characters (default BankName)
+  --out DIR               the folder to write the bank into (default: the current one)
+  --sample-name CH=NAME   the name of channel CH's sample, at most 8 characters
+                          (default: the file name up to its first '.')
+  --from DIR              take the audio files of DIR, in name order
+  --batch PARENT          write one bank from each folder in PARENT, in name
+                          order, numbered from N upwards and named after the
+                          folder (its first 8 characters)
+  --help                  display this help and exit
+
+A file that cannot be loaded stops the export before anything is written.
+)";
+}
+
+juce::String infoHelp()
+{
+    return R"(Usage: tolva info [--json] FILE...
+Show what loading finds in each FILE: its format, rate, channels and length,
+its peak and the gain that normalises it, the sample name it gets and the
+length of its export, or the reason it is refused.
+
+  --json      print one JSON array, an object for each FILE
+  --help      display this help and exit
+
+Exit status: 0 when every FILE loads, 1 when one is refused.
+)";
+}
+
+juce::String checkHelp()
+{
+    return R"(Usage: tolva check [--fix] DIR
+Check a card, or a bank folder on it, as the module reads it: bank folders
+Bank 1 to Bank 99 each with an info.txt, channel folders 1 to 8 each with one
+.wav file of 44100 Hz 16-bit mono PCM, names of at most 8 characters, and no
+hidden files of macOS (._* and .DS_Store). Prints one line for each problem.
+
+  --fix       remove the hidden files of macOS; nothing else is touched
+  --help      display this help and exit
+
+Exit status: 0 when the card is clean, 1 when a problem remains.
+)";
+}
+
+juce::String versionText()
+{
+    return "tolva (" JUCE_APPLICATION_NAME_STRING ") " JUCE_APPLICATION_VERSION_STRING "\n"
+           "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+} // namespace Vesk::Cli

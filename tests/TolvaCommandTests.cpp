@@ -1,0 +1,699 @@
+#include "BankExport.h"
+#include "Commands.h"
+#include "SampleConversion.h"
+
+#include "DamagedFiles.h"
+#include "FormatFixtures.h"
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The built tolva, run as a user runs it: its own process, its exit status,
+// what it prints on stdout and on stderr, and the files it leaves.
+
+using TestFixtures::ScopedTempFolder;
+using TestFixtures::snapshot;
+using Format = FormatFixtures::Format;
+
+namespace
+{
+    struct Run
+    {
+        int exitStatus = -1;
+        juce::String out, err;
+    };
+
+    enum class User { same, unprivileged };
+
+    constexpr int runTimeoutSeconds = 120;
+
+    /** What a sanitizer or JUCE's leak detector prints when a run went wrong. */
+    void expectNoReports (const juce::String& err)
+    {
+        for (const auto* report : { "AddressSanitizer", "LeakSanitizer", "runtime error:", "Leaked objects detected" })
+            EXPECT_FALSE (err.contains (report)) << err;
+    }
+
+    /** Runs a program in a folder and waits for it, at most runTimeoutSeconds;
+        as user nobody for User::unprivileged where the tests run as root. */
+    Run runProgram (const juce::String& program, const juce::StringArray& arguments,
+                    const juce::File& folder, User user = User::same)
+    {
+        const juce::TemporaryFile outFile, errFile, programCopy;
+        const auto outPath = outFile.getFile().getFullPathName().toStdString();
+        const auto errPath = errFile.getFile().getFullPathName().toStdString();
+        const auto folderPath = folder.getFullPathName().toStdString();
+        const auto dropPrivileges = user == User::unprivileged && geteuid() == 0;
+
+        // nobody may not reach into the build folder: it runs a copy in the temporary folder.
+        const auto programToRun = [&]
+        {
+            if (! dropPrivileges)
+                return program;
+
+            const auto copy = programCopy.getFile();
+            EXPECT_TRUE (juce::File (program).copyFileTo (copy) && copy.setExecutePermission (true));
+            return copy.getFullPathName();
+        }();
+
+        std::vector<std::string> words { programToRun.toStdString() };
+
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& word : words)
+            argv.push_back (word.data());
+
+        argv.push_back (nullptr);
+
+        const auto child = fork();
+
+        if (child == 0)
+        {
+            constexpr uid_t nobody = 65534;
+            const auto out = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const auto err = open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+            if (out < 0 || err < 0 || dup2 (out, STDOUT_FILENO) < 0 || dup2 (err, STDERR_FILENO) < 0
+                || chdir (folderPath.c_str()) != 0
+                || (dropPrivileges && (setresgid (nobody, nobody, nobody) != 0 || setresuid (nobody, nobody, nobody) != 0)))
+                _exit (126);
+
+            execvp (argv[0], argv.data());
+            _exit (127);
+        }
+
+        Run run;
+
+        if (child < 0)
+        {
+            ADD_FAILURE() << "could not start " << program;
+            return run;
+        }
+
+        int status = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) runTimeoutSeconds * 1000;
+
+        while (waitpid (child, &status, WNOHANG) == 0)
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+            {
+                kill (child, SIGKILL);
+                waitpid (child, &status, 0);
+                ADD_FAILURE() << program << " did not finish within " << runTimeoutSeconds << " s";
+                return run;
+            }
+
+            juce::Thread::sleep (5);
+        }
+
+        run.exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        run.out = outFile.getFile().loadFileAsString();
+        run.err = errFile.getFile().loadFileAsString();
+        expectNoReports (run.err);
+        return run;
+    }
+
+    Run tolva (const juce::StringArray& arguments, const juce::File& folder, User user = User::same)
+    {
+        return runProgram (TOLVA_CLI_PROGRAM, arguments, folder, user);
+    }
+
+    juce::StringArray lines (const juce::String& text)
+    {
+        return juce::StringArray::fromLines (text.trimEnd());
+    }
+
+    //==============================================================================
+    class TolvaCommand : public testing::Test
+    {
+    protected:
+        ScopedTempFolder temp;
+
+        /** Writes a source of noise in the format, of its own seed, in folder (default: the scratch folder). */
+        juce::File makeSource (const juce::String& fileName, Format format, double rate = 48000.0,
+                               int numChannels = 2, juce::File folder = {})
+        {
+            folder = folder == juce::File() ? temp.folder : folder;
+            folder.createDirectory();
+            const auto file = folder.getChildFile (fileName);
+            const auto error = FormatFixtures::writeFormat (file, TestFixtures::makeNoise (numChannels, 12000, 0.4f, ++seed),
+                                                            rate, format);
+            EXPECT_TRUE (error.isEmpty()) << error;
+            return file;
+        }
+
+        /** The bank the window would hold with these files in channels 1, 2...
+            (none for an empty slot), each named as the window names it. */
+        static Vesk::Bank bankOf (const juce::Array<juce::File>& files)
+        {
+            Vesk::Bank bank;
+
+            for (int i = 0; i < files.size(); ++i)
+            {
+                if (files[i] == juce::File())
+                    continue;
+
+                const auto loaded = Vesk::loadSample (files[i]);
+                EXPECT_TRUE (loaded.wasOk()) << files[i].getFullPathName();
+                bank.slots[(size_t) i] = { loaded.sample, loaded.sample->derivedName };
+            }
+
+            return bank;
+        }
+
+        /** Expects that what tolva wrote in its folder is, file for file and
+            byte for byte, what the core's export writes in a folder of its own. */
+        void expectCoresExport (const juce::File& written, const std::vector<Vesk::Bank>& banks)
+        {
+            const auto expected = temp.getChildFile ("core export").getNonexistentSibling();
+
+            for (const auto& bank : banks)
+                ASSERT_TRUE (Vesk::exportBank (bank, expected).wasOk());
+
+            EXPECT_EQ (TestFixtures::relativePaths (written), TestFixtures::relativePaths (expected));
+            EXPECT_TRUE (snapshot (written) == snapshot (expected));
+        }
+
+    private:
+        int seed = 0;
+    };
+}
+
+//==============================================================================
+TEST_F (TolvaCommand, ExportsWhatTheCoreExportsOfTheSameBank)
+{
+    const juce::Array<juce::File> files {
+        makeSource ("Kick.wav", Format::wav24, 96000.0),
+        makeSource ("snare.flac", Format::flac16, 44100.0, 1),
+        makeSource ("hat.aiff", Format::aiff16, 22050.0),
+        makeSource ("pad long name.ogg", Format::oggVorbis, 48000.0),
+        makeSource ("tom.mp3", Format::mp3, 32000.0),
+        makeSource ("clap.float.wav", Format::wavFloat, 88200.0),
+        makeSource ("rim.caf", Format::caf24, 44100.0),
+        makeSource ("ride.w64", Format::w64, 11025.0, 1)
+    };
+
+    juce::StringArray paths;
+
+    for (const auto& file : files)
+        paths.add (file.getFileName());
+
+    {
+        SCOPED_TRACE ("the window's defaults: bank 1, BankName, the current folder");
+        const auto card = temp.getChildFile ("defaults");
+        ASSERT_TRUE (card.createDirectory().wasOk());
+        juce::StringArray arguments { "export" };
+
+        for (const auto& file : files)
+            arguments.add (file.getFullPathName());
+
+        const auto run = tolva (arguments, card);
+
+        EXPECT_EQ (run.exitStatus, 0) << run.err;
+        EXPECT_EQ (run.out + run.err, "");
+        expectCoresExport (card, { bankOf (files) });
+    }
+
+    {
+        SCOPED_TRACE ("gaps, a number, a name and sample names, over an earlier export");
+        const auto card = temp.getChildFile ("named");
+
+        // The channel folders of gaps keep what the earlier export put there.
+        auto earlier = bankOf (files);
+        earlier.numberText = "42";
+        ASSERT_TRUE (Vesk::exportBank (earlier, card).wasOk());
+
+        const auto run = tolva ({ "export", "--number", "42", "--name=Drums", "--out", card.getFullPathName(),
+                                  paths[0], "-", paths[2], "-", "-", paths[5],
+                                  "--sample-name", "3=Clap", "--sample-name=6=x y" },
+                                temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 0) << run.err;
+        EXPECT_EQ (run.out + run.err, "");
+        EXPECT_TRUE (card.getChildFile ("Bank 42/2/snare.wav").existsAsFile());
+
+        auto withGaps = bankOf ({ files[0], {}, files[2], {}, {}, files[5] });
+        withGaps.numberText = "42";
+        withGaps.name = "Drums";
+        withGaps.channel (3).name = "Clap";
+        withGaps.channel (6).name = "x y";
+        expectCoresExport (card, { earlier, withGaps });
+    }
+}
+
+TEST_F (TolvaCommand, ExportFromAFolderTakesItsAudioFilesInNameOrder)
+{
+    const auto folder = temp.getChildFile ("kit");
+    const auto kick = makeSource ("1 kick.wav", Format::wav16, 44100.0, 1, folder);
+    const auto snare = makeSource ("2 snare.flac", Format::flac24, 48000.0, 2, folder);
+    const auto crash = makeSource ("10 crash.aiff", Format::aiff16, 48000.0, 2, folder);
+
+    // Not audio by name, hidden, or in a subfolder: not taken.
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("kick first"));
+    ASSERT_TRUE (folder.getChildFile ("._1 kick.wav").replaceWithText ("AppleDouble"));
+    makeSource (".hidden.wav", Format::wav16, 44100.0, 1, folder);
+    makeSource ("a.wav", Format::wav16, 44100.0, 1, folder.getChildFile ("older"));
+
+    const auto card = temp.getChildFile ("card");
+    const auto run = tolva ({ "export", "--from", "kit", "--out", "card", "--number", "3", "--sample-name", "2=Snare" },
+                            temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 0) << run.err;
+    EXPECT_EQ (run.out + run.err, "");
+
+    auto bank = bankOf ({ kick, snare, crash });
+    bank.numberText = "3";
+    bank.channel (2).name = "Snare";
+    expectCoresExport (card, { bank });
+}
+
+TEST_F (TolvaCommand, ExportFromAFolderOfMoreThanEightRefusesAndListsThem)
+{
+    const auto folder = temp.getChildFile ("too many");
+
+    for (int i = 1; i <= 9; ++i)
+        makeSource ("s" + juce::String (i) + ".wav", Format::wav16, 44100.0, 1, folder);
+
+    const auto before = snapshot (temp.folder);
+    const auto run = tolva ({ "export", "--from", "too many" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 2);
+    EXPECT_EQ (run.out, "");
+    EXPECT_EQ (run.err, "tolva: 'too many' holds 9 audio files; a bank takes at most 8:\n"
+                        "  s1.wav\n  s2.wav\n  s3.wav\n  s4.wav\n  s5.wav\n  s6.wav\n  s7.wav\n  s8.wav\n  s9.wav\n"
+                        "Try 'tolva export --help' for more information.\n");
+    EXPECT_TRUE (snapshot (temp.folder) == before);
+}
+
+TEST_F (TolvaCommand, ABatchMakesABankOfEachFolderNumberedUpwards)
+{
+    const auto kits = temp.getChildFile ("kits");
+    const auto a1 = makeSource ("kick.wav", Format::wav24, 96000.0, 2, kits.getChildFile ("Kit 2"));
+    const auto b1 = makeSource ("snare.wav", Format::wav16, 44100.0, 1, kits.getChildFile ("Kit 10 Acoustic"));
+    const auto b2 = makeSource ("hat.flac", Format::flac16, 48000.0, 1, kits.getChildFile ("Kit 10 Acoustic"));
+    const auto c1 = makeSource ("tom.aiff", Format::aiff16, 22050.0, 2, kits.getChildFile ("Kit 1"));
+    ASSERT_TRUE (kits.getChildFile ("readme.txt").replaceWithText ("not a kit"));
+
+    const auto run = tolva ({ "export", "--batch", "kits", "--out", "card", "--number", "5" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 0) << run.err;
+    EXPECT_EQ (run.err, "");
+    EXPECT_EQ (run.out, "3 of 3 banks written in 'card' (Bank 5, Bank 6, Bank 7)\n");
+
+    auto kit1 = bankOf ({ c1 }), kit2 = bankOf ({ a1 }), kit10 = bankOf ({ b2, b1 });
+    kit1.numberText = "5";
+    kit1.name = "Kit 1";
+    kit2.numberText = "6";
+    kit2.name = "Kit 2";
+    kit10.numberText = "7";
+    kit10.name = "Kit 10 A";
+    expectCoresExport (temp.getChildFile ("card"), { kit1, kit2, kit10 });
+
+    const auto before = snapshot (temp.folder);
+    const auto past99 = tolva ({ "export", "--batch", "kits", "--out", "card", "--number", "98" }, temp.folder);
+
+    EXPECT_EQ (past99.exitStatus, 2);
+    EXPECT_EQ (lines (past99.err)[0], "tolva: numbered from 98, the 3 folders of 'kits' would pass Bank 99, from 'Kit 10 Acoustic' on");
+    EXPECT_TRUE (snapshot (temp.folder) == before);
+}
+
+TEST_F (TolvaCommand, FailuresExitWithTheirStatusAndMessageAndWriteNothing)
+{
+    makeSource ("kick.wav", Format::wav16, 44100.0, 1);
+    ASSERT_TRUE (temp.getChildFile ("notes.wav").replaceWithText ("a shopping list"));
+    const auto noData = DamagedFiles::wavFile ({ DamagedFiles::riffChunk ("fmt ", DamagedFiles::wavFormat (1, 1, 44100, 16)) });
+    ASSERT_TRUE (temp.getChildFile ("cut.wav").replaceWithData (noData.getData(), noData.getSize()));
+
+    const auto locked = temp.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory().wasOk());
+    ASSERT_TRUE (locked.setReadOnly (true));
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        User user;
+        int exitStatus;
+        const char* err;
+    };
+
+    const Case cases[] = {
+        { "a missing file", { "export", "kick.wav", "missing.wav" }, User::same, 2,
+          "tolva: Load fail. missing.wav: cannot be opened\n" },
+        { "a damaged file", { "export", "cut.wav", "kick.wav" }, User::same, 2,
+          "tolva: Load fail. cut.wav: damaged\n" },
+        { "a file that is not audio, and a missing one", { "export", "notes.wav", "-", "gone.flac" }, User::same, 2,
+          "tolva: Load fail. notes.wav: not an audio file\ntolva: Load fail. gone.flac: cannot be opened\n" },
+        { "an illegal sample name", { "export", "--sample-name", "1=a:b", "kick.wav" }, User::same, 1,
+          "tolva: Export fail. Bad sample name: 'a:b' of channel 1 in Bank 1 cannot be a file name on the card\n" },
+        { "an unwritable output folder", { "export", "--out", "locked", "kick.wav" }, User::unprivileged, 1,
+          "tolva: Export fail. Bad file path: 'locked' cannot be written in\n" },
+        { "nine files", { "export", "kick.wav", "kick.wav", "kick.wav", "kick.wav", "kick.wav", "kick.wav", "kick.wav",
+                          "kick.wav", "kick.wav" }, User::same, 2,
+          "tolva: a bank takes at most 8 files, one per channel; 9 were given\n"
+          "Try 'tolva export --help' for more information.\n" },
+        { "an unknown option", { "export", "--colour", "red", "kick.wav" }, User::same, 2,
+          "tolva: unrecognized option '--colour'\nTry 'tolva export --help' for more information.\n" },
+        { "an option without its value", { "export", "kick.wav", "--number" }, User::same, 2,
+          "tolva: option '--number' requires an argument\nTry 'tolva export --help' for more information.\n" },
+        { "a bank number past 99", { "export", "--number", "100", "kick.wav" }, User::same, 2,
+          "tolva: bank number '100' is not one from 1 to 99\nTry 'tolva export --help' for more information.\n" },
+        { "a sample name longer than the module shows", { "export", "--sample-name", "1=kickdrum1", "kick.wav" }, User::same, 2,
+          "tolva: sample name 'kickdrum1' is longer than 8 characters\nTry 'tolva export --help' for more information.\n" },
+        { "a file whose name gives no sample name", { "export", "notes" }, User::same, 2,
+          "tolva: no sample name comes from the file name 'notes'; give one with --sample-name 1=NAME\n"
+          "Try 'tolva export --help' for more information.\n" },
+        { "no command", {}, User::same, 2,
+          "tolva: missing command\nTry 'tolva --help' for more information.\n" },
+    };
+
+    const auto before = snapshot (temp.folder);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto run = tolva (c.arguments, temp.folder, c.user);
+
+        EXPECT_EQ (run.exitStatus, c.exitStatus);
+        EXPECT_EQ (run.err, c.err);
+        EXPECT_EQ (run.out, "");
+        EXPECT_TRUE (snapshot (temp.folder) == before);
+    }
+}
+
+TEST_F (TolvaCommand, AnExportThatCouldNotWriteEverythingNamesEachFile)
+{
+    makeSource ("kick.wav", Format::wav16, 44100.0, 1);
+    makeSource ("hat.wav", Format::wav16, 44100.0, 1);
+    const auto bankFolder = temp.getChildFile ("card/Bank 1");
+    ASSERT_TRUE (bankFolder.createDirectory().wasOk());
+    ASSERT_TRUE (bankFolder.getChildFile ("2").replaceWithText ("a file where a folder belongs"));
+
+    const auto run = tolva ({ "export", "--out", "card", "kick.wav", "hat.wav" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_EQ (run.err, "tolva: Export fail. Could not write: card/Bank 1/2/hat.wav\n");
+    EXPECT_TRUE (bankFolder.getChildFile ("1/kick.wav").existsAsFile());
+}
+
+TEST_F (TolvaCommand, HelpAndVersionGoToStdout)
+{
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { { "--help" }, "Usage: tolva COMMAND" },
+        { { "export", "--help" }, "Usage: tolva export" },
+        { { "info", "--help" }, "Usage: tolva info" },
+        { { "check", "--help" }, "Usage: tolva check" },
+        { { "--version" }, "tolva (Vesk Tolva Bank Maker) 1.1.0\n" },
+    };
+
+    for (const auto& [arguments, start] : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto run = tolva (arguments, temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 0);
+        EXPECT_TRUE (run.out.startsWith (start)) << run.out;
+        EXPECT_EQ (run.err, "");
+    }
+}
+
+TEST_F (TolvaCommand, AnExportTellsItsProgressOnATerminalOnceASecondHasPassed)
+{
+    const auto kick = makeSource ("kick.wav", Format::wav16, 44100.0, 1);
+    const auto hat = makeSource ("hat.wav", Format::wav16, 44100.0, 1);
+
+    struct Case
+    {
+        const char* what;
+        bool onTerminal;
+        double secondsPerLook;   ///< how far the clock has moved each time it is read
+        const char* progress;
+    };
+
+    const Case cases[] = {
+        { "a second passes midway", true, 0.4,
+          "tolva: Bank 1: 1 of 2 samples converted\ntolva: Bank 1: 2 of 2 samples converted\n" },
+        { "slow from the start", true, 5.0,
+          "tolva: read 1 of 2 files\ntolva: read 2 of 2 files\n"
+          "tolva: Bank 1: 1 of 2 samples converted\ntolva: Bank 1: 2 of 2 samples converted\n" },
+        { "quick", true, 0.0, "" },
+        { "not a terminal", false, 5.0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::ostringstream out, err;
+        auto seconds = 0.0;
+        Vesk::Cli::Console console { out, err, c.onTerminal, [&] { return seconds += c.secondsPerLook; } };
+
+        const auto status = Vesk::Cli::runTolva ({ "export", "--out", temp.getChildFile ("card").getFullPathName(),
+                                                   kick.getFullPathName(), hat.getFullPathName() },
+                                                 console);
+
+        EXPECT_EQ (status, Vesk::Cli::success);
+        EXPECT_EQ (out.str(), "");
+        EXPECT_EQ (err.str(), c.progress);
+    }
+}
+
+//==============================================================================
+TEST_F (TolvaCommand, InfoTellsWhatLoadingSeesAsJson)
+{
+    const auto stereo = makeSource ("Loop One.wav", Format::wav24, 96000.0, 2);
+    const auto silence = temp.getChildFile ("quiet.wav");
+    juce::AudioBuffer<float> quiet (1, 4410);
+    quiet.clear();
+    TestFixtures::writeWav (silence, quiet, 44100.0);
+    ASSERT_TRUE (temp.getChildFile ("notes.wav").replaceWithText ("a shopping list"));
+
+    const auto run = tolva ({ "info", "--json", "Loop One.wav", "quiet.wav", "notes.wav", "missing.flac" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_EQ (run.err, "");
+
+    const auto jsonFile = temp.getChildFile ("info.json");
+    ASSERT_TRUE (jsonFile.replaceWithText (run.out));
+    const auto checked = runProgram ("python3", { "-m", "json.tool", jsonFile.getFullPathName() }, temp.folder);
+    EXPECT_EQ (checked.exitStatus, 0) << checked.err;
+
+    const auto parsed = juce::JSON::parse (run.out);
+    ASSERT_TRUE (parsed.isArray()) << run.out;
+    ASSERT_EQ (parsed.size(), 4);
+
+    const auto loaded = Vesk::loadSample (stereo);
+    ASSERT_TRUE (loaded.wasOk());
+    const auto& sample = *loaded.sample;
+    const auto& first = parsed[0];
+
+    EXPECT_EQ (first["file"].toString(), "Loop One.wav");
+    EXPECT_TRUE ((bool) first["loaded"]);
+    EXPECT_EQ (first["container"].toString(), "WAV");
+    EXPECT_EQ (first["encoding"].toString(), "24-bit PCM");
+    EXPECT_EQ ((double) first["sample_rate"], 96000.0);
+    EXPECT_EQ ((int) first["channels"], 2);
+    EXPECT_EQ ((juce::int64) first["frames"], 12000);
+    EXPECT_DOUBLE_EQ ((double) first["duration"], 0.125);
+    EXPECT_EQ ((float) (double) first["peak"], sample.peak);
+    EXPECT_NEAR ((double) first["peak_dbfs"], 20.0 * std::log10 ((double) sample.peak), 1e-9);
+    EXPECT_EQ ((float) (double) first["gain"], sample.gain);
+    EXPECT_NEAR ((double) first["gain_db"], 20.0 * std::log10 (0.67 / (double) sample.peak), 1e-5);
+    EXPECT_EQ (first["sample_name"].toString(), "Loop One");
+    EXPECT_EQ ((juce::int64) first["export_frames"], Vesk::planResampling (12000, 96000.0).numOutputFrames);
+
+    EXPECT_TRUE (parsed[1]["peak_dbfs"].isVoid());
+    EXPECT_EQ ((double) parsed[1]["gain"], 1.0);
+
+    for (const auto& [index, reason] : { std::pair (2, "not an audio file"), std::pair (3, "cannot be opened") })
+    {
+        EXPECT_FALSE ((bool) parsed[index]["loaded"]);
+        EXPECT_EQ (parsed[index]["refused"].toString(), reason);
+    }
+}
+
+TEST_F (TolvaCommand, InfoPrintsAFieldALineAndExitsZeroWhenAllLoad)
+{
+    TestFixtures::writeWav (temp.getChildFile ("kick.wav"), TestFixtures::makeSine (1, 22050, 48000.0, 100.0, 0.5f), 48000.0);
+
+    const auto run = tolva ({ "info", "kick.wav" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 0);
+    EXPECT_EQ (run.err, "");
+    EXPECT_EQ (run.out, "Input File     : 'kick.wav'\n"
+                        "Format         : WAV, 16-bit PCM\n"
+                        "Sample Rate    : 48000 Hz\n"
+                        "Channels       : 1\n"
+                        "Frames         : 22050\n"
+                        "Duration       : 0.459 s\n"
+                        "Peak           : -6.02 dBFS\n"
+                        "Gain           : +2.54 dB\n"
+                        "Sample Name    : kick\n"
+                        "Export Frames  : 20258 at 44100 Hz\n");
+}
+
+//==============================================================================
+namespace
+{
+    class TolvaCheck : public TolvaCommand
+    {
+    protected:
+        juce::File card = temp.getChildFile ("card");
+
+        /** A card as the window exports it: Bank 1 with kick in channel 1 and hat in channel 2. */
+        void SetUp() override
+        {
+            auto bank = bankOf ({ makeSource ("kick.wav", Format::wav16, 48000.0), makeSource ("hat.wav", Format::wav16) });
+            ASSERT_TRUE (Vesk::exportBank (bank, card).wasOk());
+        }
+
+        juce::File onCard (const juce::String& path) const     { return card.getChildFile (path); }
+
+        void write (const juce::String& path, const juce::MemoryBlock& bytes) const
+        {
+            onCard (path).getParentDirectory().createDirectory();
+            ASSERT_TRUE (onCard (path).replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
+        void write (const juce::String& path, const juce::String& text) const
+        {
+            write (path, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        }
+    };
+}
+
+TEST_F (TolvaCheck, ACleanCardOrBankPassesQuietly)
+{
+    for (const auto& folder : { juce::String ("card"), juce::String ("card/Bank 1") })
+    {
+        SCOPED_TRACE (folder);
+        const auto run = tolva ({ "check", folder }, temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 0);
+        EXPECT_EQ (run.out, "1 bank, 2 samples checked: no problems\n");
+        EXPECT_EQ (run.err, "");
+    }
+}
+
+TEST_F (TolvaCheck, NamesEachKindOfProblem)
+{
+    using namespace DamagedFiles;
+    const auto moduleSample = onCard ("Bank 1/1/kick.wav");
+    juce::MemoryBlock goodBytes;
+    ASSERT_TRUE (moduleSample.loadFileAsData (goodBytes));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> damage;
+        juce::StringArray findings;
+    };
+
+    const Case cases[] = {
+        { "another rate", [&] { write ("Bank 1/1/kick.wav", pcmWav (1, 48000, 16, 100)); },
+          { "Bank 1/1/kick.wav: 48000 Hz, not 44100 Hz" } },
+        { "stereo", [&] { write ("Bank 1/1/kick.wav", pcmWav (2, 44100, 16, 100)); },
+          { "Bank 1/1/kick.wav: 2 channels, not 1" } },
+        { "24 bits", [&] { write ("Bank 1/1/kick.wav", pcmWav (1, 44100, 24, 100)); },
+          { "Bank 1/1/kick.wav: 24 bits, not 16" } },
+        { "float", [&] { write ("Bank 1/1/kick.wav", wavFile ({ riffChunk ("fmt ", wavFormat (3, 1, 44100, 32)),
+                                                                 riffChunk ("data", silence (100, 2)) })); },
+          { "Bank 1/1/kick.wav: float data, not plain PCM", "Bank 1/1/kick.wav: 32 bits, not 16" } },
+        { "not a WAV at all", [&] { write ("Bank 1/1/kick.wav", juce::String ("ID3 and more")); },
+          { "Bank 1/1/kick.wav: not a RIFF WAVE file" } },
+        { "cut short", [&] { write ("Bank 1/1/kick.wav", cutAfter (goodBytes, goodBytes.getSize() - 100)); },
+          { "Bank 1/1/kick.wav: cut short: its data ends before the size its header gives" } },
+        { "no data chunk", [&] { write ("Bank 1/1/kick.wav", wavFile ({ riffChunk ("fmt ", wavFormat (1, 1, 44100, 16)) })); },
+          { "Bank 1/1/kick.wav: no data chunk" } },
+        { "two samples in a channel", [&] { write ("Bank 1/1/snare.wav", goodBytes); },
+          { "Bank 1/1: 2 .wav files, the module plays one" } },
+        { "an empty channel folder", [&] { onCard ("Bank 1/3").createDirectory(); },
+          { "Bank 1/3: no .wav file" } },
+        { "a long sample name", [&] { onCard ("Bank 1/1/kick.wav").moveFileTo (onCard ("Bank 1/1/kickdrum1.wav")); },
+          { "Bank 1/1/kickdrum1.wav: sample name \"kickdrum1\" is longer than 8 characters" } },
+        { "a bank past 99", [&] { onCard ("Bank 1").copyDirectoryTo (onCard ("Bank 100")); },
+          { "Bank 100: not a bank folder: the module reads Bank 1 to Bank 99" } },
+        { "a bank number with a leading zero", [&] { onCard ("Bank 1").copyDirectoryTo (onCard ("Bank 07")); },
+          { "Bank 07: not a bank folder: the module reads Bank 1 to Bank 99" } },
+        { "a channel past 8", [&] { onCard ("Bank 1/2").copyDirectoryTo (onCard ("Bank 1/9")); },
+          { "Bank 1/9: not a channel folder: the module reads 1 to 8" } },
+        { "a line break in the bank name", [&] { write ("Bank 1/info.txt", juce::String ("Drums\n")); },
+          { "Bank 1/info.txt: holds a line break" } },
+        { "a bank name that is not UTF-8", [&] { write ("Bank 1/info.txt", juce::MemoryBlock ("Dr\xfcms", 5)); },
+          { "Bank 1/info.txt: not UTF-8 text" } },
+        { "a long bank name", [&] { write ("Bank 1/info.txt", juce::String ("Drum Kit 1")); },
+          { "Bank 1/info.txt: bank name \"Drum Kit 1\" is longer than 8 characters" } },
+        { "no bank name", [&] { onCard ("Bank 1/info.txt").deleteFile(); },
+          { "Bank 1/info.txt: missing: it holds the bank's name" } },
+        { "an AppleDouble file", [&] { write ("Bank 1/1/._kick.wav", juce::String ("Mac")); },
+          { "Bank 1/1/._kick.wav: hidden AppleDouble file, confuses the module" } },
+        { "a Finder file on the card", [&] { write (".DS_Store", juce::String ("Mac")); },
+          { ".DS_Store: hidden Finder file, confuses the module" } },
+        { "no bank at all", [&] { onCard ("Bank 1").moveFileTo (onCard ("Backup")); },
+          { "card: no bank folders (Bank 1 to Bank 99)" } },
+    };
+
+    const auto clean = temp.getChildFile ("clean");
+    ASSERT_TRUE (card.copyDirectoryTo (clean));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (card.deleteRecursively() && clean.copyDirectoryTo (card));
+        c.damage();
+
+        const auto run = tolva ({ "check", "card" }, temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 1);
+        EXPECT_EQ (run.err, "");
+        auto found = lines (run.out);
+        const auto summary = found[found.size() - 1];
+        found.remove (found.size() - 1);
+        EXPECT_EQ (found.joinIntoString ("\n"), c.findings.joinIntoString ("\n"));
+        EXPECT_TRUE (summary.endsWith (": " + juce::String (c.findings.size()) + (c.findings.size() == 1 ? " problem" : " problems")))
+            << summary;
+    }
+}
+
+TEST_F (TolvaCheck, FixRemovesTheHiddenFilesAndTouchesNothingElse)
+{
+    const auto clean = snapshot (card);
+    write (".DS_Store", juce::String ("Mac"));
+    write ("._Bank 1", juce::String ("Mac"));
+    write ("Bank 1/.DS_Store", juce::String ("Mac"));
+    write ("Bank 1/2/._hat.wav", juce::String ("Mac"));
+
+    const auto fixed = tolva ({ "check", "--fix", "card" }, temp.folder);
+
+    EXPECT_EQ (fixed.exitStatus, 0);
+    EXPECT_EQ (fixed.err, "");
+    EXPECT_EQ (fixed.out, "._Bank 1: hidden AppleDouble file, confuses the module: removed\n"
+                          ".DS_Store: hidden Finder file, confuses the module: removed\n"
+                          "Bank 1/.DS_Store: hidden Finder file, confuses the module: removed\n"
+                          "Bank 1/2/._hat.wav: hidden AppleDouble file, confuses the module: removed\n"
+                          "1 bank, 2 samples checked: no problems, 4 fixed\n");
+    EXPECT_TRUE (snapshot (card) == clean);
+
+    write ("Bank 1/1/._kick.wav", juce::String ("Mac"));
+    write ("Bank 1/2/hat.wav", DamagedFiles::pcmWav (1, 48000, 16, 100));
+    const auto withProblem = snapshot (card);
+    const auto left = tolva ({ "check", "--fix", "card/Bank 1" }, temp.folder);
+
+    EXPECT_EQ (left.exitStatus, 1);
+    EXPECT_EQ (left.out, "Bank 1/1/._kick.wav: hidden AppleDouble file, confuses the module: removed\n"
+                         "Bank 1/2/hat.wav: 48000 Hz, not 44100 Hz\n"
+                         "1 bank, 2 samples checked: 1 problem, 1 fixed\n");
+
+    auto expected = withProblem;
+    expected.erase ("Bank 1/1/._kick.wav");
+    EXPECT_TRUE (snapshot (card) == expected);
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a user installs it: its file list, its
+# dependencies (worked out by dpkg-shlibdeps, none of the sanitizers), a
+# desktop entry that desktop menus take, a man page that formats without
+# warnings, and a tolva that runs and links no window library.
+# Usage: check-package.sh DEB WORK_FOLDER
+set -euo pipefail
+
+deb=$1 work=$2
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+
+echo "== files"
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | tee "$work/files.txt"
+for path in ./usr/bin/tolva \
+            ./usr/bin/vesk-tolva-bank-maker \
+            ./usr/share/applications/vesk-tolva-bank-maker.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/vesk-tolva-bank-maker.svg \
+            ./usr/share/man/man1/tolva.1.gz; do
+    grep -qxF "$path" "$work/files.txt" || fail "the package lacks $path"
+done
+
+echo "== dependencies"
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "$depends"
+# versioned_dependency PACKAGE: the package's entry in Depends, e.g. "libc6 (>= 2.35)"
+versioned_dependency() { tr ',' '\n' <<<"$depends" | sed 's/^ *//' | awk -v p="$1" '$1 == p'; }
+for library in libc6 libstdc++6 libsndfile1 libasound2 libfreetype6 libx11-6 libxext6; do
+    [[ -n "$(versioned_dependency "$library")" ]] || fail "Depends lacks $library"
+done
+# Versions on the libraries the programs link are dpkg-shlibdeps' work.
+[[ "$(versioned_dependency libsndfile1)" == "libsndfile1 (>= "* ]] || fail "Depends was not worked out by dpkg-shlibdeps"
+! grep -Eq "libasan|libubsan" <<<"$depends" || fail "the package was built with sanitizers"
+[[ "$(dpkg-deb --field "$deb" Package)" == vesk-tolva-bank-maker ]] || fail "wrong package name"
+
+dpkg-deb --extract "$deb" "$work/root"
+
+echo "== desktop entry"
+desktop=$work/root/usr/share/applications/vesk-tolva-bank-maker.desktop
+desktop-file-validate "$desktop"
+grep -qxF "Categories=AudioVideo;Audio;" "$desktop" || fail "the desktop entry is not in AudioVideo;Audio;"
+grep -qxF "Exec=vesk-tolva-bank-maker" "$desktop" || fail "the desktop entry starts something else"
+
+echo "== man page"
+warnings=$(zcat "$work/root/usr/share/man/man1/tolva.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+[[ -z "$warnings" ]] || fail "the man page formats with warnings: $warnings"
+zcat "$work/root/usr/share/man/man1/tolva.1.gz" | grep -q "@PROJECT_VERSION@" && fail "the man page has no version"
+
+echo "== tolva"
+tolva=$work/root/usr/bin/tolva
+version=$("$tolva" --version | head -n 1)
+echo "$version"
+[[ "$version" == "tolva (Vesk Tolva Bank Maker) $(dpkg-deb --field "$deb" Version)" ]] || fail "tolva --version: $version"
+needed=$(readelf --dynamic "$tolva" | awk '/NEEDED/ { print $5 }')
+! grep -Eq "libasound|libfreetype|libX|libGL|libpng|libjpeg|libfontconfig" <<<"$needed" \
+    || fail "tolva links a window or sound library: $needed"
+
+echo "package check passed: $(basename "$deb")"
