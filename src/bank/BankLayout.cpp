@@ -28,4 +28,10 @@ bool writeBankInfo (const juce::File& info, const juce::String& bankName)
     return info.replaceWithText (bankName);
 }
 
+bool isJunkForTheModule (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    return name.startsWith ("._") || name == ".DS_Store";
+}
+
 } // namespace Vesk::BankLayout

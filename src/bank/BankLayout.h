@@ -24,6 +24,11 @@ namespace BankLayout
     /** Replaces the info file with the bank name alone, UTF-8, no line break
         added. Returns false when it could not be written. */
     bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName);
+
+    /** Whether a file is one that macOS leaves on a card and the module takes
+        for a sample or a folder: AppleDouble companions ("._" and a name) and
+        ".DS_Store" folder settings. */
+    bool isJunkForTheModule (const juce::File& file);
 }
 
 } // namespace Vesk
