@@ -36,4 +36,9 @@ struct Bank
 /** The name an empty slot has before the user gives it one. */
 juce::String defaultSlotName (int channel);
 
+/** Where several files placed on one slot go: that slot (0 to 7), then the
+    empty slots after it, in order. One slot per file that fits, in the order
+    of the files; the files beyond the result's size do not fit. */
+juce::Array<int> slotsForFiles (const Bank& bank, int firstSlot, int numFiles);
+
 } // namespace Vesk
