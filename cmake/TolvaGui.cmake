@@ -29,7 +29,15 @@ set(TOLVA_GUI_SOURCES
     src/SampleComponent.h
     src/SampleComponent.cpp
     src/TolvaAppWindow.h
-    src/TolvaAppWindow.cpp)
+    src/TolvaAppWindow.cpp
+    src/EditorState.h
+    src/EditorState.cpp
+    src/BankHistory.h
+    src/BankHistory.cpp
+    src/SlotGestures.h
+    src/SlotGestures.cpp
+    src/StatusText.h
+    src/StatusText.cpp)
 
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})

@@ -40,6 +40,9 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new Vesk::TolvaAppWindow(), true);
             setVisible (true);
+
+            // The editor's shortcuts work before anything has been clicked.
+            getContentComponent()->grabKeyboardFocus();
         }
 
         void closeButtonPressed() override

@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 
+#include "StatusText.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -14,6 +15,8 @@ namespace
 }
 
 TolvaAppWindow::TolvaAppWindow (AudioOutput output)
+    : history ([this] { return captureState(); },
+               [this] (const EditorState& state) { applyState (state); })
 {
     if (output == AudioOutput::defaultDevice)
         setAudioChannels (0, 2);
@@ -27,8 +30,15 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
         addAndMakeVisible (slot);
         slot.sampleNameLabel.setText (defaultSlotName (channel), juce::sendNotification);
         slot.channelLabel.setText (juce::String (channel) + ":", juce::sendNotification);
-        slot.onSampleLoaded = [this] { clearLoadFailure(); };
+        slot.onSampleLoaded = [this]
+        {
+            clearLoadFailure();
+            history.record ("Load");
+        };
         slot.onLoadFailed = [this] (const LoadFailure& failure) { showLoadFailure (failure); };
+        slot.onFilesChosen = [this, channel] (const juce::Array<juce::File>& files) { placeFiles (channel - 1, files); };
+        slot.sampleNameLabel.onTextChange = [this, channel] { renamedSlot (channel - 1); };
+        slotGestures.push_back (std::make_unique<SlotGestures> (slot, channel - 1, [this] (int index) { showSlotMenu (index); }));
     }
 
     addAndMakeVisible (tooltipWindow);
@@ -67,6 +77,11 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
     addAndMakeVisible (bankNumberLabel);
 
     addAndMakeVisible (statusLabel);
+
+    bankNameLabel.onTextChange = [this] { history.record ("Rename bank"); };
+    bankNumberLabel.onTextChange = [this] { history.record ("Renumber bank"); };
+    setWantsKeyboardFocus (true);
+    history.restart();
 }
 
 TolvaAppWindow::~TolvaAppWindow()
@@ -186,6 +201,241 @@ Bank TolvaAppWindow::currentBank() const
 }
 
 //==============================================================================
+EditorState TolvaAppWindow::captureState() const
+{
+    EditorState state;
+    state.bank = currentBank();
+
+    for (size_t i = 0; i < slots.size(); ++i)
+        state.nameColours[i] = slots[i].sampleNameLabel.findColour (juce::Label::textColourId);
+
+    return state;
+}
+
+void TolvaAppWindow::applyState (const EditorState& state)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        auto& slot = slots[i];
+        const auto& target = state.bank.slots[i];
+
+        if (slot.sample != target.sample)
+        {
+            if (target.sample != nullptr)
+                slot.showSample (target.sample);
+            else
+                slot.clearSample();
+        }
+
+        slot.sampleNameLabel.setText (target.name, juce::sendNotification);
+        slot.sampleNameLabel.setColour (juce::Label::textColourId, state.nameColours[i]);
+    }
+
+    bankNumberLabel.setText (state.bank.numberText, juce::sendNotification);
+    bankNameLabel.setText (state.bank.name, juce::sendNotification);
+}
+
+void TolvaAppWindow::change (const juce::String& stepName, const std::function<void (EditorState&)>& edit)
+{
+    auto state = captureState();
+    edit (state);
+
+    const BankHistory::Edit step (history, stepName);
+    applyState (state);
+}
+
+void TolvaAppWindow::renamedSlot (int index)
+{
+    // A load sets the name too: that step is recorded once the load is done.
+    if (slots[(size_t) index].sample == history.recordedState().bank.slots[(size_t) index].sample)
+        history.record ("Rename sample");
+}
+
+//==============================================================================
+void TolvaAppWindow::openBankDialog()
+{
+    bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    bankChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  if (chooser.getResult() != juce::File())
+                                      openBank (chooser.getResult());
+                              });
+}
+
+void TolvaAppWindow::openBank (const juce::File& folder)
+{
+    const auto read = readBank (folder);
+
+    if (! read.isBank)
+    {
+        showLoadNotice (StatusText::noBank (folder));
+        return;
+    }
+
+    change ("Open bank", [&read] (EditorState& state)
+    {
+        for (size_t i = 0; i < state.bank.slots.size(); ++i)
+        {
+            state.bank.slots[i] = read.bank.slots[i];
+            state.nameColours[i] = read.bank.slots[i].sample != nullptr ? NameColours::given() : NameColours::untouched();
+        }
+
+        if (read.hasNumber)
+            state.bank.numberText = read.bank.numberText;
+
+        if (read.hasName)
+            state.bank.name = read.bank.name;
+    });
+
+    showLoadNotice (StatusText::openedBank (folder, read));
+}
+
+void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
+{
+    if (files.size() == 1 && files.getFirst().isDirectory())
+    {
+        openBank (files.getFirst());
+        return;
+    }
+
+    const auto targets = slotsForFiles (currentBank(), slotIndex, files.size());
+    LoadNotices notices;
+
+    {
+        const juce::ScopedValueSetter<LoadNotices*> collecting (collectedNotices, &notices);
+        const BankHistory::Edit step (history, "Load");
+
+        for (int i = 0; i < targets.size(); ++i)
+            slots[(size_t) targets[i]].openAndLoadFile (files[i]);
+    }
+
+    juce::Array<juce::File> notPlaced;
+
+    for (int i = targets.size(); i < files.size(); ++i)
+        notPlaced.add (files[i]);
+
+    const auto problems = StatusText::placement (notices.failures, notPlaced);
+
+    if (problems.isNotEmpty())
+        showLoadNotice (problems);
+    else if (notices.anyLoaded)
+        clearLoadFailure();
+}
+
+void TolvaAppWindow::swapSlots (int indexA, int indexB)
+{
+    change ("Swap", [=] (EditorState& state) { Vesk::swapSlots (state, indexA, indexB); });
+}
+
+void TolvaAppWindow::clearSlot (int index)
+{
+    change ("Clear", [=] (EditorState& state) { Vesk::clearSlot (state, index); });
+}
+
+void TolvaAppWindow::showSlotMenu (int index)
+{
+    auto asAtStartUp = captureState();
+    Vesk::clearSlot (asAtStartUp, index);
+
+    createSlotMenu (slots[(size_t) index].sample != nullptr, captureState() == asAtStartUp)
+        .showMenuAsync (juce::PopupMenu::Options(),
+                        [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), index] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->performSlotAction (index, (SlotAction) result);
+                        });
+}
+
+void TolvaAppWindow::performSlotAction (int index, SlotAction action)
+{
+    auto& slot = slots[(size_t) index];
+
+    switch (action)
+    {
+        case SlotAction::load:
+            slot.openClicked();
+            break;
+
+        case SlotAction::clear:
+            clearSlot (index);
+            break;
+
+        case SlotAction::showFile:
+            if (slot.sample == nullptr)
+                break;
+
+            if (slot.sample->file.existsAsFile())
+                revealFile (slot.sample->file);
+            else
+                showLoadNotice (StatusText::fileGone (slot.sample->file));
+
+            break;
+    }
+}
+
+//==============================================================================
+bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('o', command, 0))
+        openBankDialog();
+    else if (key == juce::KeyPress ('z', command, 0))
+        history.undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        history.redo();
+    else
+        return false;
+
+    return true;
+}
+
+//==============================================================================
+bool TolvaAppWindow::isInterestedInDragSource (const SourceDetails& details)
+{
+    return draggedSlotIndex (details).has_value();
+}
+
+void TolvaAppWindow::itemDragMove (const SourceDetails& details)
+{
+    highlightDropTarget (slotAt (details.localPosition));
+}
+
+void TolvaAppWindow::itemDragExit (const SourceDetails&)
+{
+    highlightDropTarget (-1);
+}
+
+void TolvaAppWindow::itemDropped (const SourceDetails& details)
+{
+    highlightDropTarget (-1);
+    const auto from = draggedSlotIndex (details);
+    const auto to = slotAt (details.localPosition);
+
+    if (from.has_value() && to >= 0 && to != *from)
+        swapSlots (*from, to);
+}
+
+int TolvaAppWindow::slotAt (juce::Point<int> position) const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].getBounds().contains (position))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::highlightDropTarget (int index)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].borderColour = (int) i == index ? TolvaColours::black : TolvaColours::border;
+}
+
+//==============================================================================
 void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
     switch (result.status)
@@ -199,21 +449,33 @@ void TolvaAppWindow::showExportResult (const ExportResult& result)
 
 void TolvaAppWindow::showLoadFailure (const LoadFailure& failure)
 {
-    showStatus ("Load fail. " + failure.file.getFileName() + ": " + failure.describeReason());
-    showingLoadFailure = true;
+    if (collectedNotices != nullptr)
+        collectedNotices->failures.add (failure);
+    else
+        showLoadNotice (StatusText::loadFailure (failure));
 }
 
 void TolvaAppWindow::clearLoadFailure()
 {
-    if (showingLoadFailure)
+    if (collectedNotices != nullptr)
+        collectedNotices->anyLoaded = true;
+    else if (showingLoadFailure)
         showStatus ({});
+}
+
+void TolvaAppWindow::showLoadNotice (const juce::String& text)
+{
+    showStatus (text);
+    showingLoadFailure = text.isNotEmpty();
 }
 
 void TolvaAppWindow::showStatus (const juce::String& text)
 {
-    // Every status the editor shows is a warning, or empty.
+    // Every status the editor shows is a warning, or empty. The line is
+    // narrow: the tooltip holds the whole text.
     statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
     statusLabel.setText (text, juce::sendNotification);
+    statusLabel.setTooltip (text);
     showingLoadFailure = false;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "BankExport.h"
+#include "BankHistory.h"
+#include "BankReading.h"
 #include "SampleComponent.h"
+#include "SlotGestures.h"
 #include "TolvaLookAndFeel.h"
 
 #include <array>
@@ -13,11 +16,18 @@ namespace Vesk
     number and name, the status line and the "Export" button; at the same time
     the audio source that mixes the slots' previews into the output device.
 
+    Every change to the bank (loads, clears, swaps, renames, bank openings)
+    can be undone (Ctrl+Z) and redone (Ctrl+Shift+Z, Ctrl+Y); Ctrl+O opens a
+    bank from its folder; a slot's right-click menu and dragging one slot's
+    waveform onto another come through SlotGestures.
+
     Everything runs on the message thread except getNextAudioBlock, which the
     audio device's thread calls from the opening of the device in the
     constructor until shutdownAudio() in the destructor.
 */
-class TolvaAppWindow : public juce::AudioAppComponent
+class TolvaAppWindow : public juce::AudioAppComponent,
+                       public juce::DragAndDropContainer,
+                       public juce::DragAndDropTarget
 {
 public:
     /** Whether the editor opens the default audio device for its previews. */
@@ -58,6 +68,50 @@ public:
         names, the bank number and name. */
     Bank currentBank() const;
 
+    /** Asks for a bank folder; the bank is opened when the dialog closes. */
+    void openBankDialog();
+
+    /** Replaces the whole bank, all eight slots, with the one in the folder
+        (see Vesk::readBank), as one step of the history. The status line
+        names the files refused or skipped; a folder without a bank changes
+        nothing and says so. */
+    void openBank (const juce::File& folder);
+
+    /** What a slot's dialog chose or a drop onto it brought: one bank folder
+        is opened; audio files fill that slot, then the empty slots after it,
+        in their order, as one step. The status line names the files refused
+        and those for which no slot was free. */
+    void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
+
+    /** Swaps two slots' samples and names (see Vesk::swapSlots), as one step. */
+    void swapSlots (int indexA, int indexB);
+
+    /** Empties a slot as it is at start-up, as one step. */
+    void clearSlot (int index);
+
+    /** Carries out an item of a slot's right-click menu. */
+    void performSlotAction (int index, SlotAction action);
+
+    /** The slot's right-click menu, shown at the mouse. */
+    void showSlotMenu (int index);
+
+    /** What the editor shows, as the history keeps it. */
+    EditorState captureState() const;
+
+    /** Shows a state: changes each slot whose sample, name or name colour
+        differs, and the bank number and name. */
+    void applyState (const EditorState& state);
+
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Shows a file in the file manager; "Show file in folder" calls it. */
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+
     static constexpr int numSlots = ModuleFormat::numChannels;
     static constexpr float slotMixGain = 0.5f;
 
@@ -75,9 +129,12 @@ public:
     juce::Label bankNumberLabel { "banknumber", "1" };
     std::array<SampleComponent, numSlots> slots;
     juce::TextButton exportButton;
+    BankHistory history;
 
 private:
     std::unique_ptr<juce::FileChooser> exportChooser;
+    std::unique_ptr<juce::FileChooser> bankChooser;
+    std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     /** Audio thread: mixes one piece no longer than the scratch buffers. */
@@ -86,11 +143,29 @@ private:
     void showExportResult (const ExportResult& result);
     void showLoadFailure (const LoadFailure& failure);
     void clearLoadFailure();
+    void showLoadNotice (const juce::String& text);
     void showStatus (const juce::String& text);
+
+    /** Makes one change to what the editor shows, as one step of the history. */
+    void change (const juce::String& stepName, const std::function<void (EditorState&)>& edit);
+
+    /** The slot under a point of the editor, or -1. */
+    int slotAt (juce::Point<int> position) const;
+    void highlightDropTarget (int index);
+    void renamedSlot (int index);
 
     /** Set while the status line tells of a failed load, which the next
         successful load clears. */
     bool showingLoadFailure = false;
+
+    /** What the loads of several files at once gave, told once they are all done. */
+    struct LoadNotices
+    {
+        juce::Array<LoadFailure> failures;
+        bool anyLoaded = false;
+    };
+
+    LoadNotices* collectedNotices = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
 };
