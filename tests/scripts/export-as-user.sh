@@ -17,8 +17,6 @@ mkdir -p "$work/sources" "$work/card"
 sox -n -r 48000 -b 24 -c 2 "$work/sources/Kick.wav" synth 0.5 sine 60 vol 0.5
 sox -n -r 22050 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.3 sine 300 vol 0.4
 
-fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
-
 # Places in the bank editor (client coordinates, see its layout).
 slot1_open=(237 137)
 slot3_open=(237 299)
@@ -26,68 +24,16 @@ bank_number=(88 693)
 bank_name=(253 693)
 export_button=(444 693)
 
-# dialog_is_open TITLE: whether a window of that title is showing.
-dialog_is_open() {
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
-}
-
-# open_dialog X Y TITLE: presses the button until its dialog shows; sets DIALOG_ID.
-open_dialog() {
-    local attempt deadline
-    for attempt in 1 2 3; do
-        click_at "$WINDOW_ID" "$1" "$2"
-        deadline=$((SECONDS + 5))
-        while ((SECONDS < deadline)); do
-            DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
-            [[ -n "$DIALOG_ID" ]] && return 0
-            sleep 0.2
-        done
-    done
-    fail "no dialog '$3' after pressing at $1,$2"
-}
-
-# choose_in_dialog TITLE PATH: types the path into the dialog's file field and
-# presses Enter (a folder is entered, a file is picked), then presses Open.
-choose_in_dialog() {
-    local size width height attempt deadline
-    size=$(client_size "$DIALOG_ID")
-    width=${size%x*} height=${size#*x}
-
-    for attempt in 1 2 3; do
-        click_at "$DIALOG_ID" $((width / 2)) $((height - 64))
-        xdotool key ctrl+a
-        xdotool type --delay 15 "$2"
-        xdotool key Return
-        sleep 0.5
-        click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
-
-        deadline=$((SECONDS + 5))
-        while dialog_is_open "$1"; do
-            ((SECONDS < deadline)) || continue 2
-            sleep 0.2
-        done
-        return 0
-    done
-    fail "the dialog '$1' did not close after choosing $2"
-}
-
-# type_into_field X Y TEXT: opens a field's editor, replaces its text, commits.
-type_into_field() {
-    click_at "$WINDOW_ID" "$1" "$2"
-    xdotool key ctrl+a
-    xdotool type --delay 15 "$3"
-    xdotool key Return
-}
-
 start_app "$app" "$work/app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 sleep 1
 
+# The sources folder lists Kick.wav first and Snare.wav second.
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
-choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Kick.wav"
+choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 1 1
 open_dialog "${slot3_open[@]}" "Select a Wave/AIF/MP3 file to play..."
-choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Snare.wav"
+choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 2 2
 
 type_into_field "${bank_number[@]}" 7
 type_into_field "${bank_name[@]}" Drums
