@@ -2,7 +2,9 @@
 # Times the export's conversion of a whole bank, eight 60-second 96 kHz 24-bit
 # stereo files, against sox doing the same eight conversions, and prints the
 # median wall time of each, their ratio and the peak memory of each; then the
-# export's peak memory for a 10-second and a 10-minute sample.
+# export's peak memory for a 10-second and a 10-minute sample. Then opens the
+# exported bank as the editor opens one from the card and exports it again,
+# with its samples written back unchanged and, for comparison, converted.
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +18,9 @@ scripts/install-deps.sh --with-tests
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target tolva_export_bench >/dev/null
+cmake --build "$build" --target tolva_export_bench tolva_roundtrip_bench >/dev/null
 bench=$build/bench/tolva_export_bench
+roundtrip_bench=$build/bench/tolva_roundtrip_bench
 
 mkdir -p "$data/in" "$data/export" "$data/sox"
 
@@ -77,3 +80,15 @@ echo "  export, whole bank: $(peak_kib "$bench" "$data/export" "${inputs[@]}") K
 echo "  sox, whole bank:    $(peak_kib bash -c "for f in $inputs_list; do sox \"\$f\" -b 16 -r 44100 $data/sox/out.wav remix 1; done") KiB"
 echo "  export, one 10 s sample:    $(peak_kib "$bench" "$data/export" "$data/in/short.wav") KiB"
 echo "  export, one 10 min sample:  $(peak_kib "$bench" "$data/export" "$data/in/long.wav") KiB"
+
+# The exported samples as a bank on a card, one per channel folder.
+rm -rf "$data/card" "$data/roundtrip"
+for i in 1 2 3 4 5 6 7 8; do
+    mkdir -p "$data/card/Bank 1/$i"
+    cp "$data/export/slot$i.wav" "$data/card/Bank 1/$i/"
+done
+
+echo "reopened bank, 8 x 60 s module samples (one run after a warm-up; each export syncs to the disk):"
+"$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip" >/dev/null
+"$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip"
+echo "  peak memory, open and both exports: $(peak_kib "$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip") KiB"
