@@ -40,9 +40,13 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new Vesk::TolvaAppWindow(), true);
             setVisible (true);
+        }
 
-            // The editor's shortcuts work before anything has been clicked.
-            getContentComponent()->grabKeyboardFocus();
+        /** Keys come here while nothing in the window has the focus, as at
+            start-up or once a menu has closed: the editor's shortcuts take them. */
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            return getContentComponent()->keyPressed (key);
         }
 
         void closeButtonPressed() override

@@ -2,8 +2,9 @@
 # Reopens an exported bank as a user would, in the real window: fills all eight
 # slots from one open dialog with eight generated files, exports the bank; then,
 # in a new start of the program, presses Ctrl+O, picks the bank folder in the
-# dialog, checks that all eight waveforms and the names show, exports the bank
-# to another folder and compares the two trees byte for byte.
+# dialog, checks that all eight waveforms and the names show, swaps two slots
+# by dragging a waveform and clears one from its menu, undoes both with Ctrl+Z,
+# exports the bank to another folder and compares the two trees byte for byte.
 # Usage (under xvfb-run): reopen-as-user.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
@@ -55,6 +56,49 @@ name_field() {
     convert "$1" -crop "160x35+$(( $(cut -d+ -f2 <<<"$area") + 7 ))+$(( $(cut -d+ -f3 <<<"$area") + 112 ))" +repage "$3"
 }
 
+# same_name_field SCREENSHOT_A SLOT_A SCREENSHOT_B SLOT_B: whether the two name fields look the same.
+same_name_field() {
+    name_field "$1" "$2" "$work/name-a.png"
+    name_field "$3" "$4" "$work/name-b.png"
+    [[ "$(compare -metric AE "$work/name-a.png" "$work/name-b.png" null: 2>&1)" == 0 ]]
+}
+
+# drag_in_window X1 Y1 X2 Y2: drags with the left button, in steps as a hand does.
+drag_in_window() {
+    local origin step
+    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+    xdotool mousemove --sync $((origin[0] + $1)) $((origin[1] + $2))
+    sleep 0.3
+    xdotool mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --sync $((origin[0] + $1 + ($3 - $1) * step / 8)) $((origin[1] + $2 + ($4 - $2) * step / 8))
+        sleep 0.1
+    done
+    sleep 0.3
+    xdotool mouseup 1
+}
+
+right_click_at() {
+    local origin
+    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+    xdotool mousemove --sync $((origin[0] + $1)) $((origin[1] + $2))
+    sleep 0.3
+    xdotool click 3
+}
+
+# choose_menu_item N: clicks the Nth item of the popup menu that is showing
+# (a window of its own, the only one besides the editor's).
+choose_menu_item() {
+    local deadline=$((SECONDS + 5)) menu=""
+    while ((SECONDS < deadline)) && [[ -z "$menu" ]]; do
+        menu=$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -vx "$WINDOW_ID" \
+               | while read -r id; do [[ "$(client_size "$id")" == 180x* ]] && echo "$id"; done | head -n 1 || true)
+        sleep 0.2
+    done
+    [[ -n "$menu" ]] || fail "no popup menu showed"
+    click_at "$menu" 30 $((13 + ($1 - 1) * 22))
+}
+
 export_to() {
     open_dialog "${export_button[@]}" "Select export location..."
     choose_in_dialog "Select export location..." "$1/"
@@ -96,7 +140,9 @@ done
 start_app "$app" "$work/app-2.log"
 wait_for_window 60
 screenshot_when_steady "$WINDOW_ID" "$work/empty.png" || fail "the window did not settle after starting"
-click_at "$WINDOW_ID" "${blank_spot[@]}"
+# Nothing clicked yet: without a window manager the keys go to the window under the pointer.
+read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+xdotool mousemove --sync $((origin[0] + blank_spot[0])) $((origin[1] + blank_spot[1]))
 for attempt in 1 2 3; do
     xdotool key ctrl+o
     wait_for_dialog "Open a bank folder..." 5 && break
@@ -122,6 +168,25 @@ for field in "160x35+8+676" "160x35+173+676"; do
     [[ "$(compare -metric AE "$work/field-filled.png" "$work/field-reopened.png" null: 2>&1)" == 0 ]] \
         || fail "the bank number or name did not come back ($field)"
 done
+
+# Arrange as a user, then undo: drag slot 1's waveform onto slot 2, and clear
+# slot 8 from its right-click menu.
+drag_in_window 60 60 360 60
+screenshot_when_steady "$WINDOW_ID" "$work/swapped.png" || fail "the window did not settle after the swap"
+same_name_field "$work/filled.png" 1 "$work/swapped.png" 2 || fail "slot 1's sample did not move to slot 2"
+same_name_field "$work/filled.png" 2 "$work/swapped.png" 1 || fail "slot 2's sample did not move to slot 1"
+xdotool key ctrl+z
+
+right_click_at 400 540
+choose_menu_item 2
+screenshot_when_steady "$WINDOW_ID" "$work/cleared.png" || fail "the window did not settle after clearing"
+(( $(waveform_pixels "$work/cleared.png" 8) == 0 )) || fail "slot 8 still shows a waveform after Clear"
+same_name_field "$work/empty.png" 8 "$work/cleared.png" 8 || fail "slot 8 does not show its start-up name after Clear"
+xdotool key ctrl+z
+
+screenshot_when_steady "$WINDOW_ID" "$work/undone.png" || fail "the window did not settle after undoing"
+[[ "$(compare -metric AE "$work/reopened.png" "$work/undone.png" null: 2>&1)" == 0 ]] \
+    || fail "undoing the clear and the swap did not bring back the bank as opened"
 
 export_to "$work/card2"
 quit_app
