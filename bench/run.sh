@@ -4,6 +4,9 @@
 #   the slots converted in parallel and one after the other, beside sox doing
 #   the same eight conversions, with each ratio (medians of RUNS runs);
 # - the export's peak memory for one 10-second and one 10-minute sample;
+# - the exported bank opened again as the editor opens one from the card and
+#   exported again, its samples written back unchanged and, for comparison,
+#   converted;
 # - the window (bench/window.sh, under Xvfb): loading a 60-minute 96 kHz
 #   stereo file, and its idle CPU use and memory with 0 and 8 slots loaded.
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
@@ -19,8 +22,9 @@ scripts/install-deps.sh --with-tests
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target tolva_export_bench VeskTolvaBankMaker x11_wm >/dev/null
+cmake --build "$build" --target tolva_export_bench tolva_roundtrip_bench VeskTolvaBankMaker x11_wm >/dev/null
 bench=$build/bench/tolva_export_bench
+roundtrip_bench=$build/bench/tolva_roundtrip_bench
 app="$build/VeskTolvaBankMaker_artefacts/Release/Vesk Tolva Bank Maker"
 
 mkdir -p "$data/in" "$data/export" "$data/sox"
@@ -91,6 +95,15 @@ echo "  export, whole bank, serial:   $(peak_kib "$bench" --serial "$data/export
 echo "  sox, whole bank:              $(peak_kib bash -c "for f in $inputs_list; do sox \"\$f\" -b 16 -r 44100 $data/sox/out.wav remix 1; done") KiB"
 echo "  export, one 10 s sample:      $(peak_kib "$bench" "$data/export" "$data/in/short.wav") KiB"
 echo "  export, one 10 min sample:    $(peak_kib "$bench" "$data/export" "$data/in/long.wav") KiB"
+
+# The whole bank once more, as the card that the round trip opens.
+rm -rf "$data/card" "$data/roundtrip"
+"$bench" "$data/card" "${inputs[@]}" >/dev/null
+
+echo "reopened bank, 8 x 60 s module samples (one run after a warm-up; each export syncs to the disk):"
+"$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip" >/dev/null
+"$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip"
+echo "  peak memory, open and both exports: $(peak_kib "$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip") KiB"
 
 echo "the window (release build, under Xvfb):"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window.sh "$app" "$build/tests/tools/x11_wm" \

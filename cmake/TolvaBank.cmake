@@ -31,6 +31,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/Bank.cpp
     src/bank/BankLayout.h
     src/bank/BankLayout.cpp
+    src/bank/DeviceSync.h
+    src/bank/DeviceSync.cpp
     src/bank/BankExport.h
     src/bank/BankExport.cpp
     src/bank/ParallelLoad.h
@@ -38,7 +40,9 @@ set(TOLVA_BANK_SOURCES
     src/bank/SampleInfo.h
     src/bank/SampleInfo.cpp
     src/bank/CardCheck.h
-    src/bank/CardCheck.cpp)
+    src/bank/CardCheck.cpp
+    src/bank/BankReading.h
+    src/bank/BankReading.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})

@@ -29,13 +29,20 @@ set(TOLVA_GUI_SOURCES
     src/BackgroundExport.h
     src/BackgroundExport.cpp
     src/BackgroundLoad.h
-    src/BackgroundLoad.cpp
     src/BenchmarkLog.h
     src/BenchmarkLog.cpp
     src/SampleComponent.h
     src/SampleComponent.cpp
     src/TolvaAppWindow.h
-    src/TolvaAppWindow.cpp)
+    src/TolvaAppWindow.cpp
+    src/EditorState.h
+    src/EditorState.cpp
+    src/BankHistory.h
+    src/BankHistory.cpp
+    src/SlotGestures.h
+    src/SlotGestures.cpp
+    src/StatusText.h
+    src/StatusText.cpp)
 
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})

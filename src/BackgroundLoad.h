@@ -9,8 +9,8 @@
 namespace Vesk
 {
 
-/** The threads on which the slots' files load: two, so that a long file does
-    not hold up a short one dropped after it. Hold it through a
+/** The threads on which files load for the window: two, so that a long file
+    does not hold up a short one dropped after it. Hold it through a
     juce::SharedResourcePointer: it lives while anybody may load, and going,
     it stops the loads still running. */
 struct LoadThreads
@@ -18,47 +18,100 @@ struct LoadThreads
     juce::ThreadPool pool { 2 };
 };
 
-/** One file being loaded on a background thread, for the message thread to
-    watch and to cancel.
+/** Loading work (opening, checking and scanning files) done on one of the
+    load threads, for the message thread to watch and to cancel.
 
-    loadSample runs on a thread shared by all loads (opening, checking and
-    scanning the file); the result comes back on the message thread, to the
-    callback given to start(), unless the load was cancelled first. The
-    callback is never called after cancel(), nor once the owner that holds it
-    is gone, so nothing from a stale load can land.
+    The result comes back on the message thread, to the completion given to
+    start(), unless the task was cancelled first. The completion is never
+    called after cancel(), nor once every owner has let the task go, so
+    nothing from a stale load can land.
 */
-class BackgroundLoad
+template <typename Result>
+class BackgroundTask
 {
 public:
-    /** Called on the message thread with the finished load. */
-    using Completion = std::function<void (const LoadResult&)>;
+    /** The work: told how far it has come, it returns false once it should stop. */
+    using Work = std::function<Result (const LoadProgress&)>;
 
-    /** Starts loading the file on one of the threads. Message thread. */
-    static std::shared_ptr<BackgroundLoad> start (LoadThreads& threads, const juce::File& file, Completion whenDone);
+    /** Called on the message thread with the work's result. */
+    using Completion = std::function<void (const Result&)>;
 
-    ~BackgroundLoad();
+    /** Starts the work on one of the threads. Message thread. */
+    static std::shared_ptr<BackgroundTask> start (LoadThreads& threads, Work work, Completion whenDone)
+    {
+        auto task = std::make_shared<BackgroundTask> (std::move (whenDone));
+        threads.pool.addJob (new Job (task, std::move (work)), true);
+        return task;
+    }
 
-    /** Stops the load as soon as it can; its result is dropped. Message thread. */
-    void cancel() noexcept;
+    explicit BackgroundTask (Completion whenDone) : completion (std::move (whenDone)) {}
 
-    /** How far the scan has come, 0 to 1. Any thread. */
+    /** Stops the work as soon as it can; its result is dropped. Message thread. */
+    void cancel() noexcept
+    {
+        cancelled = true;
+        completion = nullptr;
+    }
+
+    /** How far the work has come, 0 to 1. Any thread. */
     double getProgress() const noexcept     { return progress.load(); }
 
-    const juce::File& getFile() const noexcept  { return file; }
-
-    BackgroundLoad (const juce::File& fileToLoad, Completion whenDone);
-
 private:
-    class Job;
+    class Job final : public juce::ThreadPoolJob
+    {
+    public:
+        Job (std::shared_ptr<BackgroundTask> taskToRun, Work workToDo)
+            : juce::ThreadPoolJob ("load"), task (std::move (taskToRun)), work (std::move (workToDo))
+        {
+        }
 
-    const juce::File file;
+        JobStatus runJob() override
+        {
+            auto result = work ([this] (double fractionDone)
+            {
+                task->progress = fractionDone;
+                return ! (task->cancelled || shouldExit());
+            });
+
+            // The task is only held weakly from here: when its owners let it
+            // go, nobody waits for the result.
+            juce::MessageManager::callAsync ([weakTask = std::weak_ptr<BackgroundTask> (task), result = std::move (result)]
+            {
+                if (auto finished = weakTask.lock())
+                    finished->finish (result);
+            });
+
+            task.reset();
+            return jobHasFinished;
+        }
+
+    private:
+        std::shared_ptr<BackgroundTask> task;
+        Work work;
+    };
+
     Completion completion;
     std::atomic<double> progress { 0.0 };
     std::atomic<bool> cancelled { false };
 
-    void finish (const LoadResult& result);
+    void finish (const Result& result)
+    {
+        if (auto whenDone = std::exchange (completion, nullptr))
+            whenDone (result);
+    }
 
-    JUCE_DECLARE_NON_COPYABLE (BackgroundLoad)
+    JUCE_DECLARE_NON_COPYABLE (BackgroundTask)
 };
+
+/** One file being loaded in the background. */
+using BackgroundLoad = BackgroundTask<LoadResult>;
+
+/** Starts loading a file on one of the threads. Message thread. */
+inline std::shared_ptr<BackgroundLoad> startLoading (LoadThreads& threads, const juce::File& file,
+                                                     BackgroundLoad::Completion whenDone)
+{
+    return BackgroundLoad::start (threads, [file] (const LoadProgress& progress) { return loadSample (file, progress); },
+                                  std::move (whenDone));
+}
 
 } // namespace Vesk

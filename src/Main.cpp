@@ -45,6 +45,13 @@ public:
             setVisible (true);
         }
 
+        /** Keys come here while nothing in the window has the focus, as at
+            start-up or once a menu has closed: the editor's shortcuts take them. */
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            return getContentComponent()->keyPressed (key);
+        }
+
         void closeButtonPressed() override
         {
             juce::JUCEApplication::getInstance()->systemRequestedQuit();

@@ -1,5 +1,6 @@
 #include "SampleComponent.h"
 
+#include "BankReading.h"
 #include "BenchmarkLog.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
@@ -69,14 +70,15 @@ SampleComponent::SampleComponent()
     channelLabel.setAlwaysOnTop (true);
     addAndMakeVisible (channelLabel);
 
+    onFilesChosen = [this] (const juce::Array<juce::File>& files) { openAndLoadFile (files.getFirst()); };
+
     transportSource.addChangeListener (this);
     startTimer (repaintPeriodMs);
 }
 
 SampleComponent::~SampleComponent()
 {
-    if (pendingLoad != nullptr)
-        pendingLoad->cancel();
+    cancelLoad();
 
     thumbnail.clear();
     transportSource.removeChangeListener (this);
@@ -215,8 +217,9 @@ void SampleComponent::openClicked()
                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
                                                    inputFilePatterns());
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& fc) { openAndLoadFile (fc.getResult()); });
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::canSelectMultipleItems,
+                          [this] (const juce::FileChooser& fc) { onFilesChosen (fc.getResults()); });
 }
 
 void SampleComponent::openAndLoadFile (juce::File file)
@@ -224,12 +227,19 @@ void SampleComponent::openAndLoadFile (juce::File file)
     if (file == juce::File())
         return;
 
-    if (pendingLoad != nullptr)
-        pendingLoad->cancel();
-
-    pendingLoad = BackgroundLoad::start (*loadThreads, file, [this] (const LoadResult& result) { loadFinished (result); });
+    cancelLoad();
+    pendingLoad = startLoading (*loadThreads, file, [this] (const LoadResult& result) { loadFinished (result); });
     markChanged();
     BenchmarkLog::note ("load started");
+}
+
+void SampleComponent::cancelLoad() noexcept
+{
+    if (auto load = std::exchange (pendingLoad, nullptr))
+    {
+        load->cancel();
+        markChanged();
+    }
 }
 
 void SampleComponent::loadFinished (const LoadResult& result)
@@ -279,13 +289,32 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     BenchmarkLog::note ("sample shown");
 }
 
+void SampleComponent::clearSample()
+{
+    transportSource.stop();
+    changeState (Stopped);
+    transportSource.setSource (nullptr);
+    transportSource.setGain (1.0f);
+
+    // Only now may the source go: the transport no longer pulls from it.
+    readerSource.reset();
+    sample.reset();
+    rewindOnNextStart = false;
+
+    thumbnail.clear();
+    playButton.setEnabled (false);
+    repaint();
+}
+
 //==============================================================================
 bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (files.size() > 1)
-        return false;
+    if (files.size() == 1 && isBankFolder (juce::File (files[0])))
+        return true;
 
-    return hasInputFileExtension (juce::File (files.isEmpty() ? juce::String() : files[0]));
+    return ! files.isEmpty()
+           && std::all_of (files.begin(), files.end(), [] (const juce::String& path)
+                           { return hasInputFileExtension (juce::File (path)); });
 }
 
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)
@@ -305,9 +334,13 @@ void SampleComponent::fileDragExit (const juce::StringArray&)
 
 void SampleComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    openAndLoadFile (juce::File (files[0]));
     borderColour = TolvaColours::border;
-    markChanged();
+    juce::Array<juce::File> chosen;
+
+    for (const auto& path : files)
+        chosen.add (juce::File (path));
+
+    onFilesChosen (chosen);
 }
 
 } // namespace Vesk

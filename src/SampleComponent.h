@@ -73,13 +73,21 @@ public:
         slot keeps its sample (the export takes that one) and ignores play. */
     bool isLoading() const noexcept             { return pendingLoad != nullptr; }
 
+    /** Stops the running load, if any: nothing of it lands, nothing is reported. */
+    void cancelLoad() noexcept;
+
     /** How far the running load has come, 0 to 1. */
     double getLoadProgress() const noexcept     { return isLoading() ? pendingLoad->getProgress() : 0.0; }
 
     /** Makes a loaded sample the slot's: its preview, waveform, gain and name. */
     void showSample (std::shared_ptr<const LoadedSample> newSample);
 
-    /** Opens the file dialog asynchronously; its result is loaded. */
+    /** Empties the slot: no sample, no preview, no waveform. The name is left
+        to the caller. */
+    void clearSample();
+
+    /** Opens the file dialog asynchronously; it accepts several files, which
+        go to onFilesChosen. */
     void openClicked();
 
     /** The single place where state changes. */
@@ -95,6 +103,10 @@ public:
 
     /** Called when a file could not be loaded; the slot is as it was. */
     std::function<void (const LoadFailure&)> onLoadFailed;
+
+    /** Called with what the open dialog chose or a drop brought: audio files
+        in their order, or one bank folder. A slot on its own loads the first. */
+    std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
 
     juce::Colour borderColour;
 

@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 
+#include "StatusText.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -14,6 +15,8 @@ namespace
 }
 
 TolvaAppWindow::TolvaAppWindow (AudioOutput output)
+    : history ([this] { return captureState(); },
+               [this] (const EditorState& state) { applyState (state); })
 {
     if (output == AudioOutput::defaultDevice)
         setAudioChannels (0, 2);
@@ -27,8 +30,11 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
         addAndMakeVisible (slot);
         slot.sampleNameLabel.setText (defaultSlotName (channel), juce::sendNotification);
         slot.channelLabel.setText (juce::String (channel) + ":", juce::sendNotification);
-        slot.onSampleLoaded = [this] { clearLoadFailure(); };
-        slot.onLoadFailed = [this] (const LoadFailure& failure) { showLoadFailure (failure); };
+        slot.onSampleLoaded = [this, channel] { loadEnded (channel - 1, nullptr); };
+        slot.onLoadFailed = [this, channel] (const LoadFailure& failure) { loadEnded (channel - 1, &failure); };
+        slot.onFilesChosen = [this, channel] (const juce::Array<juce::File>& files) { placeFiles (channel - 1, files); };
+        slot.sampleNameLabel.onTextChange = [this, channel] { renamedSlot (channel - 1); };
+        slotGestures.push_back (std::make_unique<SlotGestures> (slot, channel - 1, [this] (int index) { showSlotMenu (index); }));
     }
 
     addAndMakeVisible (tooltipWindow);
@@ -67,6 +73,11 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
     addAndMakeVisible (bankNumberLabel);
 
     addAndMakeVisible (statusLabel);
+
+    bankNameLabel.onTextChange = [this] { history.record ("Rename bank"); };
+    bankNumberLabel.onTextChange = [this] { history.record ("Renumber bank"); };
+    setWantsKeyboardFocus (true);
+    history.restart();
 }
 
 TolvaAppWindow::~TolvaAppWindow()
@@ -196,16 +207,11 @@ void TolvaAppWindow::takeInput (bool shouldTakeInput)
     // Clicks and drops pass through to no control; the keys come to the
     // editor, which swallows them. Nothing is disabled, so nothing looks different.
     setInterceptsMouseClicks (shouldTakeInput, shouldTakeInput);
-    setWantsKeyboardFocus (! shouldTakeInput);
 
     if (! shouldTakeInput && isShowing())
         grabKeyboardFocus();
 }
 
-bool TolvaAppWindow::keyPressed (const juce::KeyPress&)
-{
-    return isExporting();
-}
 
 Bank TolvaAppWindow::currentBank() const
 {
@@ -223,6 +229,329 @@ Bank TolvaAppWindow::currentBank() const
 }
 
 //==============================================================================
+EditorState TolvaAppWindow::captureState() const
+{
+    EditorState state;
+    state.bank = currentBank();
+
+    for (size_t i = 0; i < slots.size(); ++i)
+        state.nameColours[i] = slots[i].sampleNameLabel.findColour (juce::Label::textColourId);
+
+    return state;
+}
+
+void TolvaAppWindow::applyState (const EditorState& state)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        auto& slot = slots[i];
+        const auto& target = state.bank.slots[i];
+
+        if (slot.sample != target.sample)
+        {
+            if (target.sample != nullptr)
+                slot.showSample (target.sample);
+            else
+                slot.clearSample();
+        }
+
+        slot.sampleNameLabel.setText (target.name, juce::sendNotification);
+        slot.sampleNameLabel.setColour (juce::Label::textColourId, state.nameColours[i]);
+    }
+
+    bankNumberLabel.setText (state.bank.numberText, juce::sendNotification);
+    bankNameLabel.setText (state.bank.name, juce::sendNotification);
+}
+
+void TolvaAppWindow::change (const juce::String& stepName, const std::function<void (EditorState&)>& edit)
+{
+    auto state = captureState();
+    edit (state);
+
+    const BankHistory::Edit step (history, stepName);
+    applyState (state);
+}
+
+void TolvaAppWindow::renamedSlot (int index)
+{
+    // A load sets the name too: that step is recorded once the load is done.
+    if (slots[(size_t) index].sample == history.recordedState().bank.slots[(size_t) index].sample)
+        history.record ("Rename sample");
+}
+
+//==============================================================================
+void TolvaAppWindow::openBankDialog()
+{
+    bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    bankChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  if (chooser.getResult() != juce::File())
+                                      openBank (chooser.getResult());
+                              });
+}
+
+void TolvaAppWindow::openBank (const juce::File& folder)
+{
+    cancelLoads();
+    showStatus ("Opening " + folder.getFileName() + "...", TolvaColours::light_text);
+
+    pendingBankRead = BackgroundTask<BankReadResult>::start (*loadThreads,
+                                                             [folder] (const LoadProgress&) { return readBank (folder); },
+                                                             [this, folder] (const BankReadResult& read) { bankRead (folder, read); });
+}
+
+void TolvaAppWindow::bankRead (const juce::File& folder, const BankReadResult& read)
+{
+    pendingBankRead = nullptr;
+
+    if (! read.isBank)
+    {
+        showLoadNotice (StatusText::noBank (folder));
+        return;
+    }
+
+    change ("Open bank", [&read] (EditorState& state)
+    {
+        for (size_t i = 0; i < state.bank.slots.size(); ++i)
+        {
+            state.bank.slots[i] = read.bank.slots[i];
+            state.nameColours[i] = read.bank.slots[i].sample != nullptr ? NameColours::given() : NameColours::untouched();
+        }
+
+        if (read.hasNumber)
+            state.bank.numberText = read.bank.numberText;
+
+        if (read.hasName)
+            state.bank.name = read.bank.name;
+    });
+
+    showLoadNotice (StatusText::openedBank (folder, read));
+}
+
+void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
+{
+    if (files.size() == 1 && files.getFirst().isDirectory())
+    {
+        openBank (files.getFirst());
+        return;
+    }
+
+    std::array<bool, numSlots> filled {};
+
+    for (size_t i = 0; i < slots.size(); ++i)
+        filled[i] = slots[i].sample != nullptr || slots[i].isLoading();
+
+    const auto targets = slotsForFiles (filled, slotIndex, files.size());
+
+    if (! placement.has_value())
+        placement.emplace();
+
+    for (int i = 0; i < targets.size(); ++i)
+    {
+        placement->slotsLoading.insert (targets[i]);
+        slots[(size_t) targets[i]].openAndLoadFile (files[i]);
+    }
+
+    for (int i = targets.size(); i < files.size(); ++i)
+        placement->notPlaced.add (files[i]);
+}
+
+void TolvaAppWindow::loadEnded (int slotIndex, const LoadFailure* failure)
+{
+    const auto placed = placement.has_value() && placement->slotsLoading.erase (slotIndex) > 0;
+
+    if (! placed)
+    {
+        // A load started on the slot itself, outside any placement.
+        if (failure != nullptr)
+        {
+            showLoadNotice (StatusText::loadFailure (*failure));
+            return;
+        }
+
+        clearLoadFailure();
+        history.record ("Load");
+        return;
+    }
+
+    if (failure != nullptr)
+        placement->failures.add (*failure);
+    else
+        placement->anyLoaded = true;
+
+    if (placement->slotsLoading.empty())
+        finishPlacement();
+}
+
+void TolvaAppWindow::finishPlacement()
+{
+    const auto finished = std::exchange (placement, std::nullopt);
+    history.record ("Load");
+
+    const auto problems = StatusText::placement (finished->failures, finished->notPlaced);
+
+    if (problems.isNotEmpty())
+        showLoadNotice (problems);
+    else if (finished->anyLoaded)
+        clearLoadFailure();
+}
+
+void TolvaAppWindow::undo()
+{
+    // Files still loading are the newest change, not yet a step: undoing
+    // drops them.
+    if (isLoadingAnything())
+        cancelLoads();
+    else
+        history.undo();
+}
+
+void TolvaAppWindow::redo()
+{
+    cancelLoads();
+    history.redo();
+}
+
+bool TolvaAppWindow::isLoadingAnything() const
+{
+    return isOpeningBank() || std::any_of (slots.begin(), slots.end(), [] (const SampleComponent& slot) { return slot.isLoading(); });
+}
+
+void TolvaAppWindow::cancelLoads()
+{
+    for (auto& slot : slots)
+        slot.cancelLoad();
+
+    placement.reset();
+
+    if (std::exchange (pendingBankRead, nullptr) != nullptr)
+        showStatus ({});
+}
+
+void TolvaAppWindow::swapSlots (int indexA, int indexB)
+{
+    if (slots[(size_t) indexA].isLoading() || slots[(size_t) indexB].isLoading())
+        return;
+
+    change ("Swap", [=] (EditorState& state) { Vesk::swapSlots (state, indexA, indexB); });
+}
+
+void TolvaAppWindow::clearSlot (int index)
+{
+    if (slots[(size_t) index].isLoading())
+        return;
+
+    change ("Clear", [=] (EditorState& state) { Vesk::clearSlot (state, index); });
+}
+
+void TolvaAppWindow::showSlotMenu (int index)
+{
+    auto asAtStartUp = captureState();
+    Vesk::clearSlot (asAtStartUp, index);
+
+    createSlotMenu (slots[(size_t) index].sample != nullptr, captureState() == asAtStartUp)
+        .showMenuAsync (juce::PopupMenu::Options(),
+                        [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), index] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->performSlotAction (index, (SlotAction) result);
+                        });
+}
+
+void TolvaAppWindow::performSlotAction (int index, SlotAction action)
+{
+    auto& slot = slots[(size_t) index];
+
+    switch (action)
+    {
+        case SlotAction::load:
+            slot.openClicked();
+            break;
+
+        case SlotAction::clear:
+            clearSlot (index);
+            break;
+
+        case SlotAction::showFile:
+            if (slot.sample == nullptr)
+                break;
+
+            if (slot.sample->file.existsAsFile())
+                revealFile (slot.sample->file);
+            else
+                showLoadNotice (StatusText::fileGone (slot.sample->file));
+
+            break;
+    }
+}
+
+//==============================================================================
+bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (isExporting())
+        return true;
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('o', command, 0))
+        openBankDialog();
+    else if (key == juce::KeyPress ('z', command, 0))
+        undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        redo();
+    else
+        return false;
+
+    return true;
+}
+
+//==============================================================================
+bool TolvaAppWindow::isInterestedInDragSource (const SourceDetails& details)
+{
+    return draggedSlotIndex (details).has_value();
+}
+
+void TolvaAppWindow::itemDragMove (const SourceDetails& details)
+{
+    highlightDropTarget (slotAt (details.localPosition));
+}
+
+void TolvaAppWindow::itemDragExit (const SourceDetails&)
+{
+    highlightDropTarget (-1);
+}
+
+void TolvaAppWindow::itemDropped (const SourceDetails& details)
+{
+    highlightDropTarget (-1);
+    const auto from = draggedSlotIndex (details);
+    const auto to = slotAt (details.localPosition);
+
+    if (from.has_value() && to >= 0 && to != *from)
+        swapSlots (*from, to);
+}
+
+int TolvaAppWindow::slotAt (juce::Point<int> position) const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].getBounds().contains (position))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::highlightDropTarget (int index)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].borderColour = (int) i == index ? TolvaColours::black : TolvaColours::border;
+}
+
+//==============================================================================
+//==============================================================================
 void TolvaAppWindow::showExportProgress (int samplesConverted, int samplesInBank)
 {
     // The sample being converted is named, not the ones done: "1 of 8" from the start.
@@ -237,22 +566,24 @@ void TolvaAppWindow::showExportResult (const ExportResult& result)
     showStatus (describeExportStatus (result.status));
 }
 
-void TolvaAppWindow::showLoadFailure (const LoadFailure& failure)
-{
-    showStatus ("Load fail. " + failure.file.getFileName() + ": " + failure.describeReason());
-    showingLoadFailure = true;
-}
-
 void TolvaAppWindow::clearLoadFailure()
 {
     if (showingLoadFailure)
         showStatus ({});
 }
 
+void TolvaAppWindow::showLoadNotice (const juce::String& text)
+{
+    showStatus (text);
+    showingLoadFailure = text.isNotEmpty();
+}
+
 void TolvaAppWindow::showStatus (const juce::String& text, juce::Colour colour)
 {
+    // The line is narrow: the tooltip holds the whole text.
     statusLabel.setColour (juce::Label::textColourId, colour);
     statusLabel.setText (text, juce::sendNotification);
+    statusLabel.setTooltip (text);
     showingLoadFailure = false;
 }
 

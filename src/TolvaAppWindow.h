@@ -2,11 +2,16 @@
 
 #include "BackgroundExport.h"
 #include "BankExport.h"
+#include "BankHistory.h"
+#include "BankReading.h"
 #include "SampleComponent.h"
+#include "SlotGestures.h"
 #include "TolvaColours.h"
 #include "TolvaLookAndFeel.h"
 
 #include <array>
+#include <optional>
+#include <set>
 
 namespace Vesk
 {
@@ -15,11 +20,18 @@ namespace Vesk
     number and name, the status line and the "Export" button; at the same time
     the audio source that mixes the slots' previews into the output device.
 
+    Every change to the bank (loads, clears, swaps, renames, bank openings)
+    can be undone (Ctrl+Z) and redone (Ctrl+Shift+Z, Ctrl+Y); Ctrl+O opens a
+    bank from its folder; a slot's right-click menu and dragging one slot's
+    waveform onto another come through SlotGestures.
+
     Everything runs on the message thread except getNextAudioBlock, which the
     audio device's thread calls from the opening of the device in the
     constructor until shutdownAudio() in the destructor.
 */
-class TolvaAppWindow : public juce::AudioAppComponent
+class TolvaAppWindow : public juce::AudioAppComponent,
+                       public juce::DragAndDropContainer,
+                       public juce::DragAndDropTarget
 {
 public:
     /** Whether the editor opens the default audio device for its previews. */
@@ -35,8 +47,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Swallows every key while an export runs. */
-    bool keyPressed (const juce::KeyPress& key) override;
 
     /** Called when the device (re)starts, from the thread that starts it and
         never during getNextAudioBlock: prepares the eight transports and sizes
@@ -68,6 +78,65 @@ public:
         names, the bank number and name. */
     Bank currentBank() const;
 
+    /** Asks for a bank folder; the bank is opened when the dialog closes. */
+    void openBankDialog();
+
+    /** Reads the bank in the folder in the background (see Vesk::readBank),
+        then replaces the whole bank, all eight slots, with it, as one step of
+        the history. Loads under way are dropped. The status line names the
+        files refused or skipped; a folder without a bank changes nothing and
+        says so. */
+    void openBank (const juce::File& folder);
+
+    /** Whether a bank is being read from its folder. */
+    bool isOpeningBank() const noexcept     { return pendingBankRead != nullptr; }
+
+    /** Whether any file is loading into a slot, or a bank is being read. */
+    bool isLoadingAnything() const;
+
+    /** Undoes the last step; while files are loading, drops those loads instead. */
+    void undo();
+
+    /** Redoes the last step undone; loads under way are dropped. */
+    void redo();
+
+    /** What a slot's dialog chose or a drop onto it brought: one bank folder
+        is opened; audio files fill that slot, then the empty slots after it
+        (a slot that is loading counts as filled), in their order. They load
+        in the background and make one step once all have landed. The status
+        line names the files refused and those for which no slot was free. */
+    void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
+
+    /** Swaps two slots' samples and names (see Vesk::swapSlots), as one step. */
+    void swapSlots (int indexA, int indexB);
+
+    /** Empties a slot as it is at start-up, as one step. */
+    void clearSlot (int index);
+
+    /** Carries out an item of a slot's right-click menu. */
+    void performSlotAction (int index, SlotAction action);
+
+    /** The slot's right-click menu, shown at the mouse. */
+    void showSlotMenu (int index);
+
+    /** What the editor shows, as the history keeps it. */
+    EditorState captureState() const;
+
+    /** Shows a state: changes each slot whose sample, name or name colour
+        differs, and the bank number and name. */
+    void applyState (const EditorState& state);
+
+    /** The shortcuts: Ctrl+O, undo and redo. While an export runs, every key is swallowed. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Shows a file in the file manager; "Show file in folder" calls it. */
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+
     static constexpr int numSlots = ModuleFormat::numChannels;
     static constexpr float slotMixGain = 0.5f;
 
@@ -85,9 +154,12 @@ public:
     juce::Label bankNumberLabel { "banknumber", "1" };
     std::array<SampleComponent, numSlots> slots;
     juce::TextButton exportButton;
+    BankHistory history;
 
 private:
     std::unique_ptr<juce::FileChooser> exportChooser;
+    std::unique_ptr<juce::FileChooser> bankChooser;
+    std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     std::unique_ptr<BackgroundExport> runningExport;
 
@@ -98,13 +170,46 @@ private:
     void exportFinished (const ExportResult& result);
     void takeInput (bool shouldTakeInput);
     void showExportResult (const ExportResult& result);
-    void showLoadFailure (const LoadFailure& failure);
     void clearLoadFailure();
+    void showLoadNotice (const juce::String& text);
     void showStatus (const juce::String& text, juce::Colour colour = TolvaColours::warning);
+
+    /** Makes one change to what the editor shows, as one step of the history. */
+    void change (const juce::String& stepName, const std::function<void (EditorState&)>& edit);
+
+    /** The slot under a point of the editor, or -1. */
+    int slotAt (juce::Point<int> position) const;
+    void highlightDropTarget (int index);
+    void renamedSlot (int index);
 
     /** Set while the status line tells of a failed load, which the next
         successful load clears. */
     bool showingLoadFailure = false;
+
+    /** Files placed on the slots together, loading in the background: they
+        make one step of the history and one status, once the last has
+        landed. A placement made while one is loading joins it. */
+    struct Placement
+    {
+        std::set<int> slotsLoading;
+        juce::Array<LoadFailure> failures;
+        juce::Array<juce::File> notPlaced;
+        bool anyLoaded = false;
+    };
+
+    std::optional<Placement> placement;
+
+    juce::SharedResourcePointer<LoadThreads> loadThreads;
+    std::shared_ptr<BackgroundTask<BankReadResult>> pendingBankRead;
+
+    /** A slot's load has ended: loaded, or refused with the failure. */
+    void loadEnded (int slotIndex, const LoadFailure* failure);
+    void finishPlacement();
+
+    /** Stops every load and bank opening under way; nothing of them lands. */
+    void cancelLoads();
+
+    void bankRead (const juce::File& folder, const BankReadResult& read);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
 };

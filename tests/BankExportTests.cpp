@@ -1,5 +1,6 @@
 #include "BankExport.h"
 #include "BankLayout.h"
+#include "SampleName.h"
 
 #include "TestFixtures.h"
 
@@ -131,4 +132,74 @@ TEST_F (BankExport, ConvertsInParallelExactlyAsOneAfterTheOther)
     EXPECT_EQ (parallelResult.failedFiles, (juce::Array<juce::File> { parallel.getChildFile ("Bank 1/5/Chan 5.wav") }));
     EXPECT_EQ (TestFixtures::snapshot (parallel), TestFixtures::snapshot (serial));
     EXPECT_EQ (TestFixtures::snapshot (parallel).size(), 17u);
+}
+
+TEST_F (BankExport, RefusesNamesThatFatCannotStoreOrThatTheExportWouldRemove)
+{
+    load (1, "kick.wav", 1);
+
+    struct Case { const char* description; juce::String name; bool legal; };
+    const Case cases[] = {
+        { "a tab",                      "a\tb",                 false },
+        { "a line break",               "a\nb",                 false },
+        { "another control character",  juce::String::charToString (0x1f) + "x", false },
+        { "a macOS companion's prefix", "._kick",               false },
+        { "a slash",                    "a/b",                  false },
+        { "a plain name",               "Kick 01",              true },
+        { "a leading dot",              ".kick",                true },
+        { "a trailing dot",             "kick.",                true },
+        { "accented letters",           juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"), true },
+        { "DEL, which FAT stores",      juce::String::charToString (0x7f), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        bank.channel (1).name = c.name;
+        EXPECT_EQ (Vesk::isLegalSampleName (c.name), c.legal);
+        EXPECT_EQ (Vesk::exportBank (bank, card).status, c.legal ? Status::ok : Status::badSampleName);
+    }
+}
+
+TEST_F (BankExport, RemovesWhatMacOsLeavesInTheBankFoldersAndNothingElse)
+{
+    load (1, "kick.wav", 1);
+    const auto bankFolder = card.getChildFile ("Bank 1");
+
+    // Slot 1 is loaded (its folder is replaced), slot 2 is empty (its folder is kept).
+    const juce::StringArray junk { ".DS_Store", "._.DS_Store", "._info.txt",
+                                   "2/.DS_Store", "2/._snare.wav", "8/._x" };
+    const juce::StringArray kept { ".hidden", "notes.txt", "_kick.wav", "2/snare.wav", "2/.DS_Store.bak",
+                                   "2/a._b.wav", "Extra/._c.wav", "Extra/.DS_Store" };
+
+    auto allFiles = junk;
+    allFiles.addArray (kept);
+
+    for (const auto& path : allFiles)
+    {
+        const auto file = bankFolder.getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText ("x"));
+    }
+
+    ASSERT_EQ (Vesk::exportBank (bank, card).status, Status::ok);
+
+    for (const auto& path : junk)
+        EXPECT_FALSE (bankFolder.getChildFile (path).exists()) << path;
+
+    for (const auto& path : kept)
+        EXPECT_TRUE (bankFolder.getChildFile (path).existsAsFile()) << path;
+
+    EXPECT_TRUE (bankFolder.getChildFile ("1/kick.wav").existsAsFile());
+}
+
+TEST (BankLayout, TellsMacOsCompanionsAndFolderSettingsApart)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "._kick.wav", true }, { "._", true }, { ".DS_Store", true },
+        { "kick.wav", false }, { "_kick.wav", false }, { ".DS_Store2", false }, { ".ds_store", false }, { ".kick", false },
+    };
+
+    for (const auto& [name, junk] : cases)
+        EXPECT_EQ (Vesk::BankLayout::isJunkForTheModule (juce::File ("/card/Bank 1/1").getChildFile (name)), junk) << name;
 }

@@ -9,6 +9,14 @@ namespace EditorTestHelpers
 {
     /** Starts an export as the folder dialog would, and runs the message loop
         until it has ended (bounded). Returns whether it ended. */
+    /** Runs the message loop until the editor loads nothing, opens no bank
+        and exports nothing (bounded). Returns whether it got there. */
+    inline bool waitUntilIdle (Vesk::TolvaAppWindow& editor)
+    {
+        return TestFixtures::runMessageLoopUntil ([&editor] { return ! (editor.isLoadingAnything() || editor.isExporting()); },
+                                                  60000);
+    }
+
     inline bool exportAndWait (Vesk::TolvaAppWindow& editor, const juce::File& location)
     {
         editor.exportBank (location);

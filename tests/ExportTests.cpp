@@ -441,7 +441,9 @@ TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
 
     ASSERT_TRUE (editor->isExporting());
     EXPECT_EQ (editor->getComponentAt (slotCentre), nullptr) << "clicks reach no control";
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0))) << "keys are swallowed";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (slot (6).sample->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
     editor->exportBank (temp.getChildFile ("second"));
 
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->isExporting(); }, 60000));
@@ -449,7 +451,7 @@ TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
     EXPECT_EQ (shown.joinIntoString (" | "), "Exporting 1 of 3... (light) | Exporting 2 of 3... (light) | "
                                               "Exporting 3 of 3... (light) |  (warning)");
     EXPECT_EQ (editor->getComponentAt (slotCentre), &slot (4));
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FALSE (temp.getChildFile ("second").exists()) << "no second export while one runs";
     EXPECT_EQ (relativePaths (exports).size(), 8);
 }

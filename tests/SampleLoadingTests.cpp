@@ -171,9 +171,15 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
     EXPECT_EQ (Vesk::deriveSampleName (""), "");
 }
 
-TEST (SampleLoading, DragAcceptsExactlyOneFileOfAnInputFormat)
+TEST (SampleLoading, DragAcceptsFilesOfAnInputFormatOrOneBankFolder)
 {
     const juce::File folder ("/drops");
+    ScopedTempFolder temp;
+    const auto bankFolder = temp.getChildFile ("Bank 4");
+    const auto otherFolder = temp.getChildFile ("Samples");
+    ASSERT_TRUE (bankFolder.createDirectory().wasOk());
+    ASSERT_TRUE (otherFolder.createDirectory().wasOk());
+
     struct Case { juce::StringArray files; bool accepted; };
     const Case cases[] = {
         { paths ({ folder.getChildFile ("a.wav") }),       true },
@@ -197,7 +203,11 @@ TEST (SampleLoading, DragAcceptsExactlyOneFileOfAnInputFormat)
         { paths ({ folder.getChildFile ("g.wav.txt") }),   false },
         { paths ({ folder.getChildFile ("wav") }),         false },
         { paths ({ folder.getChildFile ("kickwav") }),     false },
-        { paths ({ folder.getChildFile ("a.wav"), folder.getChildFile ("b.wav") }), false },
+        { paths ({ folder.getChildFile ("a.wav"), folder.getChildFile ("b.wav") }), true },
+        { paths ({ folder.getChildFile ("a.wav"), folder.getChildFile ("m.txt") }), false },
+        { paths ({ bankFolder }),                          true },
+        { paths ({ otherFolder }),                         false },
+        { paths ({ bankFolder, folder.getChildFile ("a.wav") }), false },
         { juce::StringArray(),                             false },
         { juce::StringArray (""),                          false },
     };

@@ -8,6 +8,17 @@ juce::String defaultSlotName (int channel)
     return "Chan " + juce::String (channel);
 }
 
+juce::Array<int> slotsForFiles (const std::array<bool, ModuleFormat::numChannels>& filled, int firstSlot, int numFiles)
+{
+    juce::Array<int> slots;
+
+    for (int i = firstSlot; i < ModuleFormat::numChannels && slots.size() < numFiles; ++i)
+        if (i == firstSlot || ! filled[(size_t) i])
+            slots.add (i);
+
+    return slots;
+}
+
 Bank::Bank()
 {
     for (int c = 1; c <= ModuleFormat::numChannels; ++c)

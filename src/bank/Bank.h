@@ -14,6 +14,9 @@ struct BankSlot
 {
     std::shared_ptr<const LoadedSample> sample;
     juce::String name;
+
+    bool operator== (const BankSlot& other) const   { return sample == other.sample && name == other.name; }
+    bool operator!= (const BankSlot& other) const   { return ! operator== (other); }
 };
 
 /** What the module reads as one bank: eight channels, a number and a name.
@@ -31,9 +34,22 @@ struct Bank
     std::array<BankSlot, ModuleFormat::numChannels> slots;
     juce::String numberText { "1" };
     juce::String name { "BankName" };
+
+    bool operator== (const Bank& other) const
+    {
+        return slots == other.slots && numberText == other.numberText && name == other.name;
+    }
+
+    bool operator!= (const Bank& other) const   { return ! operator== (other); }
 };
 
 /** The name an empty slot has before the user gives it one. */
 juce::String defaultSlotName (int channel);
+
+/** Where several files placed on one slot go: that slot (0 to 7), then the
+    slots after it that are not filled, in order. One slot per file that
+    fits, in the order of the files; the files beyond the result's size do
+    not fit. */
+juce::Array<int> slotsForFiles (const std::array<bool, ModuleFormat::numChannels>& filled, int firstSlot, int numFiles);
 
 } // namespace Vesk

@@ -1,6 +1,7 @@
 #include "BankExport.h"
 
 #include "BankLayout.h"
+#include "DeviceSync.h"
 #include "SampleConversion.h"
 #include "SampleName.h"
 
@@ -39,6 +40,7 @@ namespace
                 failed (location);
 
             removeLeftoverTemporaries();
+            removeJunk();
 
             // Every sample is read before any channel folder goes: a slot may
             // have been loaded from the very bank that is being written over.
@@ -46,6 +48,7 @@ namespace
             convertLoadedSamples (converted);
             replaceChannelFolders (converted);
             writeInfoFile();
+            syncToDevice();
 
             if (! result.failedFiles.isEmpty())
                 result.status = ExportResult::Status::couldNotWrite;
@@ -61,9 +64,24 @@ namespace
         const juce::File bankFolder;
         ExportResult result;
 
+        /** Every file written and folder changed, to be handed to the device. */
+        juce::Array<juce::File> changed;
+
         void failed (const juce::File& file)
         {
             result.failedFiles.addIfNotAlreadyThere (file);
+        }
+
+        void markChanged (std::initializer_list<juce::File> filesAndFolders)
+        {
+            for (const auto& f : filesAndFolders)
+                changed.addIfNotAlreadyThere (f);
+        }
+
+        void remove (const juce::File& file)
+        {
+            if (file.deleteFile())
+                markChanged ({ file.getParentDirectory() });
         }
 
         int numLoadedSlots() const
@@ -79,7 +97,22 @@ namespace
 
             for (const auto* pattern : temporaryFilePatterns)
                 for (const auto& leftover : bankFolder.findChildFiles (juce::File::findFiles, false, pattern))
-                    leftover.deleteFile();
+                    remove (leftover);
+        }
+
+        /** Removes what macOS leaves in the bank folder and every channel
+            folder, filled or not: the module would take it for samples. */
+        void removeJunk()
+        {
+            juce::Array<juce::File> folders { bankFolder };
+
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+                folders.add (BankLayout::channelFolder (bankFolder, channel));
+
+            for (const auto& folder : folders)
+                for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                    if (BankLayout::isJunkForTheModule (file))
+                        remove (file);
         }
 
         void convertLoadedSamples (ConvertedSamples& converted)
@@ -187,7 +220,9 @@ namespace
 
                 channelFolder.createDirectory();
 
-                if (! temporary->overwriteTargetFileWithTemporary())
+                if (temporary->overwriteTargetFileWithTemporary())
+                    markChanged ({ temporary->getTargetFile(), channelFolder, bankFolder });
+                else
                     failed (temporary->getTargetFile());
             }
         }
@@ -198,8 +233,19 @@ namespace
 
             // With no sample loaded and no earlier export there is no bank
             // folder to hold the info file; nothing was meant to be written then.
-            if (! BankLayout::writeBankInfo (info, bank.name) && bankFolder.isDirectory())
+            if (BankLayout::writeBankInfo (info, bank.name))
+                markChanged ({ info, bankFolder, location });
+            else if (bankFolder.isDirectory())
                 failed (info);
+        }
+
+        /** Blocks until the device holds every file written and every folder
+            changed: a card pulled once the export is over has the whole bank. */
+        void syncToDevice()
+        {
+            for (const auto& fileOrFolder : changed)
+                if (fileOrFolder.exists() && ! Vesk::syncToDevice (fileOrFolder))
+                    failed (fileOrFolder);
         }
     };
 }
@@ -210,6 +256,9 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
 
     if (reader == nullptr)
         return false;
+
+    if (sample.exportsUnchanged)
+        return copyModuleFrames (*reader, sample.metadata, target);
 
     return writeModuleSample (*reader, sample.sourceRate, sample.gain, sample.metadata, target);
 }

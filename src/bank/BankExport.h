@@ -35,9 +35,10 @@ enum class ExportConcurrency
     been converted: how many are done, and how many the bank holds. */
 using ExportProgress = std::function<void (int samplesConverted, int samplesInBank)>;
 
-/** Converts a loaded sample into a module sample file at target (see
-    writeModuleSample), reading it through a reader of its own. Returns false
-    when nothing usable could be written. Any thread. */
+/** Writes a loaded sample as a module sample file at target, reading it
+    through a reader of its own: converted (see writeModuleSample), or its
+    frames unchanged when the sample exportsUnchanged (see copyModuleFrames).
+    Returns false when nothing usable could be written. Any thread. */
 bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
 
 /** Writes the bank into location: the bank folder "Bank " and the number
@@ -48,8 +49,14 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
     the bank folder, before any channel folder is replaced, so a sample loaded from the very
     bank being written over is read before it goes, and a slot whose sample
     could not be converted keeps its channel folder as it was. Channel folders
-    of empty slots are left alone. Temporary files that an export cut off
+    of empty slots are left alone, but for the files that macOS leaves there
+    (see BankLayout::isJunkForTheModule), which are removed from the bank
+    folder and every channel folder. Temporary files that an export cut off
     midway left in the bank folder are removed.
+
+    Every file written and folder changed is on the device when it returns:
+    a card pulled right afterwards holds the whole bank. A file or folder that
+    the device failed to take counts as one that could not be written.
 
     Returns when the whole bank is written; the calling thread waits for the
     conversions and tells their progress. Whatever the concurrency, every file

@@ -39,6 +39,12 @@ struct LoadedSample
     juce::StringPairArray metadata; ///< under the keys that JUCE's WAV writer takes
     juce::String derivedName;
 
+    /** Set only when a bank is read from its folders (see readBank) and the
+        file is a module sample already: the card's own content, which an
+        export writes back frame for frame and which plays at unity gain, as
+        the module plays it. A file loaded on its own never has it. */
+    bool exportsUnchanged = false;
+
     /** A new reader of the loaded bytes, ending at lengthInFrames; past that
         it reads silence. Null only when it can no longer be opened. Any
         thread; each reader belongs to one thread at a time. */

@@ -83,6 +83,52 @@ namespace
         auto* file = dynamic_cast<juce::FileOutputStream*> (&stream);
         return file != nullptr && file->getStatus().failed();
     }
+
+    /** A new, empty file at target; null when it cannot be made. */
+    std::unique_ptr<juce::OutputStream> createTargetStream (const juce::File& target)
+    {
+        // A stream opened on an existing file would append to it.
+        if (! target.deleteFile())
+            return {};
+
+        return std::unique_ptr<juce::OutputStream> (target.createOutputStream());
+    }
+
+    /** Writes a module sample file into a stream, which it deletes when done. */
+    class ModuleFileWriter
+    {
+    public:
+        ModuleFileWriter (std::unique_ptr<juce::OutputStream> streamToUse, const juce::StringPairArray& metadata)
+            : output (streamToUse.get())
+        {
+            if (output == nullptr)
+                return;
+
+            juce::WavAudioFormat wav;
+            writer.reset (wav.createWriterFor (output, ModuleFormat::sampleRate, juce::AudioChannelSet::mono(),
+                                               ModuleFormat::bitsPerSample, metadata, 0));
+
+            if (writer != nullptr)
+                streamToUse.release();
+        }
+
+        bool isOpen() const noexcept                { return writer != nullptr; }
+        juce::AudioFormatWriter& frames() const     { return *writer; }
+
+        /** Ends the file; whether everything written reached the stream. */
+        bool close()
+        {
+            // Flushing while the writer still owns the stream lets a full disk
+            // or a failed write show in the stream's status.
+            const auto ok = writer->flush() && ! hasFailed (*output);
+            writer.reset();
+            return ok;
+        }
+
+    private:
+        juce::OutputStream* output;
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+    };
 }
 
 ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
@@ -98,26 +144,16 @@ ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, const juce::File& target)
 {
-    // A stream opened on an existing file would append to it.
-    if (! target.deleteFile())
-        return false;
-
-    std::unique_ptr<juce::OutputStream> stream (target.createOutputStream());
-    return stream != nullptr && writeModuleSample (reader, sourceRate, gain, metadata, std::move (stream));
+    return writeModuleSample (reader, sourceRate, gain, metadata, createTargetStream (target));
 }
 
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream)
 {
-    auto& output = *stream;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (&output, ModuleFormat::sampleRate,
-                                                                          juce::AudioChannelSet::mono(),
-                                                                          ModuleFormat::bitsPerSample, metadata, 0));
-    if (writer == nullptr)
-        return false;
+    ModuleFileWriter file (std::move (stream), metadata);
 
-    stream.release();
+    if (! file.isOpen())
+        return false;
 
     const auto plan = planResampling (reader.lengthInSamples, sourceRate);
     SourceFeed feed (reader, sourceFramesNeededFor (outputBlockFrames, plan.ratio));
@@ -138,15 +174,39 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
         feed.consume (used);
 
         block.applyGain (0, 0, numFrames, gain);
-        ok = writer->writeFromAudioSampleBuffer (block, 0, numFrames) && ok;
+        ok = file.frames().writeFromAudioSampleBuffer (block, 0, numFrames) && ok;
         written += numFrames;
     }
 
-    // Flushing while the writer still owns the stream lets a full disk or a
-    // failed write show in the stream's status.
-    ok = writer->flush() && ! hasFailed (output) && ok;
-    writer.reset();
-    return ok;
+    return file.close() && ok;
+}
+
+bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairArray& metadata, const juce::File& target)
+{
+    jassert (reader.numChannels == 1 && reader.bitsPerSample == ModuleFormat::bitsPerSample
+             && ! reader.usesFloatingPointData);
+
+    ModuleFileWriter file (createTargetStream (target), metadata);
+
+    if (! file.isOpen())
+        return false;
+
+    // Integer frames pass through as they were read: 16 bits left-justified
+    // in 32, which the writer shifts back.
+    juce::HeapBlock<int> block (outputBlockFrames);
+    int* channels[] = { block.get(), nullptr };
+    auto ok = true;
+
+    for (juce::int64 position = 0; position < reader.lengthInSamples;)
+    {
+        const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, reader.lengthInSamples - position);
+
+        ok = reader.read (channels, 1, position, numFrames, false) && ok;
+        ok = file.frames().write (const_cast<const int**> (channels), numFrames) && ok;
+        position += numFrames;
+    }
+
+    return file.close() && ok;
 }
 
 } // namespace Vesk

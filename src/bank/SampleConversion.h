@@ -41,4 +41,15 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream);
 
+/** Writes a source that is already a module sample (mono 16-bit integer PCM
+    at 44100 Hz) as a module sample file whose frames are the source's,
+    unchanged and as many: no resampling, no gain. The file carries the given
+    metadata and is written as writeModuleSample writes it, so a file that the
+    program wrote comes out byte for byte the same.
+
+    Block by block, on the calling thread; the same conditions and outcomes as
+    writeModuleSample.
+*/
+bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairArray& metadata, const juce::File& target);
+
 } // namespace Vesk

@@ -10,7 +10,15 @@ namespace Vesk
 juce::String deriveSampleName (const juce::String& fileName);
 
 /** Whether the name, followed by ".wav", is a file name that every system
-    the card meets can store as it stands. */
+    the card meets can store as it stands: one that JUCE keeps as a legal file
+    name, holding no control character (FAT and exFAT store none), and not
+    starting with "._" (such files are macOS's AppleDouble companions, which
+    an export removes). */
 bool isLegalSampleName (const juce::String& sampleName);
+
+/** The sample name of a file found in a bank's channel folder: its name
+    without the extension, at most 8 characters, so that exporting the bank
+    again writes the file under the name it had. */
+juce::String sampleNameInBank (const juce::File& file);
 
 } // namespace Vesk

@@ -10,13 +10,11 @@ source "$(dirname "$0")/xvfb-app.sh"
 
 work="$out/edit-while-loading"
 rm -rf "$work"
-mkdir -p "$work/card"
-
-fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
+mkdir -p "$work/source" "$work/card"
 
 # Half an hour of 96 kHz stereo: its load takes seconds.
-sox -n -r 96000 -b 16 -c 2 "$work/Long.wav" synth 1800 sine 100 vol 0.5
-trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true; rm -f "$work/Long.wav" "$work/card/Bank 1/1/Long.wav"' EXIT
+sox -n -r 96000 -b 16 -c 2 "$work/source/Long.wav" synth 1800 sine 100 vol 0.5
+trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true; rm -f "$work/source/Long.wav" "$work/card/Bank 1/1/Long.wav"' EXIT
 
 slot1_open=(237 137)
 bank_name=(253 693)
@@ -30,7 +28,7 @@ wait_for_window 60
 sleep 1
 
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
-choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/Long.wav"
+choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/source/" 1 1
 type_into_field "${bank_name[@]}" Loading
 import -window "$WINDOW_ID" "$work/while-loading.png"
 [[ "$(pixel "$work/while-loading.png" "${slot1_play_icon[@]}")" == "$BORDER" ]] \

@@ -17,8 +17,6 @@ mkdir -p "$work/sources" "$work/card"
 sox -n -r 48000 -b 24 -c 2 "$work/sources/Kick.wav" synth 0.5 sine 60 vol 0.5
 sox -n -r 22050 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.3 sine 300 vol 0.4
 
-fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
-
 # Places in the bank editor (client coordinates, see its layout).
 slot1_open=(237 137)
 slot3_open=(237 299)
@@ -31,10 +29,11 @@ trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 sleep 1
 
+# The sources folder lists Kick.wav first and Snare.wav second.
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
-choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Kick.wav"
+choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 1 1
 open_dialog "${slot3_open[@]}" "Select a Wave/AIF/MP3 file to play..."
-choose_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/Snare.wav"
+choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 2 2
 
 type_into_field "${bank_number[@]}" 7
 type_into_field "${bank_name[@]}" Drums

@@ -67,6 +67,26 @@ pixel() {
     convert "$1" -alpha off -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
+# screenshot_when_steady WINDOW FILE [SECONDS]: takes a screenshot once two
+# taken half a second apart are the same: the window has finished repainting
+# what a closed dialog covered, and the work that its result started.
+screenshot_when_steady() {
+    local deadline=$((SECONDS + ${3:-15})) previous="$2.previous.png"
+    import -window "$1" "$previous"
+    while ((SECONDS < deadline)); do
+        sleep 0.5
+        import -window "$1" "$2"
+        if [[ "$(compare -metric AE "$previous" "$2" null: 2>&1)" == 0 ]]; then
+            rm -f "$previous"
+            return 0
+        fi
+        mv "$2" "$previous"
+    done
+    mv "$previous" "$2"
+    echo "the window did not settle within ${3:-15} s" >&2
+    return 1
+}
+
 # close_window WINDOW: closes the window as a window manager's close button does.
 close_window() {
     "$X11_WM" close "$1"
@@ -87,30 +107,59 @@ wait_for_exit() {
     return 1
 }
 
+# --- JUCE's own file dialog (no desktop dialog tool is installed) ---
+
+# fail MESSAGE: reports a failure with a screenshot into $work and ends the test.
+fail() {
+    echo "FAILED: $*" >&2
+    import -window root "$work/failure.png" || true
+    exit 1
+}
+
 # dialog_is_open TITLE: whether a window of that title is showing.
 dialog_is_open() {
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
+# wait_for_dialog TITLE SECONDS: sets DIALOG_ID once a window of that title shows.
+wait_for_dialog() {
+    local deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
+        DIALOG_ID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [[ -n "$DIALOG_ID" ]] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # open_dialog X Y TITLE: presses the button until its dialog shows; sets DIALOG_ID.
 open_dialog() {
-    local attempt deadline
+    local attempt
     for attempt in 1 2 3; do
         click_at "$WINDOW_ID" "$1" "$2"
-        deadline=$((SECONDS + 5))
-        while ((SECONDS < deadline)); do
-            DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
-            [[ -n "$DIALOG_ID" ]] && return 0
-            sleep 0.2
-        done
+        wait_for_dialog "$3" 5 && return 0
     done
     fail "no dialog '$3' after pressing at $1,$2"
+}
+
+# press_open_and_wait TITLE: presses the dialog's Open button; fails unless the dialog closes.
+press_open_and_wait() {
+    local size width height deadline
+    size=$(client_size "$DIALOG_ID")
+    width=${size%x*} height=${size#*x}
+    click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
+
+    deadline=$((SECONDS + 5))
+    while dialog_is_open "$1"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
 }
 
 # choose_in_dialog TITLE PATH: types the path into the dialog's file field and
 # presses Enter (a folder is entered, a file is picked), then presses Open.
 choose_in_dialog() {
-    local size width height attempt deadline
+    local size width height attempt
     size=$(client_size "$DIALOG_ID")
     width=${size%x*} height=${size#*x}
 
@@ -120,19 +169,38 @@ choose_in_dialog() {
         xdotool type --delay 15 "$2"
         xdotool key Return
         sleep 0.5
-        click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
-
-        deadline=$((SECONDS + 5))
-        while dialog_is_open "$1"; do
-            ((SECONDS < deadline)) || continue 2
-            sleep 0.2
-        done
-        return 0
+        press_open_and_wait "$1" && return 0
     done
     fail "the dialog '$1' did not close after choosing $2"
 }
 
-# type_into_field X Y TEXT: opens a field's editor, replaces its text, commits.
+# choose_files_in_dialog TITLE FOLDER FIRST_ROW LAST_ROW: in a dialog that
+# accepts several files its file field is read-only: types the folder into the
+# path box at the top, selects the rows FIRST_ROW to LAST_ROW (1 is the top
+# one) of its list with a click and a shift-click, then presses Open.
+choose_files_in_dialog() {
+    local size width attempt
+    size=$(client_size "$DIALOG_ID")
+    width=${size%x*}
+
+    for attempt in 1 2 3; do
+        click_at "$DIALOG_ID" $((width / 2)) 60
+        xdotool key ctrl+a
+        xdotool type --delay 15 "$2"
+        xdotool key Return
+        sleep 0.5
+        click_at "$DIALOG_ID" $((width / 2)) $((93 + ($3 - 1) * 22))
+        if (($4 > $3)); then
+            xdotool keydown shift
+            click_at "$DIALOG_ID" $((width / 2)) $((93 + ($4 - 1) * 22))
+            xdotool keyup shift
+        fi
+        press_open_and_wait "$1" && return 0
+    done
+    fail "the dialog '$1' did not close after choosing rows $3 to $4 of $2"
+}
+
+# type_into_field X Y TEXT: opens a field's editor in the main window, replaces its text, commits.
 type_into_field() {
     click_at "$WINDOW_ID" "$1" "$2"
     xdotool key ctrl+a

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BankReading.h"
+
+namespace Vesk
+{
+
+/** The texts of the editor's status line that tell what went wrong with
+    loading, placing and opening. It is 160 pixels wide, so they stay short;
+    the full text is its tooltip. */
+namespace StatusText
+{
+    /** "Load fail. kick.wav: damaged". */
+    juce::String loadFailure (const LoadFailure& failure);
+
+    /** What files placed on the slots did not give: the refused ones and the
+        ones for which no slot was free. Empty when every file went in. */
+    juce::String placement (const juce::Array<LoadFailure>& failures, const juce::Array<juce::File>& notPlaced);
+
+    /** What an opened bank did not give: its refused files and the ones
+        skipped, named with their channel folder ("2/kick.wav"). Empty when
+        every channel folder gave its sample. */
+    juce::String openedBank (const juce::File& bankFolder, const BankReadResult& read);
+
+    /** "Open fail. No bank in Music". */
+    juce::String noBank (const juce::File& folder);
+
+    /** "File gone: kick.wav", when "Show file in folder" has nothing to show. */
+    juce::String fileGone (const juce::File& file);
+}
+
+} // namespace Vesk

@@ -1,0 +1,189 @@
+#include "BankReading.h"
+
+#include "BankLayout.h"
+#include "InputFormats.h"
+#include "SampleName.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr auto bankFolderPrefix = "Bank ";
+    constexpr juce::int64 maxInfoBytesRead = 4096;
+
+    /** The number text of a folder named "Bank " and digits; empty for any other. */
+    juce::String numberInFolderName (const juce::File& folder)
+    {
+        const auto name = folder.getFileName();
+
+        if (! name.startsWith (bankFolderPrefix))
+            return {};
+
+        const auto digits = name.substring (juce::String (bankFolderPrefix).length());
+        return digits.containsOnly ("0123456789") ? digits : juce::String();
+    }
+
+    bool hasChannelFolder (const juce::File& folder)
+    {
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+            if (BankLayout::channelFolder (folder, channel).isDirectory())
+                return true;
+
+        return false;
+    }
+
+    /** The audio files of a channel folder in name order, as a file browser
+        lists them; macOS's companion files left out. */
+    juce::Array<juce::File> audioFilesIn (const juce::File& channelFolder)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& file : channelFolder.findChildFiles (juce::File::findFiles, false))
+            if (! BankLayout::isJunkForTheModule (file) && hasInputFileExtension (file))
+                files.add (file);
+
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto order = a.getFileName().compareNatural (b.getFileName());
+            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        });
+
+        return files;
+    }
+
+    bool isRiffWave (const SourceBytes& bytes)
+    {
+        const auto stream = bytes.createStream();
+        char header[12] = {};
+        return stream->read (header, (int) sizeof (header)) == (int) sizeof (header)
+               && std::memcmp (header, "RIFF", 4) == 0
+               && std::memcmp (header + 8, "WAVE", 4) == 0;
+    }
+
+    bool isModuleSampleFile (const LoadedSample& sample)
+    {
+        return sample.container == "WAV"
+               && sample.encoding == juce::String (ModuleFormat::bitsPerSample) + "-bit PCM"
+               && sample.numChannels == 1
+               && sample.sourceRate == ModuleFormat::sampleRate
+               && isRiffWave (*sample.bytes);
+    }
+
+    /** The sample as the bank holds it: named after its file, and its frames
+        kept as they are when they are a module sample's already. */
+    std::shared_ptr<const LoadedSample> asFoundInBank (const LoadedSample& loaded)
+    {
+        auto sample = std::make_shared<LoadedSample> (loaded);
+        sample->derivedName = sampleNameInBank (loaded.file);
+        sample->exportsUnchanged = isModuleSampleFile (loaded);
+
+        if (sample->exportsUnchanged)
+            sample->gain = 1.0f;
+
+        return sample;
+    }
+
+    void readChannel (const juce::File& channelFolder, BankSlot& slot, BankReadResult& result)
+    {
+        const auto files = audioFilesIn (channelFolder);
+
+        if (files.isEmpty())
+            return;
+
+        for (int i = 1; i < files.size(); ++i)
+            result.skippedFiles.add (files[i]);
+
+        const auto loaded = loadSample (files.getFirst());
+
+        if (! loaded.wasOk())
+        {
+            result.failures.add (loaded.failure);
+            return;
+        }
+
+        slot.sample = asFoundInBank (*loaded.sample);
+        slot.name = slot.sample->derivedName;
+    }
+
+    std::optional<juce::String> readInfoFile (const juce::File& info)
+    {
+        if (! info.existsAsFile())
+            return {};
+
+        juce::FileInputStream stream (info);
+
+        if (! stream.openedOk())
+            return {};
+
+        // The name is in the first few bytes; a huge file is not read whole.
+        juce::MemoryBlock start;
+        stream.readIntoMemoryBlock (start, maxInfoBytesRead);
+        return bankNameFromInfo (start);
+    }
+
+    bool isValidUtf8 (const juce::MemoryBlock& bytes)
+    {
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    }
+
+    juce::String fromLatin1 (const juce::MemoryBlock& bytes)
+    {
+        juce::String text;
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
+
+        return text;
+    }
+}
+
+bool isBankFolder (const juce::File& folder)
+{
+    return folder.isDirectory()
+           && (numberInFolderName (folder).isNotEmpty()
+               || hasChannelFolder (folder)
+               || BankLayout::infoFile (folder).existsAsFile());
+}
+
+juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes)
+{
+    static const juce::uint8 byteOrderMark[] = { 0xef, 0xbb, 0xbf };
+    auto bytes = infoBytes;
+
+    if (bytes.getSize() >= sizeof (byteOrderMark) && std::memcmp (bytes.getData(), byteOrderMark, sizeof (byteOrderMark)) == 0)
+        bytes.removeSection (0, sizeof (byteOrderMark));
+
+    const auto text = isValidUtf8 (bytes) ? bytes.toString() : fromLatin1 (bytes);
+    return text.upToFirstOccurrenceOf ("\n", false, false)
+               .upToFirstOccurrenceOf ("\r", false, false)
+               .substring (0, ModuleFormat::maxNameLength);
+}
+
+BankReadResult readBank (const juce::File& folder)
+{
+    BankReadResult result;
+    result.isBank = isBankFolder (folder);
+
+    if (! result.isBank)
+        return result;
+
+    for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        readChannel (BankLayout::channelFolder (folder, channel), result.bank.channel (channel), result);
+
+    const auto number = numberInFolderName (folder);
+    result.hasNumber = number.isNotEmpty();
+
+    if (result.hasNumber)
+        result.bank.numberText = number;
+
+    if (const auto name = readInfoFile (BankLayout::infoFile (folder)))
+    {
+        result.hasName = true;
+        result.bank.name = *name;
+    }
+
+    return result;
+}
+
+} // namespace Vesk

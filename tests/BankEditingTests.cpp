@@ -1,0 +1,546 @@
+#include "TolvaAppWindow.h"
+#include "BankLayout.h"
+#include "StatusText.h"
+#include "TolvaColours.h"
+
+#include "DamagedFiles.h"
+#include "EditorTestHelpers.h"
+#include "LabelEditing.h"
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using TestFixtures::ScopedTempFolder;
+using Vesk::EditorState;
+using Vesk::SlotAction;
+using EditorTestHelpers::waitUntilIdle;
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+        return bytes;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    juce::Image render (juce::Component& component)
+    {
+        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    }
+
+    juce::Array<juce::File> filesOf (std::initializer_list<juce::File> files)
+    {
+        return juce::Array<juce::File> (files);
+    }
+
+    class BankEditing : public testing::Test
+    {
+    protected:
+        ScopedTempFolder temp;
+        Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
+
+        juce::File writeSample (const juce::String& relativePath, int seed, double rate = 48000.0, float peak = 0.5f)
+        {
+            const auto file = temp.getChildFile (relativePath);
+            EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+            TestFixtures::writeWav (file, TestFixtures::makeNoise (1, 2000 + seed, peak, seed), rate);
+            return file;
+        }
+
+        /** A bank as the program writes it, in its card folder: eight samples, number 12, name "Kit". */
+        juce::File writeBank (const juce::String& cardName)
+        {
+            Vesk::Bank bank;
+            bank.numberText = "12";
+            bank.name = "Kit";
+
+            for (int channel = 1; channel <= 8; ++channel)
+            {
+                auto loaded = Vesk::loadSample (writeSample ("sources/s" + juce::String (channel) + ".wav", channel));
+                EXPECT_TRUE (loaded.wasOk());
+                bank.channel (channel).sample = loaded.sample;
+                bank.channel (channel).name = "smp" + juce::String (channel);
+            }
+
+            const auto card = temp.getChildFile (cardName);
+            EXPECT_TRUE (Vesk::exportBank (bank, card).wasOk());
+            return Vesk::BankLayout::bankFolder (card, "12");
+        }
+
+        Vesk::SampleComponent& slot (int index)     { return editor.slots[(size_t) index]; }
+        juce::String status() const                 { return editor.statusLabel.getText(); }
+        juce::String nameIn (int index)             { return slot (index).sampleNameLabel.getText(); }
+        juce::Colour nameColourIn (int index)       { return slot (index).sampleNameLabel.findColour (juce::Label::textColourId); }
+
+        juce::String fileIn (int index)
+        {
+            return slot (index).sample == nullptr ? juce::String ("-") : slot (index).sample->file.getFileName();
+        }
+
+        /** Each slot's file name, or "-" for an empty one, joined. */
+        juce::String filesInSlots()
+        {
+            juce::StringArray names;
+
+            for (int i = 0; i < 8; ++i)
+                names.add (fileIn (i));
+
+            return names.joinIntoString (" ");
+        }
+
+        void rename (juce::Label& label, const juce::String& text)
+        {
+            auto& textEditor = LabelEditing::openEditor (label);
+            textEditor.setText (text);
+            LabelEditing::commit (label);
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsItUnchanged)
+{
+    const auto bankFolder = writeBank ("card");
+
+    editor.openBank (bankFolder);
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE (i);
+        ASSERT_NE (slot (i).sample, nullptr);
+        EXPECT_EQ (slot (i).sample->file, bankFolder.getChildFile (juce::String (i + 1) + "/smp" + juce::String (i + 1) + ".wav"));
+        EXPECT_EQ (nameIn (i), "smp" + juce::String (i + 1));
+        EXPECT_EQ (nameColourIn (i), TolvaColours::light_text);
+        EXPECT_EQ (slot (i).thumbnail.getNumChannels(), 1);
+        EXPECT_TRUE (slot (i).playButton.isEnabled());
+    }
+
+    EXPECT_EQ (editor.bankNumberLabel.getText(), "12");
+    EXPECT_EQ (editor.bankNameLabel.getText(), "Kit");
+    EXPECT_EQ (status(), "");
+
+    const auto elsewhere = temp.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    ASSERT_TRUE (EditorTestHelpers::exportAndWait (editor, elsewhere));
+    ASSERT_EQ (status(), "");
+
+    for (int channel = 1; channel <= 8; ++channel)
+    {
+        const auto path = juce::String (channel) + "/smp" + juce::String (channel) + ".wav";
+        EXPECT_TRUE (bytesOf (elsewhere.getChildFile ("Bank 12/" + path)) == bytesOf (bankFolder.getChildFile (path))) << path;
+    }
+}
+
+TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
+{
+    for (int i = 0; i < 8; ++i)
+        slot (i).openAndLoadFile (writeSample ("old" + juce::String (i) + ".wav", 30 + i));
+
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    editor.bankNameLabel.setText ("Mine", juce::sendNotification);
+
+    const auto bankFolder = temp.getChildFile ("Bank 3");
+    writeSample ("Bank 3/1/b.wav", 1);
+    writeSample ("Bank 3/1/a.wav", 2);
+    const auto broken = DamagedFiles::pcmWav (0, 44100, 16, 100);
+    ASSERT_TRUE (bankFolder.getChildFile ("2").createDirectory().wasOk());
+    ASSERT_TRUE (bankFolder.getChildFile ("2/broken.wav").replaceWithData (broken.getData(), broken.getSize()));
+    writeSample ("Bank 3/5/e.wav", 5);
+
+    editor.openBank (bankFolder);
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    EXPECT_EQ (filesInSlots(), "a.wav - - - e.wav - - -");
+    EXPECT_EQ (nameIn (1), "Chan 2");
+    EXPECT_EQ (nameColourIn (1), TolvaColours::border);
+    EXPECT_EQ (editor.bankNumberLabel.getText(), "3");
+    EXPECT_EQ (editor.bankNameLabel.getText(), "Mine") << "no info file: the name stays";
+
+    const auto refusal = Vesk::loadSample (bankFolder.getChildFile ("2/broken.wav")).failure.describeReason();
+    EXPECT_EQ (status(), "Load fail. 2/broken.wav: " + refusal + ". Skipped 1/b.wav");
+    EXPECT_EQ (editor.statusLabel.getTooltip(), status());
+}
+
+TEST_F (BankEditing, AFolderWithoutABankChangesNothingAndSaysSo)
+{
+    slot (2).openAndLoadFile (writeSample ("kick.wav", 1));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    writeSample ("Samples/snare.wav", 2);
+    const auto before = editor.captureState();
+    const auto couldUndo = editor.history.canUndo();
+    editor.history.undo();
+    editor.history.redo();
+
+    editor.openBank (temp.getChildFile ("Samples"));
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    EXPECT_TRUE (editor.captureState() == before);
+    EXPECT_EQ (status(), "Open fail. No bank in Samples");
+    EXPECT_EQ (editor.history.canUndo(), couldUndo);
+    EXPECT_FALSE (editor.history.canRedo());
+}
+
+TEST_F (BankEditing, ABankFolderDroppedOnAnySlotOpensTheWholeBank)
+{
+    const auto bankFolder = writeBank ("card");
+    slot (0).openAndLoadFile (writeSample ("kick.wav", 40));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    const auto drop = juce::StringArray (bankFolder.getFullPathName());
+
+    ASSERT_TRUE (slot (5).isInterestedInFileDrag (drop));
+    slot (5).filesDropped (drop, 5, 5);
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    EXPECT_EQ (filesInSlots(), "smp1.wav smp2.wav smp3.wav smp4.wav smp5.wav smp6.wav smp7.wav smp8.wav");
+}
+
+//==============================================================================
+TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
+{
+    struct Case
+    {
+        const char* description;
+        std::vector<int> filledBefore;
+        int target;
+        juce::StringArray files;     ///< "bad.wav" is a file that no load accepts
+        const char* slotsAfter;
+        const char* statusAfter;
+    };
+
+    const Case cases[] = {
+        { "filled slots are passed over", { 1, 4 }, 0, { "a.wav", "b.wav", "c.wav" },
+          "a.wav f1.wav b.wav c.wav f4.wav - - -", "" },
+        { "the target slot is replaced",  { 2 }, 2, { "a.wav", "b.wav" },
+          "- - a.wav b.wav - - - -", "" },
+        { "no wrapping round to slot 1", { 7 }, 5, { "a.wav", "b.wav", "c.wav", "d.wav" },
+          "- - - - - a.wav b.wav f7.wav", "No free slot for c.wav, d.wav" },
+        { "a refused file keeps its slot", { 1 }, 0, { "a.wav", "bad.wav", "c.wav" },
+          "a.wav f1.wav - c.wav - - - -", "Load fail. bad.wav: not an audio file" },
+        { "refused and left over",       { 0, 1, 2, 3, 4, 5 }, 6, { "bad.wav", "b.wav", "c.wav" },
+          "f0.wav f1.wav f2.wav f3.wav f4.wav f5.wav - b.wav",
+          "Load fail. bad.wav: not an audio file. No free slot for c.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        Vesk::TolvaAppWindow fresh (Vesk::TolvaAppWindow::AudioOutput::none);
+
+        for (auto index : c.filledBefore)
+            fresh.slots[(size_t) index].openAndLoadFile (writeSample ("f" + juce::String (index) + ".wav", index + 10));
+
+        ASSERT_TRUE (waitUntilIdle (fresh));
+
+        juce::StringArray paths;
+
+        for (const auto& name : c.files)
+        {
+            const auto file = temp.getChildFile ("drop/" + name);
+
+            if (name == "bad.wav")
+                EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText ("not audio"));
+            else
+                writeSample ("drop/" + name, name[0]);
+
+            paths.add (file.getFullPathName());
+        }
+
+        ASSERT_TRUE (fresh.slots[(size_t) c.target].isInterestedInFileDrag (paths) || c.files.contains ("bad.wav"));
+        fresh.slots[(size_t) c.target].filesDropped (paths, 5, 5);
+        ASSERT_TRUE (waitUntilIdle (fresh));
+
+        juce::StringArray slotsAfter;
+
+        for (const auto& s : fresh.slots)
+            slotsAfter.add (s.sample == nullptr ? juce::String ("-") : s.sample->file.getFileName());
+
+        EXPECT_EQ (slotsAfter.joinIntoString (" "), c.slotsAfter);
+        EXPECT_EQ (fresh.statusLabel.getText(), c.statusAfter);
+
+        // One drop is one step: a single undo takes every file out again.
+        fresh.history.undo();
+        EXPECT_EQ (fresh.slots[(size_t) c.target].sample == nullptr,
+                   std::find (c.filledBefore.begin(), c.filledBefore.end(), c.target) == c.filledBefore.end());
+    }
+}
+
+TEST_F (BankEditing, TheOpenDialogsChoiceIsPlacedAsADropIs)
+{
+    slot (4).openAndLoadFile (writeSample ("kept.wav", 1));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    slot (3).onFilesChosen (filesOf ({ writeSample ("a.wav", 2), writeSample ("b.wav", 3) }));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    EXPECT_EQ (filesInSlots(), "- - - a.wav kept.wav b.wav - -");
+}
+
+//==============================================================================
+TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault)
+{
+    slot (0).openAndLoadFile (writeSample ("kick.wav", 1, 48000.0, 0.5f));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    slot (1).openAndLoadFile (writeSample ("hat.wav", 2, 48000.0, 0.25f));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    rename (slot (1).sampleNameLabel, "HiHat");
+    const auto kick = slot (0).sample;
+    const auto hat = slot (1).sample;
+
+    editor.swapSlots (0, 1);
+
+    EXPECT_EQ (slot (0).sample, hat);
+    EXPECT_EQ (slot (1).sample, kick);
+    EXPECT_EQ (nameIn (0), "HiHat");
+    EXPECT_EQ (nameIn (1), "kick");
+    EXPECT_EQ (slot (0).transportSource.getGain(), hat->gain);
+    EXPECT_EQ (slot (1).transportSource.getGain(), kick->gain);
+
+    Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
+    editor.swapSlots (1, 6);
+
+    EXPECT_EQ (slot (6).sample, kick);
+    EXPECT_EQ (nameIn (6), "kick");
+    EXPECT_EQ (nameColourIn (6), TolvaColours::light_text);
+    EXPECT_EQ (nameIn (1), "Chan 2");
+    EXPECT_EQ (nameColourIn (1), TolvaColours::border);
+    EXPECT_TRUE (samePixels (render (slot (1)), render (startUp.slots[1])));
+}
+
+TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
+{
+    slot (0).openAndLoadFile (writeSample ("kick.wav", 1));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    const auto kick = slot (0).sample;
+    const juce::DragAndDropTarget::SourceDetails ontoSlot4 ("slot 0", &slot (0), slot (4).getBounds().getCentre());
+    const juce::DragAndDropTarget::SourceDetails ontoItself ("slot 0", &slot (0), slot (0).getBounds().getCentre());
+    const juce::DragAndDropTarget::SourceDetails notASlot ("something else", &editor.exportButton, slot (4).getBounds().getCentre());
+
+    EXPECT_TRUE (editor.isInterestedInDragSource (ontoSlot4));
+    EXPECT_FALSE (editor.isInterestedInDragSource (notASlot));
+
+    editor.itemDragMove (ontoSlot4);
+    EXPECT_EQ (slot (4).borderColour, TolvaColours::black);
+
+    editor.itemDropped (ontoItself);
+    EXPECT_EQ (slot (0).sample, kick);
+
+    editor.itemDropped (ontoSlot4);
+    EXPECT_EQ (slot (4).sample, kick);
+    EXPECT_EQ (slot (0).sample, nullptr);
+    EXPECT_EQ (slot (4).borderColour, TolvaColours::border);
+}
+
+TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
+{
+    Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
+    slot (2).openAndLoadFile (writeSample ("kick.wav", 1, 48000.0, 0.2f));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    rename (slot (2).sampleNameLabel, "Boom");
+    slot (2).changeState (Vesk::SampleComponent::Starting);
+
+    editor.performSlotAction (2, SlotAction::clear);
+
+    EXPECT_EQ (slot (2).sample, nullptr);
+    EXPECT_EQ (slot (2).readerSource, nullptr);
+    EXPECT_FALSE (slot (2).transportSource.isPlaying());
+    EXPECT_EQ (slot (2).transportSource.getGain(), 1.0f);
+    EXPECT_EQ (slot (2).state, Vesk::SampleComponent::Stopped);
+    EXPECT_FALSE (slot (2).playButton.isEnabled());
+    EXPECT_EQ (nameIn (2), "Chan 3");
+    EXPECT_EQ (nameColourIn (2), TolvaColours::border);
+    EXPECT_TRUE (samePixels (render (slot (2)), render (startUp.slots[2])));
+    EXPECT_TRUE (samePixels (render (editor), render (startUp)));
+}
+
+TEST_F (BankEditing, TheSlotMenuOffersWhatTheSlotCanDo)
+{
+    struct Case { const char* description; bool hasSample; bool asAtStartUp; bool clearEnabled; bool showEnabled; };
+    const Case cases[] = {
+        { "as at start-up",   false, true,  false, false },
+        { "renamed but empty", false, false, true,  false },
+        { "loaded",           true,  false, true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        juce::StringArray items;
+        juce::Array<bool> enabled;
+
+        const auto menu = Vesk::createSlotMenu (c.hasSample, c.asAtStartUp);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            items.add (it.getItem().text);
+            enabled.add (it.getItem().isEnabled);
+        }
+
+        EXPECT_EQ (items.joinIntoString ("|"), "Load...|Clear|Show file in folder");
+        EXPECT_EQ (enabled, (juce::Array<bool> { true, c.clearEnabled, c.showEnabled }));
+    }
+}
+
+TEST_F (BankEditing, ShowFileInFolderRevealsTheSampleOrSaysItIsGone)
+{
+    juce::Array<juce::File> revealed;
+    editor.revealFile = [&] (const juce::File& file) { revealed.add (file); };
+    const auto kick = writeSample ("kick.wav", 1);
+    slot (0).openAndLoadFile (kick);
+    ASSERT_TRUE (waitUntilIdle (editor));
+
+    editor.performSlotAction (0, SlotAction::showFile);
+    EXPECT_EQ (revealed, juce::Array<juce::File> { kick });
+
+    ASSERT_TRUE (kick.deleteFile());
+    editor.performSlotAction (0, SlotAction::showFile);
+    editor.performSlotAction (1, SlotAction::showFile);
+    EXPECT_EQ (revealed.size(), 1);
+    EXPECT_EQ (status(), "File gone: kick.wav");
+    EXPECT_NE (slot (0).sample, nullptr) << "the sample itself is still held";
+}
+
+//==============================================================================
+TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
+{
+    const auto bankFolder = writeBank ("card");
+    const auto startImage = render (editor);
+    std::vector<EditorState> states { editor.captureState() };
+    const auto step = [&] (const std::function<void()>& change)
+    {
+        change();
+        ASSERT_TRUE (waitUntilIdle (editor));
+        states.push_back (editor.captureState());
+        ASSERT_TRUE (states.back() != states[states.size() - 2]) << "step " << states.size() - 1 << " changed nothing";
+    };
+
+    step ([&] { slot (0).openAndLoadFile (writeSample ("kick.wav", 1)); });
+    step ([&] { slot (2).filesDropped (juce::StringArray { writeSample ("a.wav", 2).getFullPathName(),
+                                                           writeSample ("b.wav", 3).getFullPathName() }, 5, 5); });
+    step ([&] { rename (slot (0).sampleNameLabel, "Boom"); });
+    step ([&] { rename (editor.bankNameLabel, "Set"); });
+    step ([&] { rename (editor.bankNumberLabel, "9"); });
+    step ([&] { editor.swapSlots (0, 3); });
+    step ([&] { editor.clearSlot (2); });
+    step ([&] { editor.openBank (bankFolder); });
+    step ([&] { slot (5).openAndLoadFile (writeSample ("c.wav", 4)); });
+
+    for (auto i = states.size() - 1; i > 0; --i)
+    {
+        ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_TRUE (editor.captureState() == states[i - 1]) << "after undoing step " << i;
+    }
+
+    EXPECT_FALSE (editor.history.canUndo());
+    EXPECT_TRUE (samePixels (render (editor), startImage));
+
+    for (size_t i = 1; i < states.size(); ++i)
+    {
+        const auto redo = i % 2 == 0 ? juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)
+                                     : juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+        ASSERT_TRUE (editor.keyPressed (redo));
+        EXPECT_TRUE (editor.captureState() == states[i]) << "after redoing step " << i;
+    }
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0)));
+}
+
+TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
+{
+    slot (1).openAndLoadFile (writeSample ("quiet.wav", 1, 48000.0, 0.1f));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    rename (slot (1).sampleNameLabel, "Mine");
+    const auto earlier = slot (1).sample;
+
+    slot (1).openAndLoadFile (writeSample ("loud.wav", 2, 48000.0, 0.9f));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    ASSERT_NE (slot (1).sample, earlier);
+
+    editor.history.undo();
+
+    EXPECT_EQ (slot (1).sample, earlier);
+    EXPECT_EQ (nameIn (1), "Mine");
+    EXPECT_EQ (nameColourIn (1), TolvaColours::light_text);
+    EXPECT_EQ (slot (1).transportSource.getGain(), earlier->gain);
+    EXPECT_EQ (slot (1).readerSource->getTotalLength(), earlier->lengthInFrames);
+}
+
+TEST_F (BankEditing, TheHistoryKeepsTheLastFiftySteps)
+{
+    std::vector<EditorState> states { editor.captureState() };
+
+    for (int i = 1; i <= 60; ++i)
+    {
+        editor.bankNameLabel.setText ("N" + juce::String (i), juce::sendNotification);
+        states.push_back (editor.captureState());
+    }
+
+    int undone = 0;
+
+    while (editor.history.undo())
+        ++undone;
+
+    EXPECT_EQ (undone, Vesk::BankHistory::depth);
+    EXPECT_TRUE (editor.captureState() == states[60 - Vesk::BankHistory::depth]);
+}
+
+//==============================================================================
+TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDropped)
+{
+    const auto longFile = temp.getChildFile ("long.wav");
+    TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
+    slot (5).openAndLoadFile (writeSample ("kick.wav", 1));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    const auto kick = slot (5).sample;
+
+    slot (2).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
+    ASSERT_TRUE (slot (2).isLoading());
+    editor.swapSlots (2, 5);
+    editor.clearSlot (2);
+    editor.performSlotAction (2, SlotAction::clear);
+
+    ASSERT_TRUE (waitUntilIdle (editor));
+    EXPECT_EQ (fileIn (2), "long.wav");
+    EXPECT_EQ (slot (5).sample, kick);
+
+    editor.history.undo();
+    EXPECT_EQ (slot (2).sample, nullptr) << "the load was one step";
+}
+
+TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
+{
+    const auto longFile = temp.getChildFile ("long.wav");
+    TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
+    const auto bankFolder = writeBank ("card");
+    slot (0).openAndLoadFile (writeSample ("kick.wav", 1));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    const auto before = editor.captureState();
+
+    slot (3).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
+    ASSERT_TRUE (slot (3).isLoading());
+    ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+
+    EXPECT_FALSE (editor.isLoadingAnything());
+    TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
+    EXPECT_TRUE (editor.captureState() == before) << "undo took the load back, and only the load";
+
+    slot (3).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
+    editor.openBank (bankFolder);
+    ASSERT_TRUE (waitUntilIdle (editor));
+    TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
+
+    EXPECT_EQ (filesInSlots(), "smp1.wav smp2.wav smp3.wav smp4.wav smp5.wav smp6.wav smp7.wav smp8.wav");
+}
