@@ -21,6 +21,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/LoadedSample.cpp
     src/bank/SampleName.h
     src/bank/SampleName.cpp
+    src/bank/ConversionOptions.h
+    src/bank/ConversionOptions.cpp
     src/bank/SampleConversion.h
     src/bank/SampleConversion.cpp
     src/bank/SndfileAudioFormat.h
