@@ -20,10 +20,12 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell)
+        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell,
+                    const ConversionOptions& conversionOptions)
             : bank (bankToWrite),
               location (exportLocation),
               progress (progressToTell),
+              options (conversionOptions),
               bankFolder (BankLayout::bankFolder (exportLocation, bankToWrite.numberText))
         {
         }
@@ -52,6 +54,7 @@ namespace
         const Bank& bank;
         const juce::File location;
         const ExportProgress& progress;
+        const ConversionOptions& options;
         const juce::File bankFolder;
         ExportResult result;
 
@@ -97,7 +100,7 @@ namespace
                 auto temporary = std::make_unique<juce::TemporaryFile> (
                     target, bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
 
-                if (writeSampleFile (*slot.sample, temporary->getFile()))
+                if (writeSampleFile (*slot.sample, temporary->getFile(), options.withDitherSeed ((juce::uint32) channel)))
                     converted[(size_t) channel - 1] = std::move (temporary);
                 else
                     failed (target);
@@ -141,17 +144,18 @@ namespace
     };
 }
 
-bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
+bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options)
 {
     const auto reader = sample.createReader();
 
     if (reader == nullptr)
         return false;
 
-    return writeModuleSample (*reader, sample.sourceRate, sample.gain, sample.metadata, target);
+    return writeModuleSample (*reader, sample.sourceRate, sample.gainFor (options.mono), sample.metadata, target, options);
 }
 
-ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress)
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress,
+                         const ConversionOptions& options)
 {
     ExportResult result;
 
@@ -161,7 +165,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else
-        result = BankWriter (bank, location, progress).write();
+        result = BankWriter (bank, location, progress, options).write();
 
     return result;
 }

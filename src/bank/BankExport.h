@@ -29,9 +29,10 @@ struct ExportResult
 using ExportProgress = std::function<void (int samplesConverted, int samplesInBank)>;
 
 /** Converts a loaded sample into a module sample file at target (see
-    writeModuleSample), reading it through a reader of its own. Returns false
-    when nothing usable could be written. Any thread. */
-bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
+    writeModuleSample), reading it through a reader of its own, at the gain
+    that normalises the mono source the options pick. Returns false when
+    nothing usable could be written. Any thread. */
+bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options = {});
 
 /** Writes the bank into location: the bank folder "Bank " and the number
     text, in it one channel folder per loaded slot holding its sample, and
@@ -44,8 +45,13 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
     of empty slots are left alone. Temporary files that an export cut off
     midway left in the bank folder are removed.
 
+    The options say how each sample is converted; the dither's noise is
+    seeded with the slot's channel number, so that no two slots carry the
+    same noise and an export is repeated byte for byte.
+
     Runs synchronously on the calling thread.
 */
-ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {});
+ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {},
+                         const ConversionOptions& options = {});
 
 } // namespace Vesk
