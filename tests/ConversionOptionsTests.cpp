@@ -50,19 +50,20 @@ TEST (ConversionOptions, NamesGoBothWaysAndOnlyExactNamesAreKnown)
 
 TEST (ConversionOptions, SaysWhatDiffersFromTheStandardConversion)
 {
-    struct Case { Options options; const char* description; };
+    struct Case { Options options; const char* description; const char* abbreviation; };
     const Case cases[] = {
-        { {},                                                           "" },
-        { Options().withDitherSeed (7),                                 "" },
-        { makeOptions (Resampler::highQuality, Mono::first, Dither::none), "high-quality resampling" },
-        { makeOptions (Resampler::standard, Mono::right, Dither::none),    "mono from right" },
-        { makeOptions (Resampler::standard, Mono::first, Dither::tpdf),    "tpdf dither" },
-        { makeOptions (Resampler::highQuality, Mono::mix, Dither::tpdf),   "high-quality resampling, mono from mix, tpdf dither" },
+        { {},                                                               "", "" },
+        { Options().withDitherSeed (7),                                     "", "" },
+        { makeOptions (Resampler::highQuality, Mono::first, Dither::none), "high-quality resampling", "HQ" },
+        { makeOptions (Resampler::standard, Mono::right, Dither::none),    "mono from right", "mono right" },
+        { makeOptions (Resampler::standard, Mono::first, Dither::tpdf),    "tpdf dither", "TPDF" },
+        { makeOptions (Resampler::highQuality, Mono::mix, Dither::tpdf),   "high-quality resampling, mono from mix, tpdf dither", "HQ, mono mix, TPDF" },
     };
 
     for (const auto& c : cases)
     {
         EXPECT_EQ (Vesk::describeNonStandardChoices (c.options), c.description);
+        EXPECT_EQ (Vesk::abbreviateNonStandardChoices (c.options), c.abbreviation);
         EXPECT_EQ (c.options.isStandard(), juce::String (c.description).isEmpty()) << c.description;
     }
 }

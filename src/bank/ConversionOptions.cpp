@@ -14,6 +14,27 @@ namespace
     constexpr const char* monoKey = "mono";
     constexpr const char* ditherKey = "dither";
 
+    /** The words for each choice that differs from the standard, joined by commas. */
+    juce::String wordsForNonStandardChoices (const ConversionOptions& options,
+                                             const std::function<juce::String (Resampler)>& resamplerWords,
+                                             const std::function<juce::String (MonoSource)>& monoWords,
+                                             const std::function<juce::String (Dither)>& ditherWords)
+    {
+        const ConversionOptions standard;
+        juce::StringArray parts;
+
+        if (options.resampler != standard.resampler)
+            parts.add (resamplerWords (options.resampler));
+
+        if (options.mono != standard.mono)
+            parts.add (monoWords (options.mono));
+
+        if (options.dither != standard.dither)
+            parts.add (ditherWords (options.dither));
+
+        return parts.joinIntoString (", ");
+    }
+
     template <typename Choice>
     Choice restoreChoice (const juce::PropertySet& settings, const char* key, Choice fallback)
     {
@@ -96,19 +117,16 @@ const std::vector<Dither>& allChoices()
 
 juce::String describeNonStandardChoices (const ConversionOptions& options)
 {
-    const ConversionOptions standard;
-    juce::StringArray parts;
+    return wordsForNonStandardChoices (options, [] (Resampler r) { return nameOf (r) + " resampling"; },
+                                       [] (MonoSource m) { return "mono from " + nameOf (m); },
+                                       [] (Dither d) { return nameOf (d) + " dither"; });
+}
 
-    if (options.resampler != standard.resampler)
-        parts.add (nameOf (options.resampler) + " resampling");
-
-    if (options.mono != standard.mono)
-        parts.add ("mono from " + nameOf (options.mono));
-
-    if (options.dither != standard.dither)
-        parts.add (nameOf (options.dither) + " dither");
-
-    return parts.joinIntoString (", ");
+juce::String abbreviateNonStandardChoices (const ConversionOptions& options)
+{
+    return wordsForNonStandardChoices (options, [] (Resampler) { return juce::String ("HQ"); },
+                                       [] (MonoSource m) { return "mono " + nameOf (m); },
+                                       [] (Dither d) { return nameOf (d).toUpperCase(); });
 }
 
 void storeConversionOptions (juce::PropertySet& settings, const ConversionOptions& options)

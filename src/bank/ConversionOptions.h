@@ -81,6 +81,10 @@ std::optional<Choice> choiceNamed (const juce::String& name)
     "high-quality resampling, mono from mix, tpdf dither"; empty when none do. */
 juce::String describeNonStandardChoices (const ConversionOptions&);
 
+/** The same in as few letters as will still be understood, for a line with
+    little room, e.g. "HQ, mono mix, TPDF"; empty when no choice differs. */
+juce::String abbreviateNonStandardChoices (const ConversionOptions&);
+
 /** Keeps the choices in a settings file under their names. */
 void storeConversionOptions (juce::PropertySet& settings, const ConversionOptions&);
 
