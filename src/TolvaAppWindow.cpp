@@ -1,7 +1,5 @@
 #include "TolvaAppWindow.h"
 
-#include "TolvaColours.h"
-
 namespace Vesk
 {
 
@@ -11,10 +9,55 @@ namespace
     constexpr int slotWidth = 254, slotHeight = 154;
     constexpr int maxBankNumberLength = 2;
     constexpr int scratchChannels = 2;
+
+    /** A section of the conversion menu: one item per value of the choice,
+        the current one ticked; choosing an item hands its value on. */
+    template <typename Choice>
+    void addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice current,
+                           const std::function<void (Choice)>& choose)
+    {
+        menu.addSectionHeader (title);
+
+        for (const auto choice : allChoices<Choice>())
+            menu.addItem (nameOf (choice), true, choice == current, [choose, choice] { choose (choice); });
+    }
 }
 
-TolvaAppWindow::TolvaAppWindow (AudioOutput output)
+//==============================================================================
+void ExportButton::mouseDown (const juce::MouseEvent& e)
 {
+    // Without the button going down, releasing the mouse clicks nothing.
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenuRequested != nullptr)
+            onMenuRequested();
+
+        return;
+    }
+
+    juce::TextButton::mouseDown (e);
+}
+
+//==============================================================================
+juce::PropertiesFile::Options TolvaAppWindow::programSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JUCE_APPLICATION_NAME_STRING;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    // An absolute folder name stands on its own; a relative one is taken from the home folder.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    options.folderName = juce::File::isAbsolutePath (configHome) ? configHome : ".config";
+    return options;
+}
+
+TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions)
+{
+    settings.setStorageParameters (settingsOptions);
+    conversion = restoreConversionOptions (*settings.getUserSettings());
+
     if (output == AudioOutput::defaultDevice)
         setAudioChannels (0, 2);
 
@@ -35,6 +78,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
 
     exportButton.setButtonText ("Export");
     exportButton.onClick = [this] { exportFiles(); };
+    exportButton.onMenuRequested = [this] { showConversionMenu(); };
     exportButton.setTooltip ("Browse for export location");
     addAndMakeVisible (exportButton);
 
@@ -167,7 +211,46 @@ void TolvaAppWindow::exportFiles()
 
 void TolvaAppWindow::exportBank (const juce::File& location)
 {
-    showExportResult (Vesk::exportBank (currentBank(), location));
+    showExportResult (Vesk::exportBank (currentBank(), location, {}, conversion));
+}
+
+juce::PopupMenu TolvaAppWindow::createConversionMenu()
+{
+    using Options = ConversionOptions;
+
+    // The menu's actions run after it closes, when the editor may be gone.
+    auto change = [editor = juce::Component::SafePointer<TolvaAppWindow> (this)] (const std::function<void (Options&)>& edit)
+    {
+        if (editor != nullptr)
+        {
+            auto options = editor->conversion;
+            edit (options);
+            editor->setConversionOptions (options);
+        }
+    };
+
+    juce::PopupMenu menu;
+    addChoiceSection<Options::Resampler> (menu, "Resampler", conversion.resampler,
+                                          [change] (auto choice) { change ([choice] (Options& o) { o.resampler = choice; }); });
+    addChoiceSection<Options::MonoSource> (menu, "Mono from", conversion.mono,
+                                           [change] (auto choice) { change ([choice] (Options& o) { o.mono = choice; }); });
+    addChoiceSection<Options::Dither> (menu, "Dither", conversion.dither,
+                                       [change] (auto choice) { change ([choice] (Options& o) { o.dither = choice; }); });
+    return menu;
+}
+
+void TolvaAppWindow::showConversionMenu()
+{
+    createConversionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&exportButton));
+}
+
+void TolvaAppWindow::setConversionOptions (const ConversionOptions& options)
+{
+    conversion = options;
+
+    // Saved at once, so that a choice survives however the program ends.
+    storeConversionOptions (*settings.getUserSettings(), conversion);
+    settings.saveIfNeeded();
 }
 
 Bank TolvaAppWindow::currentBank() const
@@ -190,11 +273,21 @@ void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
     switch (result.status)
     {
-        case ExportResult::Status::ok:              showStatus ({}); break;
+        case ExportResult::Status::ok:              showExportSuccess(); break;
         case ExportResult::Status::badLocation:     showStatus ("Export fail. Bad file path"); break;
         case ExportResult::Status::badSampleName:   showStatus ("Export fail. Bad sample name"); break;
         case ExportResult::Status::couldNotWrite:   showStatus ("Export fail. Could not write"); break;
     }
+}
+
+void TolvaAppWindow::showExportSuccess()
+{
+    // The status line holds about thirty letters: the choices in brief, and in full when hovered.
+    if (conversion.isStandard())
+        showStatus ({});
+    else
+        showStatus ("Exported: " + abbreviateNonStandardChoices (conversion), TolvaColours::light_text,
+                    "Exported with " + describeNonStandardChoices (conversion));
 }
 
 void TolvaAppWindow::showLoadFailure (const LoadFailure& failure)
@@ -209,10 +302,10 @@ void TolvaAppWindow::clearLoadFailure()
         showStatus ({});
 }
 
-void TolvaAppWindow::showStatus (const juce::String& text)
+void TolvaAppWindow::showStatus (const juce::String& text, juce::Colour colour, const juce::String& tooltip)
 {
-    // Every status the editor shows is a warning, or empty.
-    statusLabel.setColour (juce::Label::textColourId, TolvaColours::warning);
+    statusLabel.setColour (juce::Label::textColourId, colour);
+    statusLabel.setTooltip (tooltip);
     statusLabel.setText (text, juce::sendNotification);
     showingLoadFailure = false;
 }

@@ -2,6 +2,7 @@
 
 #include "BankExport.h"
 #include "SampleComponent.h"
+#include "TolvaColours.h"
 #include "TolvaLookAndFeel.h"
 
 #include <array>
@@ -9,6 +10,18 @@
 namespace Vesk
 {
 
+/** The "Export" button: a click exports as any button does, while a
+    right-click (or a ctrl-click on macOS) asks for the button's menu instead. */
+class ExportButton : public juce::TextButton
+{
+public:
+    /** Called on the message thread when the menu is asked for. */
+    std::function<void()> onMenuRequested;
+
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+//==============================================================================
 /** The bank editor: the window's whole content. Eight sample slots, the bank
     number and name, the status line and the "Export" button; at the same time
     the audio source that mixes the slots' previews into the output device.
@@ -27,8 +40,15 @@ public:
         none
     };
 
-    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice);
+    /** Opens the editor with the conversion choices kept in the settings file
+        that the options describe, by default the program's own. */
+    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice,
+                             const juce::PropertiesFile::Options& settingsOptions = programSettings());
     ~TolvaAppWindow() override;
+
+    /** The program's settings file: "Vesk Tolva Bank Maker.settings" in
+        $XDG_CONFIG_HOME, or in ~/.config when that is not set. */
+    static juce::PropertiesFile::Options programSettings();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -49,10 +69,22 @@ public:
     /** Asks for the export folder; the bank is written when the dialog closes. */
     void exportFiles();
 
-    /** Writes the bank that the editor shows into location (see Vesk::exportBank).
-        The outcome shows in statusLabel: empty when everything was written.
+    /** Writes the bank that the editor shows into location (see Vesk::exportBank),
+        converted as the conversion menu says. The outcome shows in
+        statusLabel: a failure in the warning colour; after a successful
+        export the choices that differ from the standard conversion, in brief
+        in the neutral text colour and in full in the label's tooltip, or
+        nothing when there are none.
         Runs synchronously on the message thread. */
     void exportBank (const juce::File& location);
+
+    /** The menu that a right-click on the Export button opens: the resampler,
+        the mono source and the dither, each current choice ticked. Choosing an
+        item changes that choice and keeps it in the settings file. */
+    juce::PopupMenu createConversionMenu();
+
+    /** How the next export converts the samples. */
+    const ConversionOptions& conversionOptions() const noexcept     { return conversion; }
 
     /** The bank as the editor shows it: the slots' samples and committed
         names, the bank number and name. */
@@ -74,19 +106,25 @@ public:
     juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
     juce::Label bankNumberLabel { "banknumber", "1" };
     std::array<SampleComponent, numSlots> slots;
-    juce::TextButton exportButton;
+    ExportButton exportButton;
 
 private:
+    juce::ApplicationProperties settings;
+    ConversionOptions conversion;
     std::unique_ptr<juce::FileChooser> exportChooser;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     /** Audio thread: mixes one piece no longer than the scratch buffers. */
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
+    void showConversionMenu();
+    void setConversionOptions (const ConversionOptions& options);
+
     void showExportResult (const ExportResult& result);
+    void showExportSuccess();
     void showLoadFailure (const LoadFailure& failure);
     void clearLoadFailure();
-    void showStatus (const juce::String& text);
+    void showStatus (const juce::String& text, juce::Colour colour = TolvaColours::warning, const juce::String& tooltip = {});
 
     /** Set while the status line tells of a failed load, which the next
         successful load clears. */
