@@ -26,51 +26,6 @@ bank_number=(88 693)
 bank_name=(253 693)
 export_button=(444 693)
 
-# dialog_is_open TITLE: whether a window of that title is showing.
-dialog_is_open() {
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
-}
-
-# open_dialog X Y TITLE: presses the button until its dialog shows; sets DIALOG_ID.
-open_dialog() {
-    local attempt deadline
-    for attempt in 1 2 3; do
-        click_at "$WINDOW_ID" "$1" "$2"
-        deadline=$((SECONDS + 5))
-        while ((SECONDS < deadline)); do
-            DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
-            [[ -n "$DIALOG_ID" ]] && return 0
-            sleep 0.2
-        done
-    done
-    fail "no dialog '$3' after pressing at $1,$2"
-}
-
-# choose_in_dialog TITLE PATH: types the path into the dialog's file field and
-# presses Enter (a folder is entered, a file is picked), then presses Open.
-choose_in_dialog() {
-    local size width height attempt deadline
-    size=$(client_size "$DIALOG_ID")
-    width=${size%x*} height=${size#*x}
-
-    for attempt in 1 2 3; do
-        click_at "$DIALOG_ID" $((width / 2)) $((height - 64))
-        xdotool key ctrl+a
-        xdotool type --delay 15 "$2"
-        xdotool key Return
-        sleep 0.5
-        click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
-
-        deadline=$((SECONDS + 5))
-        while dialog_is_open "$1"; do
-            ((SECONDS < deadline)) || continue 2
-            sleep 0.2
-        done
-        return 0
-    done
-    fail "the dialog '$1' did not close after choosing $2"
-}
-
 # type_into_field X Y TEXT: opens a field's editor, replaces its text, commits.
 type_into_field() {
     click_at "$WINDOW_ID" "$1" "$2"

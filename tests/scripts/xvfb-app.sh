@@ -1,13 +1,16 @@
 # Shell functions for tests that drive the built application in a real window.
 # Source this file from a script that runs under xvfb-run, and set X11_WM to
-# the built x11_wm tool first.
+# the built x11_wm tool first. The dialog functions call the script's own
+# fail MESSAGE when a dialog does not behave.
 
 APP_TITLE="Vesk Tolva Bank Maker"
 
 # start_app APP LOG: starts the application in the background; sets APP_PID.
+# Its settings file lives in "settings" beside the log, so that a test neither
+# reads nor changes the user's own.
 start_app() {
     "$X11_WM" intern-atoms
-    "$1" >"$2" 2>&1 &
+    XDG_CONFIG_HOME="$(cd "$(dirname "$2")" && pwd)/settings" "$1" >"$2" 2>&1 &
     APP_PID=$!
 }
 
@@ -48,17 +51,62 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
 }
 
-# click_at WINDOW X Y: clicks at a point given in the window's client
+# click_at WINDOW X Y [BUTTON]: clicks at a point given in the window's client
 # coordinates, as a hand does: the pointer rests on the spot first, since a
 # press that arrives with the pointer's first motion over a window can be taken
-# for a mere entry and lost.
+# for a mere entry and lost. BUTTON 3 is the right one; 1 by default.
 click_at() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
     xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
     sleep 0.3
-    xdotool click 1
+    xdotool click "${4:-1}"
     sleep 0.2
+}
+
+# dialog_is_open TITLE: whether a window of that title is showing.
+dialog_is_open() {
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
+}
+
+# open_dialog X Y TITLE: presses the button until its dialog shows; sets DIALOG_ID.
+open_dialog() {
+    local attempt deadline
+    for attempt in 1 2 3; do
+        click_at "$WINDOW_ID" "$1" "$2"
+        deadline=$((SECONDS + 5))
+        while ((SECONDS < deadline)); do
+            DIALOG_ID=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1 || true)
+            [[ -n "$DIALOG_ID" ]] && return 0
+            sleep 0.2
+        done
+    done
+    fail "no dialog '$3' after pressing at $1,$2"
+}
+
+# choose_in_dialog TITLE PATH: types the path into the dialog's file field and
+# presses Enter (a folder is entered, a file is picked), then presses Open.
+choose_in_dialog() {
+    local size width height attempt deadline
+    size=$(client_size "$DIALOG_ID")
+    width=${size%x*} height=${size#*x}
+
+    for attempt in 1 2 3; do
+        click_at "$DIALOG_ID" $((width / 2)) $((height - 64))
+        xdotool key ctrl+a
+        xdotool type --delay 15 "$2"
+        xdotool key Return
+        sleep 0.5
+        click_at "$DIALOG_ID" $((width - 57)) $((height - 25))
+
+        deadline=$((SECONDS + 5))
+        while dialog_is_open "$1"; do
+            ((SECONDS < deadline)) || continue 2
+            sleep 0.2
+        done
+        return 0
+    done
+    fail "the dialog '$1' did not close after choosing $2"
 }
 
 # close_window WINDOW: closes the window as a window manager's close button does.
