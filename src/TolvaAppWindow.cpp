@@ -9,18 +9,6 @@ namespace
     constexpr int slotWidth = 254, slotHeight = 154;
     constexpr int maxBankNumberLength = 2;
     constexpr int scratchChannels = 2;
-
-    /** A section of the conversion menu: one item per value of the choice,
-        the current one ticked; choosing an item hands its value on. */
-    template <typename Choice>
-    void addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice current,
-                           const std::function<void (Choice)>& choose)
-    {
-        menu.addSectionHeader (title);
-
-        for (const auto choice : allChoices<Choice>())
-            menu.addItem (nameOf (choice), true, choice == current, [choose, choice] { choose (choice); });
-    }
 }
 
 //==============================================================================
@@ -216,27 +204,32 @@ void TolvaAppWindow::exportBank (const juce::File& location)
 
 juce::PopupMenu TolvaAppWindow::createConversionMenu()
 {
-    using Options = ConversionOptions;
-
-    // The menu's actions run after it closes, when the editor may be gone.
-    auto change = [editor = juce::Component::SafePointer<TolvaAppWindow> (this)] (const std::function<void (Options&)>& edit)
-    {
-        if (editor != nullptr)
-        {
-            auto options = editor->conversion;
-            edit (options);
-            editor->setConversionOptions (options);
-        }
-    };
-
     juce::PopupMenu menu;
-    addChoiceSection<Options::Resampler> (menu, "Resampler", conversion.resampler,
-                                          [change] (auto choice) { change ([choice] (Options& o) { o.resampler = choice; }); });
-    addChoiceSection<Options::MonoSource> (menu, "Mono from", conversion.mono,
-                                           [change] (auto choice) { change ([choice] (Options& o) { o.mono = choice; }); });
-    addChoiceSection<Options::Dither> (menu, "Dither", conversion.dither,
-                                       [change] (auto choice) { change ([choice] (Options& o) { o.dither = choice; }); });
+    addChoiceSection (menu, "Resampler", &ConversionOptions::resampler);
+    addChoiceSection (menu, "Mono from", &ConversionOptions::mono);
+    addChoiceSection (menu, "Dither", &ConversionOptions::dither);
     return menu;
+}
+
+template <typename Choice>
+void TolvaAppWindow::addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice ConversionOptions::* choiceInOptions)
+{
+    menu.addSectionHeader (title);
+
+    for (const auto choice : allChoices<Choice>())
+    {
+        // A menu's action runs after the menu has closed, when the editor may be gone.
+        menu.addItem (nameOf (choice), true, conversion.*choiceInOptions == choice,
+                      [editor = juce::Component::SafePointer<TolvaAppWindow> (this), choiceInOptions, choice]
+                      {
+                          if (editor != nullptr)
+                          {
+                              auto options = editor->conversion;
+                              options.*choiceInOptions = choice;
+                              editor->setConversionOptions (options);
+                          }
+                      });
+    }
 }
 
 void TolvaAppWindow::showConversionMenu()

@@ -118,6 +118,11 @@ private:
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     void showConversionMenu();
+
+    /** Adds the menu's items for one of the choices, the current one ticked. */
+    template <typename Choice>
+    void addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice ConversionOptions::* choiceInOptions);
+
     void setConversionOptions (const ConversionOptions& options);
 
     void showExportResult (const ExportResult& result);
