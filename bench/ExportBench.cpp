@@ -43,7 +43,7 @@ int main (int argc, char** argv)
     }
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    const auto result = Vesk::exportBank (bank, here.getChildFile (args[0]), {},
+    const auto result = Vesk::exportBank (bank, here.getChildFile (args[0]), {}, {},
                                           serial ? Vesk::ExportConcurrency::one : Vesk::ExportConcurrency::onePerCore);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 

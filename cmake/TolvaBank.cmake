@@ -7,9 +7,9 @@
 
 # Debian strips JUCE's bundled codecs, so the FLAC and Vorbis code that JUCE's
 # own formats use comes from the system; every input file is read through
-# libsndfile.
+# libsndfile. The high-quality resampler is libsoxr.
 pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
-    sndfile flac vorbis vorbisenc vorbisfile ogg)
+    sndfile soxr flac vorbis vorbisenc vorbisfile ogg)
 
 set(TOLVA_BANK_SOURCES
     src/bank/ModuleFormat.h
@@ -21,6 +21,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/LoadedSample.cpp
     src/bank/SampleName.h
     src/bank/SampleName.cpp
+    src/bank/ConversionOptions.h
+    src/bank/ConversionOptions.cpp
     src/bank/SampleConversion.h
     src/bank/SampleConversion.cpp
     src/bank/SndfileAudioFormat.h

@@ -9,8 +9,8 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    # every input file is read through libsndfile
-    libsndfile1-dev
+    # every input file is read through libsndfile; the high-quality resampler
+    libsndfile1-dev libsoxr-dev
     # the embedded typeface
     fonts-lato
     # the Debian package's dependencies, from dpkg-shlibdeps

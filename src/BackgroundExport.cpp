@@ -3,10 +3,12 @@
 namespace Vesk
 {
 
-BackgroundExport::BackgroundExport (Bank bankToWrite, const juce::File& exportLocation, Callbacks callbacksToCall)
+BackgroundExport::BackgroundExport (Bank bankToWrite, const juce::File& exportLocation, const ConversionOptions& options,
+                                    Callbacks callbacksToCall)
     : juce::Thread ("export"),
       bank (std::move (bankToWrite)),
       location (exportLocation),
+      conversion (options),
       callbacks (std::make_shared<Callbacks> (std::move (callbacksToCall)))
 {
     startThread();
@@ -29,7 +31,7 @@ void BackgroundExport::run()
             if (auto c = weakCallbacks.lock())
                 c->progress (converted, total);
         });
-    });
+    }, conversion);
 
     juce::MessageManager::callAsync ([weakCallbacks, result]
     {

@@ -23,8 +23,9 @@ public:
         std::function<void (const ExportResult&)> finished;
     };
 
-    /** Starts writing the bank into location. Message thread. */
-    BackgroundExport (Bank bankToWrite, const juce::File& exportLocation, Callbacks callbacksToCall);
+    /** Starts writing the bank into location, converted as the options say. Message thread. */
+    BackgroundExport (Bank bankToWrite, const juce::File& exportLocation, const ConversionOptions& options,
+                      Callbacks callbacksToCall);
 
     /** Waits for the export to end; nothing more is called back. Message thread. */
     ~BackgroundExport() override;
@@ -34,6 +35,7 @@ private:
 
     const Bank bank;
     const juce::File location;
+    const ConversionOptions conversion;
 
     /** Held weakly by the messages on their way to the message thread, so that
         those still queued when this object goes are dropped. */

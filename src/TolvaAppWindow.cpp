@@ -14,10 +14,43 @@ namespace
     constexpr int scratchChannels = 2;
 }
 
-TolvaAppWindow::TolvaAppWindow (AudioOutput output)
+//==============================================================================
+void ExportButton::mouseDown (const juce::MouseEvent& e)
+{
+    // Without the button going down, releasing the mouse clicks nothing.
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenuRequested != nullptr)
+            onMenuRequested();
+
+        return;
+    }
+
+    juce::TextButton::mouseDown (e);
+}
+
+//==============================================================================
+juce::PropertiesFile::Options TolvaAppWindow::programSettings()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JUCE_APPLICATION_NAME_STRING;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    // An absolute folder name stands on its own; a relative one is taken from the home folder.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    options.folderName = juce::File::isAbsolutePath (configHome) ? configHome : ".config";
+    return options;
+}
+
+TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions)
     : history ([this] { return captureState(); },
                [this] (const EditorState& state) { applyState (state); })
 {
+    settings.setStorageParameters (settingsOptions);
+    conversion = restoreConversionOptions (*settings.getUserSettings());
+
     if (output == AudioOutput::defaultDevice)
         setAudioChannels (0, 2);
 
@@ -41,6 +74,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output)
 
     exportButton.setButtonText ("Export");
     exportButton.onClick = [this] { exportFiles(); };
+    exportButton.onMenuRequested = [this] { showConversionMenu(); };
     exportButton.setTooltip ("Browse for export location");
     addAndMakeVisible (exportButton);
 
@@ -190,9 +224,53 @@ void TolvaAppWindow::exportBank (const juce::File& location)
     showExportProgress (0, numSamples);
     takeInput (false);
 
-    runningExport = std::make_unique<BackgroundExport> (std::move (bank), location, BackgroundExport::Callbacks {
+    runningExport = std::make_unique<BackgroundExport> (std::move (bank), location, conversion, BackgroundExport::Callbacks {
         [this] (int converted, int total) { showExportProgress (converted, total); },
         [this] (const ExportResult& result) { exportFinished (result); } });
+}
+
+juce::PopupMenu TolvaAppWindow::createConversionMenu()
+{
+    juce::PopupMenu menu;
+    addChoiceSection (menu, "Resampler", &ConversionOptions::resampler);
+    addChoiceSection (menu, "Mono from", &ConversionOptions::mono);
+    addChoiceSection (menu, "Dither", &ConversionOptions::dither);
+    return menu;
+}
+
+template <typename Choice>
+void TolvaAppWindow::addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice ConversionOptions::* choiceInOptions)
+{
+    menu.addSectionHeader (title);
+
+    for (const auto choice : allChoices<Choice>())
+    {
+        // A menu's action runs after the menu has closed, when the editor may be gone.
+        menu.addItem (nameOf (choice), true, conversion.*choiceInOptions == choice,
+                      [editor = juce::Component::SafePointer<TolvaAppWindow> (this), choiceInOptions, choice]
+                      {
+                          if (editor != nullptr)
+                          {
+                              auto options = editor->conversion;
+                              options.*choiceInOptions = choice;
+                              editor->setConversionOptions (options);
+                          }
+                      });
+    }
+}
+
+void TolvaAppWindow::showConversionMenu()
+{
+    createConversionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&exportButton));
+}
+
+void TolvaAppWindow::setConversionOptions (const ConversionOptions& options)
+{
+    conversion = options;
+
+    // Saved at once, so that a choice survives however the program ends.
+    storeConversionOptions (*settings.getUserSettings(), conversion);
+    settings.saveIfNeeded();
 }
 
 void TolvaAppWindow::exportFinished (const ExportResult& result)
@@ -563,7 +641,20 @@ void TolvaAppWindow::showExportProgress (int samplesConverted, int samplesInBank
 
 void TolvaAppWindow::showExportResult (const ExportResult& result)
 {
-    showStatus (describeExportStatus (result.status));
+    if (result.wasOk())
+        showExportSuccess();
+    else
+        showStatus (describeExportStatus (result.status));
+}
+
+void TolvaAppWindow::showExportSuccess()
+{
+    // The status line holds about thirty letters: the choices in brief, and in full when hovered.
+    if (conversion.isStandard())
+        showStatus ({});
+    else
+        showStatus ("Exported: " + abbreviateNonStandardChoices (conversion), TolvaColours::light_text,
+                    "Exported with " + describeNonStandardChoices (conversion));
 }
 
 void TolvaAppWindow::clearLoadFailure()
@@ -578,12 +669,11 @@ void TolvaAppWindow::showLoadNotice (const juce::String& text)
     showingLoadFailure = text.isNotEmpty();
 }
 
-void TolvaAppWindow::showStatus (const juce::String& text, juce::Colour colour)
+void TolvaAppWindow::showStatus (const juce::String& text, juce::Colour colour, const juce::String& tooltip)
 {
-    // The line is narrow: the tooltip holds the whole text.
     statusLabel.setColour (juce::Label::textColourId, colour);
     statusLabel.setText (text, juce::sendNotification);
-    statusLabel.setTooltip (text);
+    statusLabel.setTooltip (tooltip.isNotEmpty() ? tooltip : text);
     showingLoadFailure = false;
 }
 

@@ -16,6 +16,18 @@
 namespace Vesk
 {
 
+/** The "Export" button: a click exports as any button does, while a
+    right-click (or a ctrl-click on macOS) asks for the button's menu instead. */
+class ExportButton : public juce::TextButton
+{
+public:
+    /** Called on the message thread when the menu is asked for. */
+    std::function<void()> onMenuRequested;
+
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+//==============================================================================
 /** The bank editor: the window's whole content. Eight sample slots, the bank
     number and name, the status line and the "Export" button; at the same time
     the audio source that mixes the slots' previews into the output device.
@@ -41,8 +53,15 @@ public:
         none
     };
 
-    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice);
+    /** Opens the editor with the conversion choices kept in the settings file
+        that the options describe, by default the program's own. */
+    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice,
+                             const juce::PropertiesFile::Options& settingsOptions = programSettings());
     ~TolvaAppWindow() override;
+
+    /** The program's settings file: "Vesk Tolva Bank Maker.settings" in
+        $XDG_CONFIG_HOME, or in ~/.config when that is not set. */
+    static juce::PropertiesFile::Options programSettings();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -65,14 +84,25 @@ public:
     void exportFiles();
 
     /** Starts writing the bank that the editor shows into location (see
-        Vesk::exportBank) on a background thread, and returns. Meanwhile the
-        status line counts the samples and the editor takes no input; at the
-        end it shows the outcome: empty when everything was written. Does
-        nothing while an export runs. Message thread. */
+        Vesk::exportBank), converted as the conversion menu says, on a
+        background thread, and returns. Meanwhile the status line counts the
+        samples and the editor takes no input. At the end it shows the
+        outcome: a failure in the warning colour; after a successful export
+        the choices that differ from the standard conversion, in brief in the
+        neutral text colour and in full in the label's tooltip, or nothing
+        when there are none. Does nothing while an export runs. Message thread. */
     void exportBank (const juce::File& location);
 
     /** Whether an export is running. */
     bool isExporting() const noexcept   { return runningExport != nullptr; }
+
+    /** The menu that a right-click on the Export button opens: the resampler,
+        the mono source and the dither, each current choice ticked. Choosing an
+        item changes that choice and keeps it in the settings file. */
+    juce::PopupMenu createConversionMenu();
+
+    /** How the next export converts the samples. */
+    const ConversionOptions& conversionOptions() const noexcept     { return conversion; }
 
     /** The bank as the editor shows it: the slots' samples and committed
         names, the bank number and name. */
@@ -153,10 +183,12 @@ public:
     juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
     juce::Label bankNumberLabel { "banknumber", "1" };
     std::array<SampleComponent, numSlots> slots;
-    juce::TextButton exportButton;
+    ExportButton exportButton;
     BankHistory history;
 
 private:
+    juce::ApplicationProperties settings;
+    ConversionOptions conversion;
     std::unique_ptr<juce::FileChooser> exportChooser;
     std::unique_ptr<juce::FileChooser> bankChooser;
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
@@ -169,10 +201,22 @@ private:
     void showExportProgress (int samplesConverted, int samplesInBank);
     void exportFinished (const ExportResult& result);
     void takeInput (bool shouldTakeInput);
+    void showConversionMenu();
+
+    /** Adds the menu's items for one of the choices, the current one ticked. */
+    template <typename Choice>
+    void addChoiceSection (juce::PopupMenu& menu, const juce::String& title, Choice ConversionOptions::* choiceInOptions);
+
+    void setConversionOptions (const ConversionOptions& options);
+
     void showExportResult (const ExportResult& result);
+    void showExportSuccess();
     void clearLoadFailure();
     void showLoadNotice (const juce::String& text);
-    void showStatus (const juce::String& text, juce::Colour colour = TolvaColours::warning);
+
+    /** Shows the text in the status line; the tooltip holds the whole of it
+        (the line is narrow) unless another tooltip is given. */
+    void showStatus (const juce::String& text, juce::Colour colour = TolvaColours::warning, const juce::String& tooltip = {});
 
     /** Makes one change to what the editor shows, as one step of the history. */
     void change (const juce::String& stepName, const std::function<void (EditorState&)>& edit);

@@ -124,8 +124,8 @@ TEST_F (BankExport, ConvertsInParallelExactlyAsOneAfterTheOther)
         ASSERT_TRUE (location.getChildFile ("Bank 1/5").replaceWithText ("in the way"));
     }
 
-    const auto serialResult = Vesk::exportBank (bank, serial, {}, Vesk::ExportConcurrency::one);
-    const auto parallelResult = Vesk::exportBank (bank, parallel, {}, Vesk::ExportConcurrency::onePerCore);
+    const auto serialResult = Vesk::exportBank (bank, serial, {}, {}, Vesk::ExportConcurrency::one);
+    const auto parallelResult = Vesk::exportBank (bank, parallel, {}, {}, Vesk::ExportConcurrency::onePerCore);
 
     EXPECT_EQ (serialResult.status, Status::couldNotWrite);
     EXPECT_EQ (parallelResult.status, Status::couldNotWrite);

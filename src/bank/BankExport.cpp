@@ -24,11 +24,12 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation,
-                    const ExportProgress& progressToTell, ExportConcurrency howManyAtOnce)
+        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell,
+                    const ConversionOptions& conversionOptions, ExportConcurrency howManyAtOnce)
             : bank (bankToWrite),
               location (exportLocation),
               progress (progressToTell),
+              options (conversionOptions),
               concurrency (howManyAtOnce),
               bankFolder (BankLayout::bankFolder (exportLocation, bankToWrite.numberText))
         {
@@ -60,6 +61,7 @@ namespace
         const Bank& bank;
         const juce::File location;
         const ExportProgress& progress;
+        const ConversionOptions& options;
         const ExportConcurrency concurrency;
         const juce::File bankFolder;
         ExportResult result;
@@ -167,7 +169,9 @@ namespace
 
                     pool.addJob ([&, i]
                     {
-                        const auto ok = writeSampleFile (*bank.slots[i].sample, temporaries[i]->getFile());
+                        const auto channel = (juce::uint32) i + 1;
+                        const auto ok = writeSampleFile (*bank.slots[i].sample, temporaries[i]->getFile(),
+                                                         options.withDitherSeed (channel));
                         const std::lock_guard<std::mutex> lock (mutex);
                         succeeded[i] = ok;
                         ++numFinished;
@@ -250,7 +254,7 @@ namespace
     };
 }
 
-bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
+bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options)
 {
     const auto reader = sample.createReader();
 
@@ -260,11 +264,11 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target)
     if (sample.exportsUnchanged)
         return copyModuleFrames (*reader, sample.metadata, target);
 
-    return writeModuleSample (*reader, sample.sourceRate, sample.gain, sample.metadata, target);
+    return writeModuleSample (*reader, sample.sourceRate, sample.gainFor (options.mono), sample.metadata, target, options);
 }
 
 ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress,
-                         ExportConcurrency concurrency)
+                         const ConversionOptions& options, ExportConcurrency concurrency)
 {
     ExportResult result;
 
@@ -274,7 +278,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else
-        result = BankWriter (bank, location, progress, concurrency).write();
+        result = BankWriter (bank, location, progress, options, concurrency).write();
 
     return result;
 }

@@ -36,10 +36,11 @@ enum class ExportConcurrency
 using ExportProgress = std::function<void (int samplesConverted, int samplesInBank)>;
 
 /** Writes a loaded sample as a module sample file at target, reading it
-    through a reader of its own: converted (see writeModuleSample), or its
-    frames unchanged when the sample exportsUnchanged (see copyModuleFrames).
-    Returns false when nothing usable could be written. Any thread. */
-bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
+    through a reader of its own: converted (see writeModuleSample) at the gain
+    that normalises the mono source the options pick, or its frames unchanged
+    when the sample exportsUnchanged (see copyModuleFrames). Returns false
+    when nothing usable could be written. Any thread. */
+bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options = {});
 
 /** Writes the bank into location: the bank folder "Bank " and the number
     text, in it one channel folder per loaded slot holding its sample, and
@@ -58,11 +59,16 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target);
     a card pulled right afterwards holds the whole bank. A file or folder that
     the device failed to take counts as one that could not be written.
 
+    The options say how each sample is converted; the dither's noise is
+    seeded with the slot's channel number, so that no two slots carry the
+    same noise and an export is repeated byte for byte.
+
     Returns when the whole bank is written; the calling thread waits for the
     conversions and tells their progress. Whatever the concurrency, every file
     comes out the same.
 */
 ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress = {},
+                         const ConversionOptions& options = {},
                          ExportConcurrency concurrency = ExportConcurrency::onePerCore);
 
 /** How an export ended, in the words the window's status line shows, e.g.

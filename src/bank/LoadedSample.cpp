@@ -53,18 +53,22 @@ namespace
     }
 
     /** Levels of the first two channels, taken as JUCE's readMaxLevels takes
-        them, so that a sample's gain is what it always was. */
+        them, so that a sample's gain is what it always was, and of the mean
+        of all channels, taken from the very values that the conversion mixes. */
     class PeakMeter
     {
     public:
         PeakMeter (bool floatingPoint, int channelsInSource)
-            : isFloat (floatingPoint), numMeasured (juce::jmin (2, channelsInSource))
+            : isFloat (floatingPoint),
+              numChannels (channelsInSource),
+              numMeasured (juce::jmin (2, channelsInSource)),
+              mix (1, channelsInSource > 1 ? scanBlockFrames : 0)
         {
         }
 
-        int channelsToRead() const noexcept   { return numMeasured; }
-
-        void add (const int* const* channels, int numFrames)
+        /** Measures a block of every channel. Integer channels are turned
+            into floats in place for the mix, as a reader's float read turns them. */
+        void add (int* const* channels, int numFrames)
         {
             for (int c = 0; c < numMeasured; ++c)
             {
@@ -73,18 +77,18 @@ namespace
                 ranges[c] = seenAny ? ranges[c].getUnionWith (range) : range;
             }
 
+            if (numChannels > 1)
+                addToMix (channels, numFrames);
+
             seenAny = true;
         }
 
-        float peak() const
-        {
-            auto largest = 0.0f;
+        /** Largest magnitude of the first two channels. */
+        float peak() const              { return juce::jmax (leftPeak(), rightPeak()); }
 
-            for (int c = 0; c < numMeasured; ++c)
-                largest = juce::jmax (largest, ranges[c].getEnd(), -ranges[c].getStart());
-
-            return largest;
-        }
+        float leftPeak() const          { return magnitude (ranges[0]); }
+        float rightPeak() const         { return magnitude (ranges[numMeasured - 1]); }
+        float mixPeak() const           { return numChannels > 1 ? magnitude (mixRange) : leftPeak(); }
 
     private:
         static juce::Range<float> toFloat (juce::Range<int> r)
@@ -93,9 +97,30 @@ namespace
             return { (float) r.getStart() / fullScale, (float) r.getEnd() / fullScale };
         }
 
+        static float magnitude (juce::Range<float> r)
+        {
+            return juce::jmax (0.0f, r.getEnd(), -r.getStart());
+        }
+
+        void addToMix (int* const* channels, int numFrames)
+        {
+            auto* const* floats = reinterpret_cast<float* const*> (channels);
+
+            if (! isFloat)
+                for (int c = 0; c < numChannels; ++c)
+                    juce::FloatVectorOperations::convertFixedToFloat (floats[c], channels[c], 1.0f / (float) 0x7fffffff, numFrames);
+
+            auto* mono = mix.getWritePointer (0);
+            mixChannels (floats, numChannels, mono, numFrames);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (mono, numFrames);
+            mixRange = seenAny ? mixRange.getUnionWith (range) : range;
+        }
+
         const bool isFloat;
-        const int numMeasured;
+        const int numChannels, numMeasured;
         juce::Range<float> ranges[2];
+        juce::AudioBuffer<float> mix;
+        juce::Range<float> mixRange;
         bool seenAny = false;
     };
 
@@ -103,10 +128,10 @@ namespace
     {
         std::optional<Reason> failure;
         juce::int64 frames = 0;
-        float peak = 0.0f;
+        float peak = 0.0f, leftPeak = 0.0f, rightPeak = 0.0f, mixPeak = 0.0f;
     };
 
-    /** Decodes the whole source once: its true length and its peak. A header's
+    /** Decodes the whole source once: its true length and its peaks. A header's
         length is only a hint for the progress; the data decides. */
     ScanResult scan (SndfileReader& reader, const LoadProgress& progress)
     {
@@ -115,13 +140,17 @@ namespace
         const auto expectedFrames = juce::jmax ((juce::int64) 1, reader.lengthInSamples);
         reader.lengthInSamples = limit + scanBlockFrames;
 
-        PeakMeter meter (reader.usesFloatingPointData, (int) reader.numChannels);
-        juce::HeapBlock<int> space ((size_t) meter.channelsToRead() * scanBlockFrames);
-        int* channels[2] = { space.get(), space.get() + scanBlockFrames };
+        const auto numChannels = (int) reader.numChannels;
+        PeakMeter meter (reader.usesFloatingPointData, numChannels);
+        juce::HeapBlock<int> space ((size_t) numChannels * scanBlockFrames);
+        std::vector<int*> channels;
+
+        for (int c = 0; c < numChannels; ++c)
+            channels.push_back (space.get() + (size_t) c * scanBlockFrames);
 
         for (;;)
         {
-            if (! reader.read (channels, meter.channelsToRead(), result.frames, scanBlockFrames, false)
+            if (! reader.read (channels.data(), numChannels, result.frames, scanBlockFrames, false)
                 || reader.hasDecodeError())
             {
                 result.failure = Reason::damaged;
@@ -129,7 +158,7 @@ namespace
             }
 
             const auto decoded = reader.framesDecodedByLastRead();
-            meter.add (channels, decoded);
+            meter.add (channels.data(), decoded);
             result.frames += decoded;
 
             if (decoded < scanBlockFrames)
@@ -149,6 +178,9 @@ namespace
         }
 
         result.peak = meter.peak();
+        result.leftPeak = meter.leftPeak();
+        result.rightPeak = meter.rightPeak();
+        result.mixPeak = meter.mixPeak();
 
         if (result.frames == 0)
             result.failure = Reason::noAudio;
@@ -176,6 +208,21 @@ std::unique_ptr<juce::AudioFormatReader> LoadedSample::createReader() const
 
     opened.reader->lengthInSamples = lengthInFrames;
     return std::move (opened.reader);
+}
+
+float LoadedSample::gainFor (ConversionOptions::MonoSource mono) const
+{
+    using MonoSource = ConversionOptions::MonoSource;
+
+    switch (mono)
+    {
+        case MonoSource::first:     return gain;
+        case MonoSource::mix:       return normalisingGain (mixPeak);
+        case MonoSource::left:      return normalisingGain (leftPeak);
+        case MonoSource::right:     return normalisingGain (rightPeak);
+    }
+
+    return gain;
 }
 
 juce::String LoadFailure::describeReason() const
@@ -241,6 +288,9 @@ LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::Fil
     sample->lengthInFrames = scanned.frames;
     sample->peak = scanned.peak;
     sample->gain = normalisingGain (scanned.peak);
+    sample->leftPeak = scanned.leftPeak;
+    sample->rightPeak = scanned.rightPeak;
+    sample->mixPeak = scanned.mixPeak;
     sample->metadata = reader.metadataValues;
     sample->derivedName = deriveSampleName (file.getFileName());
 

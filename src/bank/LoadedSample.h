@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionOptions.h"
 #include "SourceBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,6 +37,9 @@ struct LoadedSample
     juce::int64 lengthInFrames = 0; ///< what the load decoded, not what the header claims
     float peak = 0.0f;              ///< largest magnitude of the first two channels
     float gain = 1.0f;              ///< brings the peak to ModuleFormat::peakTarget
+    float leftPeak = 0.0f;          ///< largest magnitude of the first channel
+    float rightPeak = 0.0f;         ///< of the second channel; of the only one in a mono source
+    float mixPeak = 0.0f;           ///< of the mean of all channels, as the conversion mixes them
     juce::StringPairArray metadata; ///< under the keys that JUCE's WAV writer takes
     juce::String derivedName;
 
@@ -44,6 +48,12 @@ struct LoadedSample
         export writes back frame for frame and which plays at unity gain, as
         the module plays it. A file loaded on its own never has it. */
     bool exportsUnchanged = false;
+
+    /** The gain that brings what this mono source writes to
+        ModuleFormat::peakTarget: the measured peak of that very signal. The
+        first channel keeps the sample's gain, which the standard conversion
+        has always used. Silence keeps unity gain. */
+    float gainFor (ConversionOptions::MonoSource) const;
 
     /** A new reader of the loaded bytes, ending at lengthInFrames; past that
         it reads silence. Null only when it can no longer be opened. Any

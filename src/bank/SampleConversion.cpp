@@ -1,13 +1,23 @@
 #include "SampleConversion.h"
 
+#include <soxr.h>
+
 namespace Vesk
 {
 
 namespace
 {
+    using MonoSource = ConversionOptions::MonoSource;
+
     // Frames written per block: long enough that reading, resampling and
     // writing run in bulk, short enough that memory stays small and fixed.
     constexpr int outputBlockFrames = 16384;
+
+    // Frames of every channel read at a time to mix them, and source frames
+    // handed to libsoxr at a time: memory stays fixed whatever the rate and
+    // the number of channels.
+    constexpr int mixBlockFrames = 4096;
+    constexpr int soxrInputFrames = 8192;
 
     /** Source frames that can be consumed while producing numOutputFrames.
         The interpolator's position starts below 1 + ratio and moves by ratio
@@ -18,13 +28,104 @@ namespace
         return (int) std::ceil ((double) numOutputFrames * (double) ratio) + 2;
     }
 
-    /** Hands the interpolator the first channel of the reader's source, block
-        after block, and silence once the source has no more frames. */
+    /** The mono signal that the options pick out of the reader's source,
+        followed by silence once the source has no more frames. */
+    class MonoReader
+    {
+    public:
+        MonoReader (juce::AudioFormatReader& sourceReader, MonoSource monoSource)
+            : reader (sourceReader),
+              numChannels ((int) sourceReader.numChannels),
+              source (monoSource),
+              channels (source == MonoSource::mix ? numChannels : 0, source == MonoSource::mix ? mixBlockFrames : 0)
+        {
+        }
+
+        /** Returns false when the reader failed; the frames it should have
+            given are then silent. */
+        bool read (float* destination, juce::int64 startFrame, int numFrames)
+        {
+            const auto fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames,
+                                                        reader.lengthInSamples - startFrame);
+            auto ok = true;
+
+            if (fromSource > 0)
+            {
+                ok = readSource (destination, startFrame, fromSource);
+
+                if (! ok)
+                    juce::FloatVectorOperations::clear (destination, fromSource);
+            }
+
+            juce::FloatVectorOperations::clear (destination + fromSource, numFrames - fromSource);
+            return ok;
+        }
+
+    private:
+        juce::AudioFormatReader& reader;
+        const int numChannels;
+        const MonoSource source;
+        juce::AudioBuffer<float> channels;
+
+        bool readSource (float* destination, juce::int64 startFrame, int numFrames)
+        {
+            switch (source)
+            {
+                case MonoSource::first:
+                case MonoSource::left:
+                    return reader.read (&destination, 1, startFrame, numFrames);
+
+                case MonoSource::right:
+                    return readSecondChannel (destination, startFrame, numFrames);
+
+                case MonoSource::mix:
+                    return readMix (destination, startFrame, numFrames);
+            }
+
+            return false;
+        }
+
+        bool readSecondChannel (float* destination, juce::int64 startFrame, int numFrames)
+        {
+            if (numChannels < 2)
+                return reader.read (&destination, 1, startFrame, numFrames);
+
+            float* firstTwo[] = { nullptr, destination };
+            return reader.read (firstTwo, 2, startFrame, numFrames);
+        }
+
+        bool readMix (float* destination, juce::int64 startFrame, int numFrames)
+        {
+            auto ok = true;
+
+            for (int done = 0; done < numFrames; done += mixBlockFrames)
+            {
+                const auto n = juce::jmin (mixBlockFrames, numFrames - done);
+                ok = reader.read (channels.getArrayOfWritePointers(), numChannels, startFrame + done, n) && ok;
+                mixChannels (channels.getArrayOfReadPointers(), numChannels, destination + done, n);
+            }
+
+            return ok;
+        }
+    };
+
+    /** Makes the frames that are written, block after block, out of the mono source. */
+    class Resampling
+    {
+    public:
+        virtual ~Resampling() = default;
+
+        /** Fills the output with the next numFrames frames. Returns false when
+            the source could not be read; silence stands in for it then. */
+        virtual bool render (float* output, int numFrames) = 0;
+    };
+
+    /** Hands the interpolator the mono source, block after block. */
     class SourceFeed
     {
     public:
-        SourceFeed (juce::AudioFormatReader& sourceReader, int capacity)
-            : reader (sourceReader), buffer (1, capacity)
+        SourceFeed (MonoReader& monoSource, int capacity)
+            : source (monoSource), buffer (1, capacity)
         {
         }
 
@@ -39,22 +140,8 @@ namespace
             if (wanted <= 0)
                 return true;
 
-            auto* destination = buffer.getWritePointer (0, numBuffered);
-            const auto fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) wanted,
-                                                        reader.lengthInSamples - readPosition);
-            auto ok = true;
-
-            if (fromSource > 0)
-            {
-                ok = reader.read (&destination, 1, readPosition, fromSource);
-
-                if (! ok)
-                    juce::FloatVectorOperations::clear (destination, fromSource);
-
-                readPosition += fromSource;
-            }
-
-            juce::FloatVectorOperations::clear (destination + fromSource, wanted - fromSource);
+            const auto ok = source.read (buffer.getWritePointer (0, numBuffered), readPosition, wanted);
+            readPosition += wanted;
             numBuffered = numFrames;
             return ok;
         }
@@ -72,10 +159,179 @@ namespace
         }
 
     private:
-        juce::AudioFormatReader& reader;
+        MonoReader& source;
         juce::AudioBuffer<float> buffer;
         juce::int64 readPosition = 0;
         int numBuffered = 0;
+    };
+
+    /** The standard resampler: JUCE's Lagrange interpolator at the plan's
+        single-precision ratio, without a low-pass filter. */
+    class LagrangeResampling : public Resampling
+    {
+    public:
+        LagrangeResampling (MonoReader& source, float sourceFramesPerOutputFrame)
+            : ratio (sourceFramesPerOutputFrame),
+              feed (source, sourceFramesNeededFor (outputBlockFrames, sourceFramesPerOutputFrame))
+        {
+        }
+
+        bool render (float* output, int numFrames) override
+        {
+            const auto ok = feed.fillTo (sourceFramesNeededFor (numFrames, ratio));
+
+            // The feed always holds enough frames; passing its size keeps the
+            // interpolator inside them should that ever not be so.
+            const auto used = interpolator.process ((double) ratio, feed.data(), output, numFrames, feed.size(), 0);
+            feed.consume (used);
+            return ok;
+        }
+
+    private:
+        const float ratio;
+        SourceFeed feed;
+        juce::LagrangeInterpolator interpolator;
+    };
+
+    /** The high-quality resampler: libsoxr's linear-phase "very high quality"
+        filter, which keeps what lies below 20 kHz and rejects what would fold
+        back from above 22.05 kHz.
+
+        libsoxr takes its filter's delay out itself: output frame n stands for
+        source time n / 44100 s, so a sound starts on the first frame, where
+        the Lagrange path is two source frames late. What libsoxr holds back
+        at the end (soxr_delay) is pushed out by feeding it silence past the
+        source rather than by ending its input: the frames come out the same,
+        and as many as planResampling asks for. Its output does not depend on
+        how the input is cut into blocks. */
+    class SoxrResampling : public Resampling
+    {
+    public:
+        static std::unique_ptr<Resampling> create (MonoReader& source, double sourceRate)
+        {
+            soxr_error_t error = nullptr;
+            const auto io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+            const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
+            const auto runtime = soxr_runtime_spec (1);
+            Handle handle (soxr_create (sourceRate, ModuleFormat::sampleRate, 1, &error, &io, &quality, &runtime));
+
+            if (error != nullptr || handle == nullptr)
+                return {};
+
+            return std::unique_ptr<Resampling> (new SoxrResampling (source, std::move (handle)));
+        }
+
+        bool render (float* output, int numFrames) override
+        {
+            auto ok = true;
+
+            for (size_t made = 0; made < (size_t) numFrames;)
+            {
+                if (numPending == 0)
+                {
+                    ok = source.read (input.data(), readPosition, soxrInputFrames) && ok;
+                    readPosition += soxrInputFrames;
+                    firstPending = 0;
+                    numPending = soxrInputFrames;
+                }
+
+                size_t used = 0, produced = 0;
+
+                if (soxr_process (soxr.get(), input.data() + firstPending, numPending, &used,
+                                  output + made, (size_t) numFrames - made, &produced) != nullptr)
+                {
+                    juce::FloatVectorOperations::clear (output + made, numFrames - (int) made);
+                    return false;
+                }
+
+                firstPending += used;
+                numPending -= used;
+                made += produced;
+            }
+
+            return ok;
+        }
+
+    private:
+        struct Deleter
+        {
+            void operator() (soxr_t s) const    { soxr_delete (s); }
+        };
+
+        using Handle = std::unique_ptr<std::remove_pointer_t<soxr_t>, Deleter>;
+
+        SoxrResampling (MonoReader& monoSource, Handle handle)
+            : source (monoSource), soxr (std::move (handle)), input ((size_t) soxrInputFrames)
+        {
+        }
+
+        MonoReader& source;
+        Handle soxr;
+        std::vector<float> input;
+        juce::int64 readPosition = 0;
+        size_t firstPending = 0, numPending = 0;
+    };
+
+    std::unique_ptr<Resampling> createResampling (ConversionOptions::Resampler resampler, MonoReader& source,
+                                                  double sourceRate, const ResamplingPlan& plan)
+    {
+        if (resampler == ConversionOptions::Resampler::highQuality)
+            return SoxrResampling::create (source, sourceRate);
+
+        return std::make_unique<LagrangeResampling> (source, plan.ratio);
+    }
+
+    /** Turns blocks of float frames into 16-bit samples and writes them. */
+    class Quantiser
+    {
+    public:
+        Quantiser (juce::AudioFormatWriter& writerToUse, const ConversionOptions& options)
+            : writer (writerToUse),
+              byJucesWriter (options.isStandard()),
+              dithered (options.dither == ConversionOptions::Dither::tpdf),
+              noise ((juce::int64) options.ditherSeed),
+              steps (byJucesWriter ? 0 : outputBlockFrames)
+        {
+        }
+
+        bool write (const juce::AudioBuffer<float>& block, int numFrames)
+        {
+            if (byJucesWriter)
+                return writer.writeFromAudioSampleBuffer (block, 0, numFrames);
+
+            const auto* frames = block.getReadPointer (0);
+
+            for (int i = 0; i < numFrames; ++i)
+                steps[(size_t) i] = toLeftJustified (nearestStep (frames[i] * stepsPerUnit + (dithered ? nextDither() : 0.0f)));
+
+            const int* channels[] = { steps.data(), nullptr };
+            return writer.write (channels, numFrames);
+        }
+
+    private:
+        static constexpr float stepsPerUnit = 32768.0f;
+
+        juce::AudioFormatWriter& writer;
+        const bool byJucesWriter, dithered;
+        juce::Random noise;
+        std::vector<int> steps;
+
+        /** Triangular between -1 and +1 step: the difference of two uniform values. */
+        float nextDither()
+        {
+            return noise.nextFloat() - noise.nextFloat();
+        }
+
+        static int nearestStep (float value)
+        {
+            return (int) juce::jlimit (-32768.0f, 32767.0f, std::floor (value + 0.5f));
+        }
+
+        /** The writer takes 32-bit integers and keeps their top 16 bits. */
+        static int toLeftJustified (int step)
+        {
+            return step * 65536;
+        }
     };
 
     bool hasFailed (juce::OutputStream& stream)
@@ -84,7 +340,6 @@ namespace
         return file != nullptr && file->getStatus().failed();
     }
 
-    /** A new, empty file at target; null when it cannot be made. */
     std::unique_ptr<juce::OutputStream> createTargetStream (const juce::File& target)
     {
         // A stream opened on an existing file would append to it.
@@ -94,7 +349,8 @@ namespace
         return std::unique_ptr<juce::OutputStream> (target.createOutputStream());
     }
 
-    /** Writes a module sample file into a stream, which it deletes when done. */
+    /** A module sample file being written: JUCE's WAV writer, mono, 16-bit,
+        44100 Hz, with the metadata, over the stream. */
     class ModuleFileWriter
     {
     public:
@@ -142,39 +398,39 @@ ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
 }
 
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
-                        const juce::StringPairArray& metadata, const juce::File& target)
+                        const juce::StringPairArray& metadata, const juce::File& target,
+                        const ConversionOptions& options)
 {
-    return writeModuleSample (reader, sourceRate, gain, metadata, createTargetStream (target));
+    return writeModuleSample (reader, sourceRate, gain, metadata, createTargetStream (target), options);
 }
 
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
-                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream)
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
+                        const ConversionOptions& options)
 {
+    const auto plan = planResampling (reader.lengthInSamples, sourceRate);
+    MonoReader source (reader, options.mono);
+    const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
+
+    if (resampling == nullptr)
+        return false;
+
     ModuleFileWriter file (std::move (stream), metadata);
 
     if (! file.isOpen())
         return false;
 
-    const auto plan = planResampling (reader.lengthInSamples, sourceRate);
-    SourceFeed feed (reader, sourceFramesNeededFor (outputBlockFrames, plan.ratio));
+    Quantiser quantiser (file.frames(), options);
     juce::AudioBuffer<float> block (1, outputBlockFrames);
-    juce::LagrangeInterpolator interpolator;
     auto ok = true;
 
     for (juce::int64 written = 0; written < plan.numOutputFrames;)
     {
         const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, plan.numOutputFrames - written);
 
-        ok = feed.fillTo (sourceFramesNeededFor (numFrames, plan.ratio)) && ok;
-
-        // The feed always holds enough frames; passing its size keeps the
-        // interpolator inside them should that ever not be so.
-        const auto used = interpolator.process ((double) plan.ratio, feed.data(), block.getWritePointer (0),
-                                                numFrames, feed.size(), 0);
-        feed.consume (used);
-
+        ok = resampling->render (block.getWritePointer (0), numFrames) && ok;
         block.applyGain (0, 0, numFrames, gain);
-        ok = file.frames().writeFromAudioSampleBuffer (block, 0, numFrames) && ok;
+        ok = quantiser.write (block, numFrames) && ok;
         written += numFrames;
     }
 
@@ -207,6 +463,17 @@ bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairAr
     }
 
     return file.close() && ok;
+}
+
+void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames)
+{
+    jassert (numChannels > 0);
+    juce::FloatVectorOperations::copy (mono, channels[0], numFrames);
+
+    for (int c = 1; c < numChannels; ++c)
+        juce::FloatVectorOperations::add (mono, channels[c], numFrames);
+
+    juce::FloatVectorOperations::multiply (mono, 1.0f / (float) numChannels, numFrames);
 }
 
 } // namespace Vesk

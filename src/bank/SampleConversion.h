@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionOptions.h"
 #include "ModuleFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -20,26 +21,46 @@ struct ResamplingPlan
 /** The plan for a source of this many frames at this rate (in Hz, above zero). */
 ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate);
 
-/** Writes the first channel of the reader's whole source as a module sample:
-    resampled from sourceRate to 44100 Hz by a Lagrange interpolator (two source
-    frames of latency), multiplied by gain, 1 channel of 16-bit integer PCM in a
-    WAV file that carries the given metadata. An existing target is replaced.
+/** Writes the reader's whole source as a module sample: 1 channel of 16-bit
+    integer PCM at 44100 Hz in a WAV file that carries the given metadata. An
+    existing target is replaced.
+
+    The options pick what is written; their defaults are the standard
+    conversion, byte for byte as the module's files have always been made:
+    - mono: the first channel (or the second, or the mean of all channels);
+    - resampler: from sourceRate to 44100 Hz by a Lagrange interpolator (two
+      source frames of latency), or by libsoxr's band-limited "very high
+      quality" resampler (no latency);
+    - the written frames are multiplied by gain;
+    - dither: none, or triangular noise of ±1 LSB from a generator seeded by
+      the options' ditherSeed. The standard conversion leaves the 16-bit
+      quantisation to JUCE's WAV writer, which truncates toward minus
+      infinity; every other conversion rounds to the nearest step.
+    Either resampler writes planResampling's number of frames, and hears
+    silence past the source's last frame.
 
     The sample is converted block by block, so memory stays the same however
-    long it is; the interpolator is fed silence past the source's last frame.
+    long it is.
 
-    Returns false when the target could not be opened, no writer could be made,
-    or a read or a write failed; the target may then hold an incomplete file.
+    Returns false when the target could not be opened, no writer or resampler
+    could be made, or a read or a write failed; the target may then hold an
+    incomplete file.
 
     Runs on the calling thread and reads the reader from its first frame: no
     other thread may use the reader meanwhile.
 */
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
-                        const juce::StringPairArray& metadata, const juce::File& target);
+                        const juce::StringPairArray& metadata, const juce::File& target,
+                        const ConversionOptions& options = {});
 
 /** The same conversion into a stream, which is deleted when done. */
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
-                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream);
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
+                        const ConversionOptions& options = {});
+
+/** The mean of the channels, frame by frame: the mono signal that the mix
+    source writes, and whose peak loading measures. */
+void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames);
 
 /** Writes a source that is already a module sample (mono 16-bit integer PCM
     at 44100 Hz) as a module sample file whose frames are the source's,

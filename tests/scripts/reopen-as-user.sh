@@ -81,13 +81,6 @@ drag_in_window() {
     xdotool mouseup 1
 }
 
-right_click_at() {
-    local origin
-    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-    xdotool mousemove --sync $((origin[0] + $1)) $((origin[1] + $2))
-    sleep 0.3
-    xdotool click 3
-}
 
 # choose_menu_item N: clicks the Nth item of the popup menu that is showing
 # (a window of its own, the only one besides the editor's).
@@ -180,7 +173,7 @@ same_name_field "$work/filled.png" 1 "$work/swapped.png" 2 || fail "slot 1's sam
 same_name_field "$work/filled.png" 2 "$work/swapped.png" 1 || fail "slot 2's sample did not move to slot 1"
 xdotool key ctrl+z
 
-right_click_at 400 540
+click_at "$WINDOW_ID" 400 540 3
 choose_menu_item 2
 screenshot_when_steady "$WINDOW_ID" "$work/cleared.png" || fail "the window did not settle after clearing"
 (( $(waveform_pixels "$work/cleared.png" 8) == 0 )) || fail "slot 8 still shows a waveform after Clear"

@@ -6,9 +6,11 @@
 APP_TITLE="Vesk Tolva Bank Maker"
 
 # start_app APP LOG: starts the application in the background; sets APP_PID.
+# Its settings file lives in "settings" beside the log, so that a test neither
+# reads nor changes the user's own.
 start_app() {
     "$X11_WM" intern-atoms
-    "$1" >"$2" 2>&1 &
+    XDG_CONFIG_HOME="$(cd "$(dirname "$2")" && pwd)/settings" "$1" >"$2" 2>&1 &
     APP_PID=$!
 }
 
@@ -49,16 +51,16 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
 }
 
-# click_at WINDOW X Y: clicks at a point given in the window's client
+# click_at WINDOW X Y [BUTTON]: clicks at a point given in the window's client
 # coordinates, as a hand does: the pointer rests on the spot first, since a
 # press that arrives with the pointer's first motion over a window can be taken
-# for a mere entry and lost.
+# for a mere entry and lost. BUTTON 3 is the right one; 1 by default.
 click_at() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
     xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
     sleep 0.3
-    xdotool click 1
+    xdotool click "${4:-1}"
     sleep 0.2
 }
 
