@@ -173,12 +173,13 @@ namespace
 
         /** Expects that what tolva wrote in its folder is, file for file and
             byte for byte, what the core's export writes in a folder of its own. */
-        void expectCoresExport (const juce::File& written, const std::vector<Vesk::Bank>& banks)
+        void expectCoresExport (const juce::File& written, const std::vector<Vesk::Bank>& banks,
+                                const Vesk::ConversionOptions& options = {})
         {
             const auto expected = temp.getChildFile ("core export").getNonexistentSibling();
 
             for (const auto& bank : banks)
-                ASSERT_TRUE (Vesk::exportBank (bank, expected).wasOk());
+                ASSERT_TRUE (Vesk::exportBank (bank, expected, {}, options).wasOk());
 
             EXPECT_EQ (TestFixtures::relativePaths (written), TestFixtures::relativePaths (expected));
             EXPECT_TRUE (snapshot (written) == snapshot (expected));
@@ -248,6 +249,23 @@ TEST_F (TolvaCommand, ExportsWhatTheCoreExportsOfTheSameBank)
         withGaps.channel (3).name = "Clap";
         withGaps.channel (6).name = "x y";
         expectCoresExport (card, { earlier, withGaps });
+    }
+
+    {
+        SCOPED_TRACE ("the conversion options, named as the window's menu names them");
+        const auto card = temp.getChildFile ("converted");
+        ASSERT_TRUE (card.createDirectory().wasOk());
+
+        const auto run = tolva ({ "export", "--resampler", "high-quality", "--mono=mix", "--dither", "tpdf",
+                                  "--out", card.getFullPathName(), paths[0], paths[3], paths[4] },
+                                temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 0) << run.err;
+        Vesk::ConversionOptions options;
+        options.resampler = Vesk::ConversionOptions::Resampler::highQuality;
+        options.mono = Vesk::ConversionOptions::MonoSource::mix;
+        options.dither = Vesk::ConversionOptions::Dither::tpdf;
+        expectCoresExport (card, { bankOf ({ files[0], files[3], files[4] }) }, options);
     }
 }
 
@@ -372,6 +390,9 @@ TEST_F (TolvaCommand, FailuresExitWithTheirStatusAndMessageAndWriteNothing)
           "tolva: sample name 'kickdrum1' is longer than 8 characters\nTry 'tolva export --help' for more information.\n" },
         { "a file whose name gives no sample name", { "export", "notes" }, User::same, 2,
           "tolva: no sample name comes from the file name 'notes'; give one with --sample-name 1=NAME\n"
+          "Try 'tolva export --help' for more information.\n" },
+        { "a conversion choice that does not exist", { "export", "--mono", "centre", "kick.wav" }, User::same, 2,
+          "tolva: --mono takes first, mix, left or right, not 'centre'\n"
           "Try 'tolva export --help' for more information.\n" },
         { "no command", {}, User::same, 2,
           "tolva: missing command\nTry 'tolva --help' for more information.\n" },

@@ -24,6 +24,9 @@ namespace
         { "--sample-name", true, true },
         { "--from", true },
         { "--batch", true },
+        { "--resampler", true },
+        { "--mono", true },
+        { "--dither", true },
         { "--help" }
     };
 
@@ -54,6 +57,37 @@ namespace
     };
 
     //==============================================================================
+    /** The choice an option names, as the window's conversion menu names it;
+        a name the choice does not have is a usage error that lists the names. */
+    template <typename Choice>
+    Choice parseChoice (const ParsedArguments& parsed, const juce::String& option, Choice defaultChoice)
+    {
+        if (! parsed.has (option))
+            return defaultChoice;
+
+        const auto value = parsed.valueOf (option);
+
+        if (const auto choice = choiceNamed<Choice> (value))
+            return *choice;
+
+        juce::StringArray names;
+
+        for (const auto choice : allChoices<Choice>())
+            names.add (nameOf (choice));
+
+        usage (option + " takes " + names.joinIntoString (", ", 0, names.size() - 1) + " or " + names[names.size() - 1]
+               + ", not " + quoted (value));
+    }
+
+    ConversionOptions parseConversionOptions (const ParsedArguments& parsed)
+    {
+        ConversionOptions options;
+        options.resampler = parseChoice (parsed, "--resampler", options.resampler);
+        options.mono = parseChoice (parsed, "--mono", options.mono);
+        options.dither = parseChoice (parsed, "--dither", options.dither);
+        return options;
+    }
+
     int parseBankNumber (const juce::String& text)
     {
         const auto withoutZeros = text.trimCharactersAtStart ("0");
@@ -335,8 +369,8 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const juce::String& outPath, Console& consoleToUse)
-            : shownOut (outPath), location (absoluteFile (outPath)), console (consoleToUse)
+        BankWriter (const juce::String& outPath, const ConversionOptions& conversionOptions, Console& consoleToUse)
+            : shownOut (outPath), location (absoluteFile (outPath)), conversion (conversionOptions), console (consoleToUse)
         {
         }
 
@@ -347,7 +381,7 @@ namespace
             const auto result = exportBank (bank, location, [this, &folderName] (int done, int total)
             {
                 console.progress (folderName + ": " + juce::String (done) + " of " + juce::String (total) + " samples converted");
-            });
+            }, conversion);
 
             const auto reason = describeExportStatus (result.status);
 
@@ -395,6 +429,7 @@ namespace
     private:
         const juce::String shownOut;
         const juce::File location;
+        const ConversionOptions conversion;
         Console& console;
         juce::StringArray written, notWritten;
 
@@ -415,6 +450,7 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
         return success;
     }
 
+    const auto conversion = parseConversionOptions (parsed);
     auto plans = planBanks (parsed);
 
     for (const auto& plan : plans)
@@ -428,7 +464,7 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     if (! haveLegalSampleNames (*banks, console))
         return failure;
 
-    BankWriter writer (parsed.has ("--out") ? parsed.valueOf ("--out") : juce::String ("."), console);
+    BankWriter writer (parsed.has ("--out") ? parsed.valueOf ("--out") : juce::String ("."), conversion, console);
 
     for (const auto& bank : *banks)
         if (! writer.write (bank))

@@ -41,6 +41,14 @@ channel empty, as it was in an earlier export.
   --batch PARENT          write one bank from each folder in PARENT, in name
                           order, numbered from N upwards and named after the
                           folder (its first 8 characters)
+  --resampler standard|high-quality
+                          the module's standard resampling (default), or a
+                          band-limited one that folds nothing back
+  --mono first|mix|left|right
+                          the channel written: the first one (default), the
+                          mean of all channels, the left or the right one
+  --dither none|tpdf      triangular dither before the 16-bit quantisation
+                          (default none)
   --help                  display this help and exit
 
 A file that cannot be loaded stops the export before anything is written.
