@@ -8,19 +8,12 @@
 # Usage: bench/conversion.sh [RUNS]   (default 3 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 
 runs=${1:-3}
-build=build/bench
-data=$build/data/conversion
-
-scripts/install-deps.sh --with-tests
-
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target tolva_conversion_bench -j 2 >/dev/null
-bench=$build/bench/tolva_conversion_bench
-
+build_bench tolva_conversion_bench
+bench=$bench_build/bench/tolva_conversion_bench
+data=$bench_data/conversion
 mkdir -p "$data/in" "$data/out"
 
 # Tones at half of full scale, undithered; the 30 kHz one fades in and out
@@ -28,28 +21,15 @@ mkdir -p "$data/in" "$data/out"
 [[ -f "$data/in/30k.wav" ]] || sox -R -D -r 96000 -n -b 24 -c 1 "$data/in/30k.wav" synth 0.5 sine 30000 fade h 0.01 0.5 0.01 vol 0.5
 [[ -f "$data/in/1k.wav" ]] || sox -R -D -r 96000 -n -b 24 -c 1 "$data/in/1k.wav" synth 2 sine 1000 vol 0.5
 
-# A tone on the left and noise on the right, a different tone in each file.
-inputs=()
-for i in 1 2 3 4 5 6 7 8; do
-    file="$data/in/slot$i.wav"
-    [[ -f "$file" ]] || sox -R -r 96000 -n -b 24 -c 2 "$file" synth 60 sine $((110 * i)) pinknoise vol 0.5
-    inputs+=("$file")
-done
+make_bank_inputs
 
 "$bench" figures "$data/in/30k.wav" "$data/in/1k.wav" "$data/out"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# peak_kib COMMAND...: largest resident set of the command
-peak_kib() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-}
 
 # The two alternate, so that a busy machine weighs on both alike.
 standard_times=() high_quality_times=()
 for ((r = 0; r < runs; r++)); do
-    standard_times+=("$("$bench" export standard "$data/out" "${inputs[@]}")")
-    high_quality_times+=("$("$bench" export high-quality "$data/out" "${inputs[@]}")")
+    standard_times+=("$("$bench" export standard "$data/out" "${BANK_INPUTS[@]}")")
+    high_quality_times+=("$("$bench" export high-quality "$data/out" "${BANK_INPUTS[@]}")")
 done
 
 standard=$(printf '%s\n' "${standard_times[@]}" | median)
@@ -60,5 +40,5 @@ printf '  standard:      %.3f s\n' "$standard"
 printf '  high-quality:  %.3f s\n' "$high_quality"
 awk -v h="$high_quality" -v s="$standard" 'BEGIN { printf "  high-quality / standard: %.3f\n", h / s }'
 echo "peak memory of loading and exporting the bank (max resident set):"
-echo "  standard:      $(peak_kib "$bench" export standard "$data/out" "${inputs[@]}") KiB"
-echo "  high-quality:  $(peak_kib "$bench" export high-quality "$data/out" "${inputs[@]}") KiB"
+echo "  standard:      $(peak_kib "$bench" export standard "$data/out" "${BANK_INPUTS[@]}") KiB"
+echo "  high-quality:  $(peak_kib "$bench" export high-quality "$data/out" "${BANK_INPUTS[@]}") KiB"

@@ -12,68 +12,31 @@
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 
 runs=${1:-5}
-build=build/bench
-data=$build/data
-
-scripts/install-deps.sh --with-tests
-
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" --target tolva_export_bench tolva_roundtrip_bench VeskTolvaBankMaker x11_wm >/dev/null
+build_bench tolva_export_bench tolva_roundtrip_bench VeskTolvaBankMaker x11_wm
+build=$bench_build
+data=$bench_data
 bench=$build/bench/tolva_export_bench
 roundtrip_bench=$build/bench/tolva_roundtrip_bench
 app="$build/VeskTolvaBankMaker_artefacts/Release/Vesk Tolva Bank Maker"
 
-mkdir -p "$data/in" "$data/export" "$data/sox"
-
-# make_input FILE SECONDS SEED [BITS]: 96 kHz stereo, a tone on the left and
-# noise on the right, a different tone in each file.
-make_input() {
-    [[ -f "$1" ]] || sox -R -n -r 96000 -b "${4:-24}" -c 2 "$1" synth "$2" sine $((110 * $3)) pinknoise vol 0.5
-}
-
-inputs=()
-for i in 1 2 3 4 5 6 7 8; do
-    make_input "$data/in/slot$i.wav" 60 "$i"
-    inputs+=("$data/in/slot$i.wav")
-done
+make_bank_inputs
+inputs=("${BANK_INPUTS[@]}")
 make_input "$data/in/short.wav" 10 9
 make_input "$data/in/long.wav" 600 10
 make_input "$data/in/hour.wav" 3600 11 16
+mkdir -p "$data/export"
 
 # export_seconds [--serial]: the export alone, as the tool times it.
 export_seconds() { "$bench" "$@" "$data/export" "${inputs[@]}" | awk '/export seconds/ { print $3 }'; }
-
-sox_bank() {
-    for f in "${inputs[@]}"; do
-        sox "$f" -b 16 -r 44100 "$data/sox/$(basename "$f")" remix 1
-    done
-}
-
-# seconds COMMAND...: wall time of one run
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@"
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
-}
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# peak_kib COMMAND...: largest resident set of the command and its children
-peak_kib() {
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
-}
 
 parallel_times=() serial_times=() sox_times=()
 for ((r = 0; r < runs; r++)); do
     parallel_times+=("$(export_seconds)")
     serial_times+=("$(export_seconds --serial)")
-    sox_times+=("$(seconds sox_bank)")
+    sox_times+=("$(seconds sox_bank "$data/sox")")
 done
 
 parallel=$(printf '%s\n' "${parallel_times[@]}" | median)
@@ -88,11 +51,10 @@ printf '  export, serial:   %.3f s   (%.3f of sox, sox / export %.2f)\n' "$seria
 printf '  sox:              %.3f s\n' "$sox_median"
 awk -v p="$parallel" -v s="$serial" 'BEGIN { printf "  serial / parallel: %.2f\n", s / p }'
 
-inputs_list="${inputs[*]}"
 echo "peak memory (max resident set):"
 echo "  export, whole bank, parallel: $(peak_kib "$bench" "$data/export" "${inputs[@]}") KiB"
 echo "  export, whole bank, serial:   $(peak_kib "$bench" --serial "$data/export" "${inputs[@]}") KiB"
-echo "  sox, whole bank:              $(peak_kib bash -c "for f in $inputs_list; do sox \"\$f\" -b 16 -r 44100 $data/sox/out.wav remix 1; done") KiB"
+echo "  sox, whole bank:              $(peak_kib bash -c "source bench/lib.sh; BANK_INPUTS=(${inputs[*]}); sox_bank $data/sox") KiB"
 echo "  export, one 10 s sample:      $(peak_kib "$bench" "$data/export" "$data/in/short.wav") KiB"
 echo "  export, one 10 min sample:    $(peak_kib "$bench" "$data/export" "$data/in/long.wav") KiB"
 
@@ -105,6 +67,15 @@ echo "reopened bank, 8 x 60 s module samples (one run after a warm-up; each expo
 "$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip"
 echo "  peak memory, open and both exports: $(peak_kib "$roundtrip_bench" "$data/card/Bank 1" "$data/roundtrip") KiB"
 
+# The window's files, each set alone in a folder for the open dialog (hard
+# links: the data is not copied). The eight samples are the 10-minute file.
+rm -rf "$data/window"
+mkdir -p "$data/window/hour" "$data/window/eight"
+ln "$data/in/hour.wav" "$data/window/hour/"
+for i in 1 2 3 4 5 6 7 8; do
+    ln "$data/in/long.wav" "$data/window/eight/ten$i.wav"
+done
+
 echo "the window (release build, under Xvfb):"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window.sh "$app" "$build/tests/tools/x11_wm" \
-    "$PWD/$data/in/hour.wav" "$PWD/$data/in/long.wav" "$PWD/$build/window"
+    "$PWD/$data/window/hour" "$PWD/$data/window/eight" "$PWD/$build/window"

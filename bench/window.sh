@@ -3,30 +3,25 @@
 # loading a long file (time until its waveform shows, and the longest stall of
 # the message thread meanwhile, from the application's benchmark log), then
 # its idle CPU use over 10 s and its resident memory, with no slot loaded and
-# with the same 10-minute file loaded into all eight slots.
-# Usage (under xvfb-run): bench/window.sh APP X11_WM HOUR_FILE TEN_MINUTE_FILE WORK_DIR
+# with eight 10-minute samples loaded. Files are chosen in the open dialog:
+# the long file alone in its folder, the eight samples all of a folder.
+# Usage (under xvfb-run): bench/window.sh APP X11_WM HOUR_FOLDER EIGHT_SAMPLES_FOLDER WORK_DIR
 set -euo pipefail
 
-app=$1 X11_WM=$2 hour_file=$3 ten_minute_file=$4 work=$5
+app=$1 X11_WM=$2 hour_folder=$3 eight_folder=$4 work=$5
 source "$(dirname "$0")/../tests/scripts/xvfb-app.sh"
 mkdir -p "$work"
-
-fail() { echo "FAILED: $*" >&2; import -window root "$work/failure.png" || true; exit 1; }
 
 open_title="Select a Wave/AIF/MP3 file to play..."
 log="$work/benchmark.log"
 
-# slot_open_button N: where slot N's open button is, in client coordinates.
-slot_open_button() {
-    local i=$(($1 - 1))
-    echo $(( (i % 2 == 0 ? 8 : 270) + 229 )) $((8 + (i / 2) * 162 + 129))
-}
+slot1_open=(237 137)
 
-# load_into_slot N FILE
-load_into_slot() {
-    # shellcheck disable=SC2046
-    open_dialog $(slot_open_button "$1") "$open_title"
-    choose_in_dialog "$open_title" "$2"
+# load_from_folder FOLDER COUNT: chooses the first COUNT files of the folder in
+# slot 1's open dialog; they fill slot 1 and the slots after it.
+load_from_folder() {
+    open_dialog "${slot1_open[@]}" "$open_title"
+    choose_files_in_dialog "$open_title" "$1/" 1 "$2"
 }
 
 # wait_for_events EVENT COUNT SECONDS: until the log holds COUNT lines of the event.
@@ -59,7 +54,7 @@ sleep 3
 
 echo "  idle, no slot loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
 
-load_into_slot 1 "$hour_file"
+load_from_folder "$hour_folder" 1
 wait_for_events "waveform complete" 1 600
 
 awk '
@@ -72,9 +67,7 @@ awk '
         printf "  longest stall of the message thread meanwhile: %.1f ms (ticks due every 10 ms)\n", stall
     }' name="60-minute 96 kHz stereo file" "$log"
 
-for slot in 1 2 3 4 5 6 7 8; do
-    load_into_slot "$slot" "$ten_minute_file"
-done
+load_from_folder "$eight_folder" 8
 wait_for_events "waveform complete" 9 600
 sleep 3
 

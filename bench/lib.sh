@@ -1,0 +1,59 @@
+# Shell functions that the benchmark scripts share. Source it from a script
+# that runs in the repository's top folder.
+
+bench_build=build/bench
+bench_data=$bench_build/data
+
+# build_bench TARGET...: installs what the benchmarks need and builds the
+# targets in a release build of their own.
+build_bench() {
+    scripts/install-deps.sh --with-tests
+
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+    cmake --build "$bench_build" --target "$@" >/dev/null
+}
+
+# make_input FILE SECONDS SEED [BITS]: 96 kHz stereo, a tone on the left and
+# noise on the right, a different tone for each seed; made once.
+make_input() {
+    mkdir -p "$(dirname "$1")"
+    [[ -f "$1" ]] || sox -R -r 96000 -n -b "${4:-24}" -c 2 "$1" synth "$2" sine $((110 * $3)) pinknoise vol 0.5
+}
+
+# make_bank_inputs: the whole bank that every benchmark converts, eight
+# 60-second 96 kHz 24-bit stereo files; sets BANK_INPUTS.
+make_bank_inputs() {
+    BANK_INPUTS=()
+    local i
+    for i in 1 2 3 4 5 6 7 8; do
+        make_input "$bench_data/in/slot$i.wav" 60 "$i"
+        BANK_INPUTS+=("$bench_data/in/slot$i.wav")
+    done
+}
+
+# sox_bank OUT_DIR: sox doing the eight conversions of the bank, one after another.
+sox_bank() {
+    mkdir -p "$1"
+    local f
+    for f in "${BANK_INPUTS[@]}"; do
+        sox "$f" -b 16 -r 44100 "$1/$(basename "$f")" remix 1
+    done
+}
+
+# seconds COMMAND...: wall time of one run
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@"
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# peak_kib COMMAND...: largest resident set of the command and its children
+peak_kib() {
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
