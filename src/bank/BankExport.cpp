@@ -170,8 +170,12 @@ namespace
                     pool.addJob ([&, i]
                     {
                         const auto channel = (juce::uint32) i + 1;
-                        const auto ok = writeSampleFile (*bank.slots[i].sample, temporaries[i]->getFile(),
-                                                         options.withDitherSeed (channel));
+                        const auto& converted = temporaries[i]->getFile();
+
+                        // Each conversion hands its data to the device on its own thread;
+                        // moved into place, the file then has nothing left to flush.
+                        const auto ok = writeSampleFile (*bank.slots[i].sample, converted, options.withDitherSeed (channel))
+                                        && Vesk::syncToDevice (converted);
                         const std::lock_guard<std::mutex> lock (mutex);
                         succeeded[i] = ok;
                         ++numFinished;
