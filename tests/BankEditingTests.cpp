@@ -7,6 +7,7 @@
 #include "EditorTestHelpers.h"
 #include "LabelEditing.h"
 #include "TestFixtures.h"
+#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,6 @@ using EditorTestHelpers::waitUntilIdle;
 
 namespace
 {
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     juce::Image render (juce::Component& component)
     {
         return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
@@ -142,7 +123,7 @@ TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsIt
     for (int channel = 1; channel <= 8; ++channel)
     {
         const auto path = juce::String (channel) + "/smp" + juce::String (channel) + ".wav";
-        EXPECT_TRUE (bytesOf (elsewhere.getChildFile ("Bank 12/" + path)) == bytesOf (bankFolder.getChildFile (path))) << path;
+        EXPECT_TRUE (TestFixtures::bytesOf (elsewhere.getChildFile ("Bank 12/" + path)) == TestFixtures::bytesOf (bankFolder.getChildFile (path))) << path;
     }
 }
 
@@ -317,7 +298,7 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
     EXPECT_EQ (nameColourIn (6), TolvaColours::light_text);
     EXPECT_EQ (nameIn (1), "Chan 2");
     EXPECT_EQ (nameColourIn (1), TolvaColours::border);
-    EXPECT_TRUE (samePixels (render (slot (1)), render (startUp.slots[1])));
+    EXPECT_TRUE (ImageChecks::samePixels (render (slot (1)), render (startUp.slots[1])));
 }
 
 TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
@@ -362,8 +343,8 @@ TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
     EXPECT_FALSE (slot (2).playButton.isEnabled());
     EXPECT_EQ (nameIn (2), "Chan 3");
     EXPECT_EQ (nameColourIn (2), TolvaColours::border);
-    EXPECT_TRUE (samePixels (render (slot (2)), render (startUp.slots[2])));
-    EXPECT_TRUE (samePixels (render (editor), render (startUp)));
+    EXPECT_TRUE (ImageChecks::samePixels (render (slot (2)), render (startUp.slots[2])));
+    EXPECT_TRUE (ImageChecks::samePixels (render (editor), render (startUp)));
 }
 
 TEST_F (BankEditing, TheSlotMenuOffersWhatTheSlotCanDo)
@@ -445,7 +426,7 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
     }
 
     EXPECT_FALSE (editor.history.canUndo());
-    EXPECT_TRUE (samePixels (render (editor), startImage));
+    EXPECT_TRUE (ImageChecks::samePixels (render (editor), startImage));
 
     for (size_t i = 1; i < states.size(); ++i)
     {

@@ -14,13 +14,6 @@ using TestFixtures::ScopedTempFolder;
 
 namespace
 {
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes;
-    }
-
     /** Loops, a unity note, cue points, a broadcast description and a title:
         every kind of chunk that an export carries. */
     juce::StringPairArray everyKindOfMetadata()
@@ -162,10 +155,10 @@ TEST_F (BankRoundTrip, FiveExportsOfTheReopenedBankKeepEveryFileByteForByte)
             const auto original = sampleFileIn (first, channel);
             const auto written = sampleFileIn (next, channel);
             EXPECT_EQ (written.getFileName(), original.getFileName());
-            EXPECT_TRUE (bytesOf (written) == bytesOf (original));
+            EXPECT_TRUE (TestFixtures::bytesOf (written) == TestFixtures::bytesOf (original));
         }
 
-        EXPECT_TRUE (bytesOf (Vesk::BankLayout::infoFile (next)) == bytesOf (Vesk::BankLayout::infoFile (first)));
+        EXPECT_TRUE (TestFixtures::bytesOf (Vesk::BankLayout::infoFile (next)) == TestFixtures::bytesOf (Vesk::BankLayout::infoFile (first)));
         previous = next;
     }
 }
@@ -185,7 +178,7 @@ TEST_F (BankRoundTrip, AReopenedSampleBelowThePeakTargetKeepsItsLevel)
     EXPECT_EQ (sample.gain, 1.0f) << "the preview plays it as the module does";
 
     const auto again = exportTo (reopened, "again");
-    EXPECT_TRUE (bytesOf (sampleFileIn (again, channel)) == bytesOf (exported));
+    EXPECT_TRUE (TestFixtures::bytesOf (sampleFileIn (again, channel)) == TestFixtures::bytesOf (exported));
 }
 
 TEST_F (BankRoundTrip, AnEditedSlotIsConvertedWhileTheOthersStayIdentical)
@@ -205,10 +198,10 @@ TEST_F (BankRoundTrip, AnEditedSlotIsConvertedWhileTheOthersStayIdentical)
 
     const auto converted = temp.getChildFile ("converted.wav");
     ASSERT_TRUE (Vesk::writeSampleFile (*loaded.sample, converted));
-    EXPECT_TRUE (bytesOf (next.getChildFile ("3/newkick.wav")) == bytesOf (converted));
+    EXPECT_TRUE (TestFixtures::bytesOf (next.getChildFile ("3/newkick.wav")) == TestFixtures::bytesOf (converted));
 
     for (int channel : { 1, 2, 4, 5, 6, 7, 8 })
-        EXPECT_TRUE (bytesOf (sampleFileIn (next, channel)) == bytesOf (sampleFileIn (first, channel))) << "channel " << channel;
+        EXPECT_TRUE (TestFixtures::bytesOf (sampleFileIn (next, channel)) == TestFixtures::bytesOf (sampleFileIn (first, channel))) << "channel " << channel;
 }
 
 TEST_F (BankRoundTrip, OnlyModuleSamplesFoundInABankKeepTheirFrames)
@@ -254,7 +247,7 @@ TEST_F (BankRoundTrip, OnlyModuleSamplesFoundInABankKeepTheirFrames)
         {
             const auto convertedAlone = temp.getChildFile ("alone.wav");
             ASSERT_TRUE (Vesk::writeSampleFile (*alone.sample, convertedAlone));
-            EXPECT_TRUE (bytesOf (exported) == bytesOf (convertedAlone)) << "converted as any load is";
+            EXPECT_TRUE (TestFixtures::bytesOf (exported) == TestFixtures::bytesOf (convertedAlone)) << "converted as any load is";
         }
     }
 }

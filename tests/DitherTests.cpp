@@ -43,13 +43,6 @@ namespace
 
         return steps;
     }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes;
-    }
 }
 
 //==============================================================================
@@ -135,12 +128,12 @@ TEST (Dither, AnExportRepeatsItsBytesAndNoTwoSlotsShareTheirNoise)
     const auto secondRun = temp.getChildFile ("second/Bank 1");
 
     for (const auto* file : { "1/quiet.wav", "2/quiet.wav" })
-        EXPECT_TRUE (bytesOf (firstRun.getChildFile (file)) == bytesOf (secondRun.getChildFile (file))) << file;
+        EXPECT_TRUE (TestFixtures::bytesOf (firstRun.getChildFile (file)) == TestFixtures::bytesOf (secondRun.getChildFile (file))) << file;
 
-    EXPECT_FALSE (bytesOf (firstRun.getChildFile ("1/quiet.wav")) == bytesOf (firstRun.getChildFile ("2/quiet.wav")));
+    EXPECT_FALSE (TestFixtures::bytesOf (firstRun.getChildFile ("1/quiet.wav")) == TestFixtures::bytesOf (firstRun.getChildFile ("2/quiet.wav")));
 
     // Each slot is the sample converted on its own with the slot's seed.
     const auto alone = temp.getChildFile ("alone.wav");
     ASSERT_TRUE (Vesk::writeSampleFile (*loaded.sample, alone, tpdf (2)));
-    EXPECT_TRUE (bytesOf (alone) == bytesOf (firstRun.getChildFile ("2/quiet.wav")));
+    EXPECT_TRUE (TestFixtures::bytesOf (alone) == TestFixtures::bytesOf (firstRun.getChildFile ("2/quiet.wav")));
 }

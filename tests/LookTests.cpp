@@ -3,6 +3,7 @@
 #include "TolvaLookAndFeel.h"
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
+#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -93,19 +94,6 @@ namespace
         return differsFrom (c, {}, 0x40);
     }
 
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     /** The 2-pixel outline that every outlined control draws 2 pixels in from its edges:
         the pixels on it halfway along each of its four sides. */
     void expectOutline (const juce::Image& image, juce::Colour colour)
@@ -189,11 +177,11 @@ TEST (BaseLook, ExportButtonHasItsFillOutlineAndCaption)
 
     // Neither hovering nor the toggle state shows.
     button.setState (juce::Button::buttonOver);
-    EXPECT_TRUE (sameImage (snapshot (button), normal));
+    EXPECT_TRUE (ImageChecks::samePixels (snapshot (button), normal));
 
     button.setState (juce::Button::buttonNormal);
     button.setToggleState (true, juce::dontSendNotification);
-    EXPECT_TRUE (sameImage (snapshot (button), normal));
+    EXPECT_TRUE (ImageChecks::samePixels (snapshot (button), normal));
 }
 
 TEST (BaseLook, DisabledButtonDrawsItsCaptionHalfTransparent)
@@ -232,7 +220,7 @@ TEST (BaseLook, DisabledButtonDrawsItsCaptionHalfTransparent)
         const auto image = snapshot (button);
         expectOutline (image, TolvaColours::border);
         EXPECT_EQ (hex (image, 10, 17), TolvaColours::background.toString());
-        EXPECT_FALSE (sameImage (image, enabled));
+        EXPECT_FALSE (ImageChecks::samePixels (image, enabled));
 
         const auto caption = furthestFrom (snapshot (bare), textArea, {});
         EXPECT_EQ (caption.getAlpha(), 0x80);
@@ -375,7 +363,7 @@ TEST (TextFieldLook, FieldsShowAnOutlineAndTheirTextTenPixelsIn)
 
         // Disabling changes nothing in how a field is drawn.
         label->setEnabled (false);
-        EXPECT_TRUE (sameImage (snapshot (*label), image));
+        EXPECT_TRUE (ImageChecks::samePixels (snapshot (*label), image));
         label->setEnabled (true);
     }
 }
@@ -412,7 +400,7 @@ TEST (TextFieldLook, OpenEditorTakesOverTheOutlineAndDrawsDarkText)
 
     // Without a window nothing can hold the keyboard focus: the editor shows its unfocused outline.
     expectOutline (open, TolvaColours::border);
-    EXPECT_FALSE (sameImage (open, closed));
+    EXPECT_FALSE (ImageChecks::samePixels (open, closed));
 
     textEditor->setText ({});
     const auto text = changedBounds (open, snapshot (label));
@@ -420,7 +408,7 @@ TEST (TextFieldLook, OpenEditorTakesOverTheOutlineAndDrawsDarkText)
     EXPECT_EQ (furthestFrom (open, text, {}).toString(), TolvaColours::dark_text.toString());
 
     label.hideEditor (true);
-    EXPECT_TRUE (sameImage (snapshot (label), closed));
+    EXPECT_TRUE (ImageChecks::samePixels (snapshot (label), closed));
 }
 
 // The focused outline needs a real window; the Xvfb appearance test clicks into a
@@ -543,8 +531,8 @@ TEST (ControlFonts, StatusLineKeepsJucesDefaultLabelFont)
     embedded.setSize (plain.getWidth(), plain.getHeight());
 
     const auto status = snapshot (editor.statusLabel);
-    EXPECT_TRUE (sameImage (status, snapshot (plain)));
-    EXPECT_FALSE (sameImage (status, snapshot (embedded)));
+    EXPECT_TRUE (ImageChecks::samePixels (status, snapshot (plain)));
+    EXPECT_FALSE (ImageChecks::samePixels (status, snapshot (embedded)));
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
+#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,6 @@ namespace
     {
         slot.setSize (254, 154);
         return slot.createComponentSnapshot (slot.getLocalBounds(), true, 1.0f);
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     bool isExactly (const juce::Image& image, int x, int y, juce::Colour colour)
@@ -185,5 +173,5 @@ TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
 
     EXPECT_EQ (slot.sample, nullptr);
     EXPECT_EQ (slot.thumbnail.getNumChannels(), 0);
-    EXPECT_TRUE (samePixels (render (slot), emptySlot));
+    EXPECT_TRUE (ImageChecks::samePixels (render (slot), emptySlot));
 }

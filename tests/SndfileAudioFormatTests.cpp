@@ -333,13 +333,6 @@ TEST (SndfileFloatData, NanAndInfinityReadAsZero)
 //==============================================================================
 namespace
 {
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
-        return bytes;
-    }
-
     std::unique_ptr<SndfileReader> openSndfile (const juce::MemoryBlock& bytes)
     {
         auto result = SndfileAudioFormat::open (std::make_unique<juce::MemoryInputStream> (bytes, true));
@@ -386,7 +379,7 @@ TEST (SndfileReads, ACutShortFileEndsWhereItsDataEnds)
         ASSERT_NE (whole, nullptr);
         const auto reference = scanToEnd (*whole);
 
-        auto bytes = bytesOf (file);
+        auto bytes = TestFixtures::bytesOf (file);
         bytes.setSize (bytes.getSize() * 6 / 10);
         auto reader = openSndfile (bytes);
         ASSERT_NE (reader, nullptr);
@@ -539,7 +532,7 @@ TEST (SndfileReads, AStreamIsReadFromWhereItStands)
 
         juce::MemoryOutputStream embedded;
         embedded.writeRepeatedByte ('x', junkBytes);
-        embedded << bytesOf (file);
+        embedded << TestFixtures::bytesOf (file);
 
         auto stream = std::make_unique<juce::MemoryInputStream> (embedded.getMemoryBlock(), true);
         stream->setPosition (junkBytes);
@@ -559,7 +552,7 @@ namespace
         ScopedTempFolder temp;
         const auto file = temp.getChildFile ("fixture" + FormatFixtures::extensionOf (format));
         writeOrFail (file, stereoTones (5000, 44100.0), 44100.0, format);
-        return bytesOf (file);
+        return TestFixtures::bytesOf (file);
     }
 
     /** The bytes with those at the offset of the first occurrence of marker, plus skip, replaced. */

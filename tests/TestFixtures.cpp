@@ -108,6 +108,13 @@ void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, d
     writeWith (aiff, file, audio, sampleRate, bitsPerSample, metadata);
 }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+    return bytes;
+}
+
 juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate)
 {
     juce::AudioFormatManager formats;

@@ -47,6 +47,9 @@ namespace TestFixtures
     void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
                     int bitsPerSample = 16, const juce::StringPairArray& metadata = {});
 
+    /** A file's whole content; an empty block, and a test failure, when it cannot be read. */
+    juce::MemoryBlock bytesOf (const juce::File& file);
+
     /** Reads a whole audio file back, all channels, as floats. */
     juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr);
 
