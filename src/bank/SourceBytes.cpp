@@ -70,12 +70,16 @@ namespace
 
         std::unique_ptr<juce::InputStream> createStream() const override
         {
-            return std::make_unique<DescriptorStream> (descriptor, size);
+            // Decoders ask for a few kilobytes at a time; one system call per
+            // 64 KiB instead keeps a whole bank's scan and export cheap.
+            return std::make_unique<juce::BufferedInputStream> (new DescriptorStream (descriptor, size), bufferSize, true);
         }
 
         juce::int64 getSize() const override    { return size; }
 
     private:
+        static constexpr int bufferSize = 1 << 16;
+
         std::shared_ptr<const int> descriptor;
         const juce::int64 size;
     };
