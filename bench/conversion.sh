@@ -28,7 +28,9 @@ make_bank_inputs
 # The two alternate, so that a busy machine weighs on both alike.
 standard_times=() high_quality_times=()
 for ((r = 0; r < runs; r++)); do
+    sync
     standard_times+=("$("$bench" export standard "$data/out" "${BANK_INPUTS[@]}")")
+    sync
     high_quality_times+=("$("$bench" export high-quality "$data/out" "${BANK_INPUTS[@]}")")
 done
 

@@ -42,9 +42,11 @@ sox_bank() {
     done
 }
 
-# seconds COMMAND...: wall time of one run
+# seconds COMMAND...: wall time of one run. What earlier runs wrote is on the
+# disk first, so that no run pays for another's writing.
 seconds() {
     local start end
+    sync
     start=$(date +%s.%N)
     "$@"
     end=$(date +%s.%N)

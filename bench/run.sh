@@ -29,8 +29,12 @@ make_input "$data/in/long.wav" 600 10
 make_input "$data/in/hour.wav" 3600 11 16
 mkdir -p "$data/export"
 
-# export_seconds [--serial]: the export alone, as the tool times it.
-export_seconds() { "$bench" "$@" "$data/export" "${inputs[@]}" | awk '/export seconds/ { print $3 }'; }
+# export_seconds [--serial]: the export alone, as the tool times it, with
+# what earlier runs wrote on the disk first (see seconds).
+export_seconds() {
+    sync
+    "$bench" "$@" "$data/export" "${inputs[@]}" | awk '/export seconds/ { print $3 }'
+}
 
 parallel_times=() serial_times=() sox_times=()
 for ((r = 0; r < runs; r++)); do
