@@ -144,7 +144,9 @@ open_dialog() {
     fail "no dialog '$3' after pressing at $1,$2"
 }
 
-# press_open_and_wait TITLE: presses the dialog's Open button; fails unless the dialog closes.
+# press_open_and_wait TITLE: presses the dialog's Open button; fails unless the
+# dialog closes. Then has the main window redrawn where the dialog was, as a
+# compositor would (see x11_wm expose).
 press_open_and_wait() {
     local size width height deadline
     size=$(client_size "$DIALOG_ID")
@@ -156,6 +158,7 @@ press_open_and_wait() {
         ((SECONDS < deadline)) || return 1
         sleep 0.2
     done
+    "$X11_WM" expose "$WINDOW_ID"
 }
 
 # choose_in_dialog TITLE PATH: types the path into the dialog's file field and

@@ -1,4 +1,4 @@
-/* Stands in for the two things a window manager does that the tests need;
+/* Stands in for the three things a window manager does that the tests need;
    Xvfb runs without one.
 
    x11_wm intern-atoms
@@ -52,14 +52,23 @@ static int closeWindow (Display* display, const char* windowId)
     return sent != 0 ? 0 : 1;
 }
 
+static int exposeWindow (Display* display, const char* windowId)
+{
+    const Window window = (Window) strtoul (windowId, NULL, 0);
+    XClearArea (display, window, 0, 0, 0, 0, True);
+    XSync (display, False);
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
     const int isIntern = argc == 2 && strcmp (argv[1], "intern-atoms") == 0;
     const int isClose = argc == 3 && strcmp (argv[1], "close") == 0;
+    const int isExpose = argc == 3 && strcmp (argv[1], "expose") == 0;
 
-    if (! isIntern && ! isClose)
+    if (! isIntern && ! isClose && ! isExpose)
     {
-        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID\n", argv[0]);
+        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID\n", argv[0]);
         return 2;
     }
 
@@ -71,7 +80,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const int result = isIntern ? internAtoms (display) : closeWindow (display, argv[2]);
+    const int result = isIntern ? internAtoms (display)
+                     : isClose  ? closeWindow (display, argv[2])
+                                : exposeWindow (display, argv[2]);
     XCloseDisplay (display);
     return result;
 }
