@@ -18,9 +18,6 @@ settings="$work/settings/Vesk Tolva Bank Maker.settings"
 # Silence on the left, a tone peaking at 0.5 on the right.
 sox -n -r 48000 -b 24 -c 2 "$work/sources/Right.wav" synth 0.5 sine 440 vol 0.5 remix 0 1
 
-slot1_open=(237 137)
-export_button=(444 693)
-
 # open_conversion_menu: right-clicks "Export" until its menu shows.
 open_conversion_menu() {
     local attempt deadline

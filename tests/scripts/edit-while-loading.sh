@@ -16,9 +16,6 @@ mkdir -p "$work/source" "$work/card"
 sox -n -r 96000 -b 16 -c 2 "$work/source/Long.wav" synth 1800 sine 100 vol 0.5
 trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true; rm -f "$work/source/Long.wav" "$work/card/Bank 1/1/Long.wav"' EXIT
 
-slot1_open=(237 137)
-bank_name=(253 693)
-export_button=(444 693)
 # A point of slot 1's play icon: border grey while the slot has no sample, dark once it has.
 slot1_play_icon=(197 129)
 BORDER=CFD7DF DARK_TEXT=1F2328

@@ -17,13 +17,6 @@ mkdir -p "$work/sources" "$work/card"
 sox -n -r 48000 -b 24 -c 2 "$work/sources/Kick.wav" synth 0.5 sine 60 vol 0.5
 sox -n -r 22050 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.3 sine 300 vol 0.4
 
-# Places in the bank editor (client coordinates, see its layout).
-slot1_open=(237 137)
-slot3_open=(237 299)
-bank_number=(88 693)
-bank_name=(253 693)
-export_button=(444 693)
-
 start_app "$app" "$work/app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60

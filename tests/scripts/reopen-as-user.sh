@@ -26,11 +26,7 @@ sox -n -r 32000 -b 16 -c 1 "$work/sources/6rim.aif"   synth 0.1 square 800 vol 0
 sox -n -r 44100 -b 32 -c 1 -e floating-point "$work/sources/7ride.wav" synth 0.5 sine 900 vol 0.6
 sox -n -r 16000 -b 8 -c 1 "$work/sources/8bass.wav"   synth 0.5 sine 40 vol 0.9
 
-# Places in the bank editor (client coordinates, see its layout).
-slot1_open=(237 137)
-bank_number=(88 693)
-bank_name=(253 693)
-export_button=(444 693)
+# A spot of the editor that takes no click (client coordinates).
 blank_spot=(266 4)
 
 # Each slot's waveform area and name field, as "WIDTHxHEIGHT+X+Y" in the window.

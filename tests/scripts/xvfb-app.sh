@@ -5,6 +5,13 @@
 
 APP_TITLE="Vesk Tolva Bank Maker"
 
+# Places in the bank editor that the tests click (client coordinates, see its layout).
+slot1_open=(237 137)
+slot3_open=(237 299)
+bank_number=(88 693)
+bank_name=(253 693)
+export_button=(444 693)
+
 # start_app APP LOG: starts the application in the background; sets APP_PID.
 # Its settings file lives in "settings" beside the log, so that a test neither
 # reads nor changes the user's own.
