@@ -26,6 +26,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
         # peak memory figures of the export benchmark
         time
+        # the threads of an application that hangs in a window test
+        gdb
         # checks of tolva's JSON, the package's desktop entry and man page
         python3 desktop-file-utils groff-base
         # the load fuzzer

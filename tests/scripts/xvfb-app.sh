@@ -111,7 +111,8 @@ wait_for_exit() {
         fi
         sleep 0.1
     done
-    echo "the application did not exit within $1 s" >&2
+    echo "the application did not exit within $1 s; where its threads stand:" >&2
+    gdb -batch -p "$APP_PID" -ex "thread apply all bt" >&2 2>&1 || true
     kill -9 "$APP_PID" 2>/dev/null || true
     return 1
 }
