@@ -31,6 +31,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/SndfileMetadata.cpp
     src/bank/Bank.h
     src/bank/Bank.cpp
+    src/bank/BankNumber.h
+    src/bank/BankNumber.cpp
     src/bank/BankLayout.h
     src/bank/BankLayout.cpp
     src/bank/DeviceSync.h

@@ -134,8 +134,10 @@ TEST_F (BankReading, TheNumberComesFromTheFolderNameAndTheNameFromTheInfoFile)
     struct Case { const char* folderName; bool withInfo; bool hasNumber; const char* number; bool hasName; };
     const Case cases[] = {
         { "Bank 5",   true,  true,  "5",  true },
-        { "Bank 07",  true,  true,  "07", true },
-        { "Bank 123", false, true,  "123", false },
+        { "Bank 07",  true,  true,  "7",  true },
+        { "Bank 07x", true,  false, "1",  true },
+        { "Bank 0",   true,  false, "1",  true },
+        { "Bank 123", true,  false, "1",  true },
         { "Kit",      true,  false, "1",  true },
         { "Bank x",   true,  false, "1",  true },
     };
@@ -191,7 +193,11 @@ TEST_F (BankReading, OnlyFoldersWithABankAreBanks)
 {
     struct Case { const char* description; const char* folder; const char* content; bool isBank; };
     const Case cases[] = {
-        { "named Bank and digits, empty",   "Bank 12",  nullptr,        true },
+        { "named Bank and a number, empty", "Bank 12",  nullptr,        true },
+        { "a number with a leading zero",   "Bank 07",  nullptr,        true },
+        { "Bank 0, empty",                  "Bank 0",   nullptr,        false },
+        { "a number past 99, empty",        "Bank 100", nullptr,        false },
+        { "Bank 00, a channel folder",      "Bank 00",  "1/",           true },
         { "any name, a channel folder",     "Kit A",    "8/",           true },
         { "any name, an info file",         "Kit B",    "info.txt",     true },
         { "no channel folder 9",            "Kit C",    "9/",           false },

@@ -114,7 +114,7 @@ namespace
         {
             const auto card = temp.getChildFile (cardName);
             EXPECT_TRUE (Vesk::exportBank (bank, card).wasOk()) << cardName;
-            return Vesk::BankLayout::bankFolder (card, bank.numberText);
+            return card.getChildFile ("Bank " + bank.numberText);
         }
 
         static Vesk::Bank reopen (const juce::File& bankFolder)

@@ -20,8 +20,9 @@ struct BankSlot
 };
 
 /** What the module reads as one bank: eight channels, a number and a name.
-    The number is kept as the text the user typed: the bank folder is named
-    after it as it stands. */
+    The number is kept as the text the user typed, which may name no bank
+    yet; parseBankNumber says which bank it names, and the export refuses a
+    text that names none. */
 struct Bank
 {
     /** A bank as the window starts: every slot empty, named "Chan 1" to "Chan 8". */

@@ -1,6 +1,7 @@
 #include "BankExport.h"
 
 #include "BankLayout.h"
+#include "BankNumber.h"
 #include "DeviceSync.h"
 #include "SampleConversion.h"
 #include "SampleName.h"
@@ -24,14 +25,14 @@ namespace
     class BankWriter
     {
     public:
-        BankWriter (const Bank& bankToWrite, const juce::File& exportLocation, const ExportProgress& progressToTell,
+        BankWriter (const Bank& bankToWrite, int bankNumber, const juce::File& exportLocation, const ExportProgress& progressToTell,
                     const ConversionOptions& conversionOptions, ExportConcurrency howManyAtOnce)
             : bank (bankToWrite),
               location (exportLocation),
               progress (progressToTell),
               options (conversionOptions),
               concurrency (howManyAtOnce),
-              bankFolder (BankLayout::bankFolder (exportLocation, bankToWrite.numberText))
+              bankFolder (BankLayout::bankFolder (exportLocation, bankNumber))
         {
         }
 
@@ -275,14 +276,17 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
                          const ConversionOptions& options, ExportConcurrency concurrency)
 {
     ExportResult result;
+    const auto number = parseBankNumber (bank.numberText);
 
-    if (! location.hasWriteAccess())
+    if (! number)
+        result.status = ExportResult::Status::badBankNumber;
+    else if (! location.hasWriteAccess())
         result.status = ExportResult::Status::badLocation;
     else if (! std::all_of (bank.slots.begin(), bank.slots.end(),
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else
-        result = BankWriter (bank, location, progress, options, concurrency).write();
+        result = BankWriter (bank, *number, location, progress, options, concurrency).write();
 
     return result;
 }
@@ -292,6 +296,7 @@ juce::String describeExportStatus (ExportResult::Status status)
     switch (status)
     {
         case ExportResult::Status::ok:              break;
+        case ExportResult::Status::badBankNumber:   return "Export fail. Bad bank number";
         case ExportResult::Status::badLocation:     return "Export fail. Bad file path";
         case ExportResult::Status::badSampleName:   return "Export fail. Bad sample name";
         case ExportResult::Status::couldNotWrite:   return "Export fail. Could not write";

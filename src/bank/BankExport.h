@@ -11,6 +11,7 @@ struct ExportResult
     enum class Status
     {
         ok,
+        badBankNumber,  ///< the number text names no bank the module reads; nothing was touched
         badLocation,    ///< the location may not be written; nothing was touched
         badSampleName,  ///< a slot's name is no legal file name; nothing was touched
         couldNotWrite   ///< some files could not be written; the rest of the bank was
@@ -42,9 +43,10 @@ using ExportProgress = std::function<void (int samplesConverted, int samplesInBa
     when nothing usable could be written. Any thread. */
 bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options = {});
 
-/** Writes the bank into location: the bank folder "Bank " and the number
-    text, in it one channel folder per loaded slot holding its sample, and
-    info.txt with the bank name.
+/** Writes the bank into location: the bank folder of the number that the
+    bank's number text names (see parseBankNumber: "07" writes "Bank 7"), in
+    it one channel folder per loaded slot holding its sample, and info.txt
+    with the bank name. A number text that names no bank writes nothing.
 
     The samples are converted in parallel, each to a hidden temporary file in
     the bank folder, before any channel folder is replaced, so a sample loaded from the very

@@ -1,11 +1,13 @@
 #include "BankLayout.h"
 
+#include "BankNumber.h"
+
 namespace Vesk::BankLayout
 {
 
-juce::File bankFolder (const juce::File& location, const juce::String& numberText)
+juce::File bankFolder (const juce::File& location, int number)
 {
-    return juce::File (location.getFullPathName() + "/Bank " + numberText);
+    return location.getChildFile (bankFolderName (number));
 }
 
 juce::File channelFolder (const juce::File& bank, int channel)

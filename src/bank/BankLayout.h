@@ -5,12 +5,13 @@
 namespace Vesk
 {
 
-/** Where the parts of a bank lie on the card. Paths are joined as text, so
-    that the bank number is used exactly as it stands, an empty one included. */
+/** Where the parts of a bank lie on the card. */
 namespace BankLayout
 {
-    /** "Bank " and the number text, in location. */
-    juce::File bankFolder (const juce::File& location, const juce::String& numberText);
+    /** The folder that the module reads the bank of a number from, in
+        location: "Bank 7". It takes a number, not a text, so that no folder
+        is named after a text that parseBankNumber refuses. */
+    juce::File bankFolder (const juce::File& location, int number);
 
     /** The folder of a channel, 1 to 8, in the bank folder. */
     juce::File channelFolder (const juce::File& bankFolder, int channel);

@@ -1,6 +1,7 @@
 #include "BankReading.h"
 
 #include "BankLayout.h"
+#include "BankNumber.h"
 #include "InputFormats.h"
 #include "SampleName.h"
 
@@ -9,20 +10,7 @@ namespace Vesk
 
 namespace
 {
-    constexpr auto bankFolderPrefix = "Bank ";
     constexpr juce::int64 maxInfoBytesRead = 4096;
-
-    /** The number text of a folder named "Bank " and digits; empty for any other. */
-    juce::String numberInFolderName (const juce::File& folder)
-    {
-        const auto name = folder.getFileName();
-
-        if (! name.startsWith (bankFolderPrefix))
-            return {};
-
-        const auto digits = name.substring (juce::String (bankFolderPrefix).length());
-        return digits.containsOnly ("0123456789") ? digits : juce::String();
-    }
 
     bool hasChannelFolder (const juce::File& folder)
     {
@@ -141,7 +129,7 @@ namespace
 bool isBankFolder (const juce::File& folder)
 {
     return folder.isDirectory()
-           && (numberInFolderName (folder).isNotEmpty()
+           && (bankNumberInFolderName (folder.getFileName()).has_value()
                || hasChannelFolder (folder)
                || BankLayout::infoFile (folder).existsAsFile());
 }
@@ -171,11 +159,11 @@ BankReadResult readBank (const juce::File& folder)
     for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
         readChannel (BankLayout::channelFolder (folder, channel), result.bank.channel (channel), result);
 
-    const auto number = numberInFolderName (folder);
-    result.hasNumber = number.isNotEmpty();
+    const auto number = bankNumberInFolderName (folder.getFileName());
+    result.hasNumber = number.has_value();
 
     if (result.hasNumber)
-        result.bank.numberText = number;
+        result.bank.numberText = juce::String (*number);
 
     if (const auto name = readInfoFile (BankLayout::infoFile (folder)))
     {

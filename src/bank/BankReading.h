@@ -16,7 +16,7 @@ struct BankReadResult
         bank's where it gave none (see hasNumber, hasName). */
     Bank bank;
 
-    bool hasNumber = false;     ///< the folder is named "Bank " and digits
+    bool hasNumber = false;     ///< the folder is named "Bank " and a bank number (see bankNumberInFolderName)
     bool hasName = false;       ///< the folder holds an info file
 
     /** Audio files not loaded because another one came first in its channel
@@ -27,14 +27,17 @@ struct BankReadResult
     juce::Array<LoadFailure> failures;
 };
 
-/** Whether a folder holds a bank: one named "Bank " and digits, or holding a
-    channel folder "1" to "8" or an info file. */
+/** Whether a folder holds a bank: one named "Bank " and a bank number (see
+    bankNumberInFolderName), or holding a channel folder "1" to "8" or an
+    info file. */
 bool isBankFolder (const juce::File& folder);
 
 /** Reads the bank in a folder as the module would: each channel folder's
     audio files in name order, the first one loaded into its slot and named
-    after its file; the number from the folder's name; the name from the
-    info file, its first line, at most 8 characters, UTF-8 or else Latin-1.
+    after its file; the number from the folder's name, written without
+    leading zeros ("Bank 07" gives "7"), none when the name gives no bank
+    number ("Bank 0", "Bank 100"); the name from the info file, its first
+    line, at most 8 characters, UTF-8 or else Latin-1.
 
     A sample whose file is a module sample already (RIFF WAVE, 16-bit PCM,
     mono, 44100 Hz) is marked exportsUnchanged. Loads on the calling thread.

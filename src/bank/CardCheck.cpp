@@ -1,6 +1,7 @@
 #include "CardCheck.h"
 
 #include "BankLayout.h"
+#include "BankNumber.h"
 #include "ModuleFormat.h"
 
 namespace Vesk
@@ -12,8 +13,6 @@ namespace
 
     // A header that takes more chunks than this before its data is not one the module reads.
     constexpr int maxChunksToRead = 256;
-
-    const char* const bankFolderPrefix = "Bank ";
 
     constexpr int chunkName (const char* name) noexcept
     {
@@ -238,20 +237,6 @@ namespace
             });
         }
     };
-}
-
-std::optional<int> moduleBankNumber (const juce::String& folderName)
-{
-    if (! folderName.startsWith (bankFolderPrefix))
-        return std::nullopt;
-
-    const auto numberText = folderName.fromFirstOccurrenceOf (bankFolderPrefix, false, false);
-    const auto number = numberText.getIntValue();
-
-    if (number < 1 || number > ModuleFormat::maxBankNumber || numberText != juce::String (number))
-        return std::nullopt;
-
-    return number;
 }
 
 juce::StringArray checkModuleSample (const juce::File& file)

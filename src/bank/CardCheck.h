@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
 #include <vector>
 
 namespace Vesk
@@ -28,10 +27,6 @@ struct CardCheckResult
     int numBanks = 0;
     int numSamples = 0;
 };
-
-/** The bank number of a folder that the module reads as a bank: "Bank "
-    followed by 1 to 99, written without leading zeros. */
-std::optional<int> moduleBankNumber (const juce::String& folderName);
 
 /** What keeps a sample file from being one that the module reads: a RIFF
     WAVE file of plain PCM, 1 channel, 44100 Hz, 16 bits, with its data

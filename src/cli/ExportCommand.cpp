@@ -4,7 +4,7 @@
 #include "Help.h"
 
 #include "BankExport.h"
-#include "BankLayout.h"
+#include "BankNumber.h"
 #include "ParallelLoad.h"
 #include "SampleName.h"
 
@@ -88,16 +88,12 @@ namespace
         return options;
     }
 
-    int parseBankNumber (const juce::String& text)
+    int bankNumberOption (const juce::String& text)
     {
-        const auto withoutZeros = text.trimCharactersAtStart ("0");
-        const auto number = withoutZeros.getIntValue();
+        if (const auto number = parseBankNumber (text))
+            return *number;
 
-        if (text.isEmpty() || ! text.containsOnly ("0123456789") || withoutZeros.length() > 2
-             || number < 1 || number > ModuleFormat::maxBankNumber)
-            usage ("bank number " + quoted (text) + " is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber));
-
-        return number;
+        usage ("bank number " + quoted (text) + " is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber));
     }
 
     /** A name as the window's fields take it: one line of at most 8 characters. */
@@ -237,7 +233,7 @@ namespace
 
     std::vector<BankPlan> planBanks (const ParsedArguments& parsed)
     {
-        const auto firstNumber = parsed.has ("--number") ? parseBankNumber (parsed.valueOf ("--number")) : 1;
+        const auto firstNumber = parsed.has ("--number") ? bankNumberOption (parsed.valueOf ("--number")) : 1;
 
         if (parsed.has ("--batch"))
         {
@@ -336,9 +332,10 @@ namespace
     }
 
     //==============================================================================
-    juce::String bankFolderName (const Bank& bank)
+    /** Every bank here is numbered from --number, so its number text names a bank. */
+    juce::String folderNameOf (const Bank& bank)
     {
-        return BankLayout::bankFolder ({}, bank.numberText).getFileName();
+        return bankFolderName (parseBankNumber (bank.numberText).value());
     }
 
     /** The export's own check of the names, made for every bank before any is
@@ -356,7 +353,7 @@ namespace
                 if (! isLegalSampleName (name))
                 {
                     console.message (describeExportStatus (ExportResult::Status::badSampleName) + ": " + quoted (name)
-                                     + " of channel " + juce::String (channel) + " in " + bankFolderName (bank)
+                                     + " of channel " + juce::String (channel) + " in " + folderNameOf (bank)
                                      + " cannot be a file name on the card");
                     allLegal = false;
                 }
@@ -377,7 +374,7 @@ namespace
         /** Returns false when nothing more can be written in the location. */
         bool write (const Bank& bank)
         {
-            const auto folderName = bankFolderName (bank);
+            const auto folderName = folderNameOf (bank);
             const auto result = exportBank (bank, location, [this, &folderName] (int done, int total)
             {
                 console.progress (folderName + ": " + juce::String (done) + " of " + juce::String (total) + " samples converted");
@@ -402,6 +399,7 @@ namespace
                     console.message (reason + ": " + quoted (shownOut) + " cannot be written in");
                     break;
 
+                case ExportResult::Status::badBankNumber:
                 case ExportResult::Status::badSampleName:
                     console.message (reason);
                     break;
