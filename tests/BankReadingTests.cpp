@@ -6,22 +6,91 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using TestFixtures::ScopedTempFolder;
 
 namespace
 {
+    /** The files that anything opens in some folders, as the kernel sees it:
+        whatever path reading takes, a file it never opened it never read. */
+    class FileOpens
+    {
+    public:
+        explicit FileOpens (const juce::Array<juce::File>& folders)
+        {
+            EXPECT_GE (fd, 0);
+
+            for (const auto& folder : folders)
+                watched[inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_OPEN)] = folder;
+        }
+
+        ~FileOpens()    { close (fd); }
+
+        /** Every file opened in the folders since the watch began. */
+        const std::set<juce::File>& opened()
+        {
+            alignas (inotify_event) char buffer[4096];
+
+            for (auto numRead = read (fd, buffer, sizeof (buffer)); numRead > 0; numRead = read (fd, buffer, sizeof (buffer)))
+            {
+                for (auto* next = buffer; next < buffer + numRead;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (next);
+
+                    if (event->len > 0 && (event->mask & IN_ISDIR) == 0)
+                        files.insert (watched[event->wd].getChildFile (event->name));
+
+                    next += sizeof (inotify_event) + event->len;
+                }
+            }
+
+            return files;
+        }
+
+    private:
+        const int fd = inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+        std::map<int, juce::File> watched;
+        std::set<juce::File> files;
+    };
+
     class BankReading : public testing::Test
     {
     protected:
         ScopedTempFolder temp;
         juce::File bankFolder = temp.getChildFile ("Bank 5");
 
-        juce::File writeSample (const juce::String& relativePath, int seed = 1)
+        juce::File writeSample (const juce::String& relativePath, int seed = 1, int numFrames = 1000)
         {
             const auto file = bankFolder.getChildFile (relativePath);
             EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-            TestFixtures::writeWav (file, TestFixtures::makeNoise (1, 1000, 0.5f, seed), 44100.0);
+            TestFixtures::writeWav (file, TestFixtures::makeNoise (1, numFrames, 0.5f, seed), 44100.0);
             return file;
+        }
+
+        /** Samples long enough for their loads to tell progress midway, of
+            different lengths, in channels 1, 2, 4 and 7, and one more in
+            channel 1 that the read skips. */
+        juce::Array<juce::File> writeLongSamples()
+        {
+            const juce::Array<juce::File> loaded { writeSample ("1/a.wav", 1, 40000), writeSample ("2/b.wav", 2, 90000),
+                                                   writeSample ("4/c.wav", 3, 20000), writeSample ("7/d.wav", 4, 40000) };
+            writeSample ("1/z.wav", 5, 40000);
+            return loaded;
+        }
+
+        juce::Array<juce::File> channelFolders() const
+        {
+            juce::Array<juce::File> folders;
+
+            for (int channel = 1; channel <= 8; ++channel)
+                folders.add (bankFolder.getChildFile (juce::String (channel)));
+
+            return folders;
         }
 
         static juce::String nameIn (const Vesk::BankReadResult& read, int channel)
@@ -231,4 +300,71 @@ TEST_F (BankReading, OnlyFoldersWithABankAreBanks)
         for (const auto& slot : read.bank.slots)
             EXPECT_TRUE (c.isBank || slot.sample == nullptr);
     }
+}
+
+TEST_F (BankReading, TellsItsProgressRisingOverTheWholeBankToOne)
+{
+    const auto files = writeLongSamples();
+    FileOpens opens (channelFolders());
+
+    // Each fraction told, with how many of the bank's files had been opened by then.
+    std::vector<std::pair<double, size_t>> told;
+    const auto read = Vesk::readBank (bankFolder, [&] (double fraction)
+    {
+        told.emplace_back (fraction, opens.opened().size());
+        return true;
+    });
+
+    ASSERT_TRUE (read.isBank);
+    EXPECT_FALSE (read.cancelled);
+    EXPECT_EQ (fileIn (read, 4), "c.wav");
+    ASSERT_FALSE (told.empty());
+    EXPECT_EQ (told.back().first, 1.0);
+    EXPECT_EQ (opens.opened(), std::set<juce::File> (files.begin(), files.end()));
+
+    for (size_t i = 0; i < told.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_GE (told[i].first, 0.0);
+        EXPECT_GE (told[i].first, i > 0 ? told[i - 1].first : 0.0);
+
+        // Not done while a file is still to be opened.
+        if (told[i].second < (size_t) files.size())
+        {
+            EXPECT_LT (told[i].first, 1.0);
+        }
+    }
+
+    // Every file's load moves it, not only the turns from one file to the next.
+    for (size_t numOpened = 1; numOpened <= (size_t) files.size(); ++numOpened)
+        EXPECT_GE (std::count_if (told.begin(), told.end(), [&] (const auto& t) { return t.second == numOpened; }), 2)
+            << numOpened << " files opened";
+}
+
+TEST_F (BankReading, AStopLoadsNoFurtherFileAndGivesACancelledRead)
+{
+    const auto files = writeLongSamples();
+    FileOpens opens (channelFolders());
+
+    // Stop once the second file is being read: it is cut off midway, and the rest are never opened.
+    auto numToldAfterStop = 0;
+    auto saidStop = false;
+    const auto read = Vesk::readBank (bankFolder, [&] (double)
+    {
+        numToldAfterStop += saidStop ? 1 : 0;
+        saidStop = saidStop || opens.opened().count (files[1]) > 0;
+        return ! saidStop;
+    });
+
+    ASSERT_TRUE (saidStop);
+    EXPECT_EQ (numToldAfterStop, 0);
+    EXPECT_TRUE (read.cancelled);
+    EXPECT_FALSE (read.isBank);
+    EXPECT_EQ (opens.opened(), (std::set<juce::File> { files[0], files[1] }));
+
+    for (const auto& slot : read.bank.slots)
+        EXPECT_EQ (slot.sample, nullptr);
+
+    EXPECT_TRUE (read.failures.isEmpty());
+    EXPECT_TRUE (read.skippedFiles.isEmpty());
 }

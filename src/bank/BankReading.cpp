@@ -72,26 +72,118 @@ namespace
         return sample;
     }
 
-    void readChannel (const juce::File& channelFolder, BankSlot& slot, BankReadResult& result)
+    using ChannelFiles = std::array<juce::Array<juce::File>, ModuleFormat::numChannels>;
+
+    /** Loads the first audio file of each channel folder into its slot,
+        telling the progress over the whole bank, each file weighed by its
+        size, so that one long file among short ones moves the progress as
+        long as it takes. */
+    class ChannelLoader
     {
-        const auto files = audioFilesIn (channelFolder);
-
-        if (files.isEmpty())
-            return;
-
-        for (int i = 1; i < files.size(); ++i)
-            result.skippedFiles.add (files[i]);
-
-        const auto loaded = loadSample (files.getFirst());
-
-        if (! loaded.wasOk())
+    public:
+        ChannelLoader (const ChannelFiles& filesToLoad, const LoadProgress& progressToTell)
+            : files (filesToLoad), progress (progressToTell), totalWeight (weightOfAll (filesToLoad))
         {
-            result.failures.add (loaded.failure);
-            return;
         }
 
-        slot.sample = asFoundInBank (*loaded.sample);
-        slot.name = slot.sample->derivedName;
+        /** Returns false, having loaded no further file, once the progress says stop. */
+        bool loadInto (BankReadResult& result)
+        {
+            juce::int64 weightDone = 0;
+
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+            {
+                const auto& channelFiles = files[(size_t) channel - 1];
+
+                if (channelFiles.isEmpty())
+                    continue;
+
+                if (! tell ((double) weightDone / (double) totalWeight))
+                    return false;
+
+                const auto weight = weightOf (channelFiles.getFirst());
+                const auto loaded = loadSample (channelFiles.getFirst(), [&] (double fractionOfFile)
+                {
+                    return tell (((double) weightDone + fractionOfFile * (double) weight) / (double) totalWeight);
+                });
+
+                if (stopped)
+                    return false;
+
+                placeInSlot (loaded, result.bank.channel (channel), result);
+                weightDone += weight;
+            }
+
+            return tell (1.0);
+        }
+
+    private:
+        const ChannelFiles& files;
+        const LoadProgress& progress;
+        const juce::int64 totalWeight;
+        bool stopped = false;
+
+        /** Remembers a stop: a load it cuts short comes back as a failure, which is no fault of its file. */
+        bool tell (double fractionDone)
+        {
+            if (progress && ! progress (fractionDone))
+                stopped = true;
+
+            return ! stopped;
+        }
+
+        /** An empty file still takes its turn. */
+        static juce::int64 weightOf (const juce::File& file)
+        {
+            return juce::jmax ((juce::int64) 1, file.getSize());
+        }
+
+        static juce::int64 weightOfAll (const ChannelFiles& files)
+        {
+            juce::int64 total = 0;
+
+            for (const auto& channelFiles : files)
+                if (! channelFiles.isEmpty())
+                    total += weightOf (channelFiles.getFirst());
+
+            return juce::jmax ((juce::int64) 1, total);
+        }
+
+        static void placeInSlot (const LoadResult& loaded, BankSlot& slot, BankReadResult& result)
+        {
+            if (! loaded.wasOk())
+            {
+                result.failures.add (loaded.failure);
+                return;
+            }
+
+            slot.sample = asFoundInBank (*loaded.sample);
+            slot.name = slot.sample->derivedName;
+        }
+    };
+
+    /** Each channel folder's audio files, and the ones after the first reported as skipped. */
+    ChannelFiles listChannels (const juce::File& folder, BankReadResult& result)
+    {
+        ChannelFiles files;
+
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        {
+            auto& channelFiles = files[(size_t) channel - 1];
+            channelFiles = audioFilesIn (BankLayout::channelFolder (folder, channel));
+
+            for (int i = 1; i < channelFiles.size(); ++i)
+                result.skippedFiles.add (channelFiles[i]);
+        }
+
+        return files;
+    }
+
+    BankReadResult cancelledRead()
+    {
+        BankReadResult result;
+        result.cancelled = true;
+        return result;
     }
 
     std::optional<juce::String> readInfoFile (const juce::File& info)
@@ -148,7 +240,7 @@ juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes)
                .substring (0, ModuleFormat::maxNameLength);
 }
 
-BankReadResult readBank (const juce::File& folder)
+BankReadResult readBank (const juce::File& folder, const LoadProgress& progress)
 {
     BankReadResult result;
     result.isBank = isBankFolder (folder);
@@ -156,8 +248,10 @@ BankReadResult readBank (const juce::File& folder)
     if (! result.isBank)
         return result;
 
-    for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-        readChannel (BankLayout::channelFolder (folder, channel), result.bank.channel (channel), result);
+    const auto files = listChannels (folder, result);
+
+    if (! ChannelLoader (files, progress).loadInto (result))
+        return cancelledRead();
 
     const auto number = bankNumberInFolderName (folder.getFileName());
     result.hasNumber = number.has_value();

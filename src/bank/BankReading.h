@@ -8,8 +8,13 @@ namespace Vesk
 /** What reading a bank's folders found. */
 struct BankReadResult
 {
-    /** False when the folder holds no bank; nothing else is filled in then. */
+    /** False when the folder holds no bank, or the read was cancelled;
+        nothing else is filled in then. */
     bool isBank = false;
+
+    /** The progress said stop before the whole bank was read: what was read
+        is dropped, and the result holds no bank. */
+    bool cancelled = false;
 
     /** Each channel's first audio file, loaded, or an empty slot with its
         default name. The number and name are what the folder gave, or a new
@@ -41,8 +46,13 @@ bool isBankFolder (const juce::File& folder);
 
     A sample whose file is a module sample already (RIFF WAVE, 16-bit PCM,
     mono, 44100 Hz) is marked exportsUnchanged. Loads on the calling thread.
+
+    The progress is told how much of the bank is read, rising from 0 to 1
+    over all its files (each weighed by its size), before each file is loaded
+    and while it loads. Once it returns false, no further file is opened, the
+    file being loaded stops midway, and the result is a cancelled one.
 */
-BankReadResult readBank (const juce::File& folder);
+BankReadResult readBank (const juce::File& folder, const LoadProgress& progress = {});
 
 /** The bank name an info file's bytes hold (see readBank). */
 juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes);
