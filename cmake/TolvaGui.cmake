@@ -23,26 +23,36 @@ juce_add_binary_data(tolva_resources
 set_target_properties(tolva_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(TOLVA_GUI_SOURCES
-    src/TolvaColours.h
-    src/TolvaLookAndFeel.h
-    src/TolvaLookAndFeel.cpp
-    src/BackgroundExport.h
-    src/BackgroundExport.cpp
-    src/BackgroundLoad.h
-    src/BenchmarkLog.h
-    src/BenchmarkLog.cpp
-    src/SampleComponent.h
-    src/SampleComponent.cpp
-    src/TolvaAppWindow.h
-    src/TolvaAppWindow.cpp
-    src/EditorState.h
-    src/EditorState.cpp
-    src/BankHistory.h
-    src/BankHistory.cpp
-    src/SlotGestures.h
-    src/SlotGestures.cpp
-    src/StatusText.h
-    src/StatusText.cpp)
+    src/gui/TolvaColours.h
+    src/gui/TolvaLookAndFeel.h
+    src/gui/TolvaLookAndFeel.cpp
+    src/gui/BackgroundExport.h
+    src/gui/BackgroundExport.cpp
+    src/gui/BackgroundLoad.h
+    src/gui/BenchmarkLog.h
+    src/gui/BenchmarkLog.cpp
+    src/gui/SampleComponent.h
+    src/gui/SampleComponent.cpp
+    src/gui/EditorState.h
+    src/gui/EditorState.cpp
+    src/gui/BankHistory.h
+    src/gui/BankHistory.cpp
+    src/gui/EditorModel.h
+    src/gui/EditorModel.cpp
+    src/gui/PreviewMixer.h
+    src/gui/PreviewMixer.cpp
+    src/gui/ConversionSettings.h
+    src/gui/ConversionSettings.cpp
+    src/gui/LoadController.h
+    src/gui/LoadController.cpp
+    src/gui/ExportRun.h
+    src/gui/ExportRun.cpp
+    src/gui/TolvaAppWindow.h
+    src/gui/TolvaAppWindow.cpp
+    src/gui/SlotGestures.h
+    src/gui/SlotGestures.cpp
+    src/gui/StatusText.h
+    src/gui/StatusText.cpp)
 
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
@@ -57,7 +67,7 @@ tolva_add_juce_modules(tolva_gui
     juce_audio_processors
     juce_audio_utils)
 
-target_include_directories(tolva_gui PUBLIC src)
+target_include_directories(tolva_gui PUBLIC src/gui)
 
 # JUCE_MODAL_LOOPS_PERMITTED lets the tests run the message loop for a bounded
 # time; the program itself uses asynchronous dialogs only.

@@ -36,7 +36,7 @@ void BankHistory::restart()
 
 void BankHistory::record (const juce::String& stepName)
 {
-    if (openEdits > 0 || puttingBack)
+    if (puttingBack)
         return;
 
     auto current = capture();
@@ -64,19 +64,6 @@ void BankHistory::putBack (const EditorState& state)
     // shows already; the apply function leaves alone what is unchanged.
     apply (state);
     recorded = state;
-}
-
-//==============================================================================
-BankHistory::Edit::Edit (BankHistory& h, const juce::String& stepName)
-    : history (h), name (stepName)
-{
-    ++history.openEdits;
-}
-
-BankHistory::Edit::~Edit()
-{
-    if (--history.openEdits == 0)
-        history.record (name);
 }
 
 } // namespace Vesk

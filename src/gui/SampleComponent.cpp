@@ -18,6 +18,12 @@ void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String&
     }
 }
 
+void showText (juce::Label& label, const juce::String& text)
+{
+    if (label.getText() != text)
+        label.setText (text, juce::dontSendNotification);
+}
+
 //==============================================================================
 namespace
 {
@@ -54,6 +60,9 @@ SampleComponent::SampleComponent()
         // Once the user has touched the name it counts as theirs: it keeps the darker colour.
         sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
         restrictLabelEditor (sampleNameLabel, ModuleFormat::maxNameLength);
+
+        if (onNameEditorShown != nullptr)
+            onNameEditorShown();
     };
     addAndMakeVisible (sampleNameLabel);
 
@@ -73,7 +82,6 @@ SampleComponent::SampleComponent()
     onFilesChosen = [this] (const juce::Array<juce::File>& files) { openAndLoadFile (files.getFirst()); };
 
     transportSource.addChangeListener (this);
-    startTimer (repaintPeriodMs);
 }
 
 SampleComponent::~SampleComponent()
@@ -152,11 +160,24 @@ void SampleComponent::timerCallback()
         BenchmarkLog::note ("waveform complete");
     }
 
-    if (changed || isAnimating())
+    const auto animating = isAnimating();
+
+    if (changed || animating)
     {
         ++numRepaintsAsked;
         repaint();
     }
+
+    if (! animating)
+        stopTimer();
+}
+
+void SampleComponent::markChanged()
+{
+    changedSinceRepaint = true;
+
+    if (! isTimerRunning())
+        startTimer (repaintPeriodMs);
 }
 
 bool SampleComponent::isAnimating() const
@@ -283,8 +304,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     readerSource = std::move (newSource);
     sample = std::move (newSample);
 
-    sampleNameLabel.setText (sample->derivedName, juce::sendNotification);
-    sampleNameLabel.setColour (juce::Label::textColourId, TolvaColours::light_text);
+    showName (sample->derivedName, false);
     markChanged();
     BenchmarkLog::note ("sample shown");
 }
@@ -303,7 +323,24 @@ void SampleComponent::clearSample()
 
     thumbnail.clear();
     playButton.setEnabled (false);
-    repaint();
+    markChanged();
+}
+
+void SampleComponent::showName (const juce::String& name, bool isDefaultName)
+{
+    showText (sampleNameLabel, name);
+    sampleNameLabel.setColour (juce::Label::textColourId, isDefaultName ? TolvaColours::border : TolvaColours::light_text);
+}
+
+void SampleComponent::showAsDropTarget (bool isTarget)
+{
+    const auto colour = isTarget ? TolvaColours::black : TolvaColours::border;
+
+    if (colour != borderColour)
+    {
+        borderColour = colour;
+        markChanged();
+    }
 }
 
 //==============================================================================
@@ -320,21 +357,17 @@ bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)
 {
     if (isInterestedInFileDrag (files))
-    {
-        borderColour = TolvaColours::black;
-        markChanged();
-    }
+        showAsDropTarget (true);
 }
 
 void SampleComponent::fileDragExit (const juce::StringArray&)
 {
-    borderColour = TolvaColours::border;
-    markChanged();
+    showAsDropTarget (false);
 }
 
 void SampleComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    borderColour = TolvaColours::border;
+    showAsDropTarget (false);
     juce::Array<juce::File> chosen;
 
     for (const auto& path : files)

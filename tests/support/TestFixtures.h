@@ -1,13 +1,11 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <functional>
 #include <map>
 
-/** Helpers shared by the tests: scratch folders, generated audio files and a
-    bounded wait on the message loop. */
+/** Helpers shared by the tests: scratch folders and generated audio files. */
 namespace TestFixtures
 {
     /** A fresh folder under the system's temporary folder, deleted with everything in it at the end of the scope. */
@@ -58,7 +56,4 @@ namespace TestFixtures
 
     /** Encodes wav as mp3 with lame (bounded in time); returns an error text, empty on success. */
     juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3);
-
-    /** Runs the message loop until the condition holds or the time is up; returns the condition. */
-    bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
 }

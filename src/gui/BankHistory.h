@@ -11,11 +11,11 @@ namespace Vesk
     and after one change, and undoing or redoing a step puts that whole state
     back through the editor's apply function.
 
-    A change is recorded by record(), called once the editor shows it. While
-    an Edit is held, or while a step is being put back, record() does nothing:
-    several changes made as one (a bank opened, files placed in several slots)
-    become one step when the outermost Edit ends. A change of name colours
-    alone, as when a name's editor opens, makes no step of its own.
+    A change is recorded by record(), called once the editor holds it; while
+    a step is being put back, record() does nothing. Files placed in several
+    slots land one by one and are recorded once the last has landed, as one
+    step. A change of where names came from alone, as when a name's editor
+    opens, makes no step of its own.
 
     Message thread only.
 */
@@ -38,23 +38,6 @@ public:
     bool canUndo() const;
     bool canRedo() const;
 
-    /** The state that the last step left, or that restart() took. */
-    const EditorState& recordedState() const noexcept    { return recorded; }
-
-    /** Holds back record() until it ends, then records everything since as one step. */
-    class Edit
-    {
-    public:
-        Edit (BankHistory& history, const juce::String& stepName);
-        ~Edit();
-
-    private:
-        BankHistory& history;
-        const juce::String name;
-
-        JUCE_DECLARE_NON_COPYABLE (Edit)
-    };
-
     /** The steps kept: the oldest go beyond this many. */
     static constexpr int depth = 50;
 
@@ -65,7 +48,6 @@ private:
     Apply apply;
     EditorState recorded;
     juce::UndoManager undoManager { depth, depth };
-    int openEdits = 0;
     bool puttingBack = false;
 
     void putBack (const EditorState& state);

@@ -1,5 +1,6 @@
 #include "SlotTestHelpers.h"
 
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 
 namespace SlotTestHelpers

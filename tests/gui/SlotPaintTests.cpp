@@ -1,5 +1,6 @@
 #include "SampleComponent.h"
 #include "SlotTestHelpers.h"
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
 #include "ImageChecks.h"

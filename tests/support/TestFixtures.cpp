@@ -177,19 +177,4 @@ juce::String encodeMp3 (const juce::File& wav, const juce::File& mp3)
     return {};
 }
 
-bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 } // namespace TestFixtures

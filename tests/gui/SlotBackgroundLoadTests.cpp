@@ -2,6 +2,7 @@
 #include "TolvaColours.h"
 
 #include "SlotTestHelpers.h"
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +73,14 @@ TEST_F (SlotBackgroundLoad, APlayingSlotRepaintsOnEveryTickAndOnceMoreWhenItStop
     ASSERT_TRUE (slot.transportSource.isPlaying());
     EXPECT_EQ (repaintsOver (slot, ticks), ticks);
 
+    // The slot's own timer may show the stop while the test waits for it.
+    const auto repaintsBeforeStop = slot.getNumRepaintsAsked();
     slot.playButton.onClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.state == SampleComponent::Stopped; }));
-    EXPECT_EQ (repaintsOver (slot, ticks), 1) << "the play line goes back to the start";
+    EXPECT_LE (repaintsOver (slot, ticks), 1);
+    EXPECT_GT (slot.getNumRepaintsAsked(), repaintsBeforeStop) << "the play line goes back to the start";
+    EXPECT_EQ (repaintsOver (slot, ticks), 0);
+    EXPECT_FALSE (slot.isTimerRunning()) << "a stopped slot wakes nobody";
 
     slot.transportSource.releaseResources();
 }

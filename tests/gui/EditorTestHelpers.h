@@ -2,6 +2,7 @@
 
 #include "TolvaAppWindow.h"
 
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 
 /** Helpers for tests of the bank editor. */
@@ -13,13 +14,13 @@ namespace EditorTestHelpers
         and exports nothing (bounded). Returns whether it got there. */
     inline bool waitUntilIdle (Vesk::TolvaAppWindow& editor)
     {
-        return TestFixtures::runMessageLoopUntil ([&editor] { return ! (editor.isLoadingAnything() || editor.isExporting()); },
+        return TestFixtures::runMessageLoopUntil ([&editor] { return ! (editor.getLoads().isLoadingAnything() || editor.getExport().isRunning()); },
                                                   60000);
     }
 
     inline bool exportAndWait (Vesk::TolvaAppWindow& editor, const juce::File& location)
     {
-        editor.exportBank (location);
-        return TestFixtures::runMessageLoopUntil ([&editor] { return ! editor.isExporting(); }, 60000);
+        editor.getExport().start (location);
+        return TestFixtures::runMessageLoopUntil ([&editor] { return ! editor.getExport().isRunning(); }, 60000);
     }
 }

@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 #include "SlotTestHelpers.h"
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "DamagedFiles.h"
 #include "EditorTestHelpers.h"
 #include "LabelEditing.h"
+#include "MessageLoop.h"
 #include "TestFixtures.h"
 #include "ImageChecks.h"
 
@@ -59,7 +60,7 @@ namespace
 
             const auto card = temp.getChildFile (cardName);
             EXPECT_TRUE (Vesk::exportBank (bank, card).wasOk());
-            return Vesk::BankLayout::bankFolder (card, "12");
+            return Vesk::BankLayout::bankFolder (card, 12);
         }
 
         Vesk::SampleComponent& slot (int index)     { return editor.slots[(size_t) index]; }
@@ -97,7 +98,7 @@ TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsIt
 {
     const auto bankFolder = writeBank ("card");
 
-    editor.openBank (bankFolder);
+    editor.getLoads().openBank (bankFolder);
     ASSERT_TRUE (waitUntilIdle (editor));
 
     for (int i = 0; i < 8; ++i)
@@ -144,7 +145,7 @@ TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
     ASSERT_TRUE (bankFolder.getChildFile ("2/broken.wav").replaceWithData (broken.getData(), broken.getSize()));
     writeSample ("Bank 3/5/e.wav", 5);
 
-    editor.openBank (bankFolder);
+    editor.getLoads().openBank (bankFolder);
     ASSERT_TRUE (waitUntilIdle (editor));
 
     EXPECT_EQ (filesInSlots(), "a.wav - - - e.wav - - -");
@@ -163,18 +164,18 @@ TEST_F (BankEditing, AFolderWithoutABankChangesNothingAndSaysSo)
     slot (2).openAndLoadFile (writeSample ("kick.wav", 1));
     ASSERT_TRUE (waitUntilIdle (editor));
     writeSample ("Samples/snare.wav", 2);
-    const auto before = editor.captureState();
-    const auto couldUndo = editor.history.canUndo();
-    editor.history.undo();
-    editor.history.redo();
+    const auto before = editor.getModel().state();
+    const auto couldUndo = editor.getModel().canUndo();
+    editor.getModel().undo();
+    editor.getModel().redo();
 
-    editor.openBank (temp.getChildFile ("Samples"));
+    editor.getLoads().openBank (temp.getChildFile ("Samples"));
     ASSERT_TRUE (waitUntilIdle (editor));
 
-    EXPECT_TRUE (editor.captureState() == before);
+    EXPECT_TRUE (editor.getModel().state() == before);
     EXPECT_EQ (status(), "Open fail. No bank in Samples");
-    EXPECT_EQ (editor.history.canUndo(), couldUndo);
-    EXPECT_FALSE (editor.history.canRedo());
+    EXPECT_EQ (editor.getModel().canUndo(), couldUndo);
+    EXPECT_FALSE (editor.getModel().canRedo());
 }
 
 TEST_F (BankEditing, ABankFolderDroppedOnAnySlotOpensTheWholeBank)
@@ -255,7 +256,7 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
         EXPECT_EQ (fresh.statusLabel.getText(), c.statusAfter);
 
         // One drop is one step: a single undo takes every file out again.
-        fresh.history.undo();
+        fresh.getModel().undo();
         EXPECT_EQ (fresh.slots[(size_t) c.target].sample == nullptr,
                    std::find (c.filledBefore.begin(), c.filledBefore.end(), c.target) == c.filledBefore.end());
     }
@@ -281,7 +282,7 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
     const auto kick = slot (0).sample;
     const auto hat = slot (1).sample;
 
-    editor.swapSlots (0, 1);
+    editor.getLoads().swapSlots (0, 1);
 
     EXPECT_EQ (slot (0).sample, hat);
     EXPECT_EQ (slot (1).sample, kick);
@@ -291,7 +292,7 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
     EXPECT_EQ (slot (1).transportSource.getGain(), kick->gain);
 
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
-    editor.swapSlots (1, 6);
+    editor.getLoads().swapSlots (1, 6);
 
     EXPECT_EQ (slot (6).sample, kick);
     EXPECT_EQ (nameIn (6), "kick");
@@ -399,12 +400,12 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
 {
     const auto bankFolder = writeBank ("card");
     const auto startImage = render (editor);
-    std::vector<EditorState> states { editor.captureState() };
+    std::vector<EditorState> states { editor.getModel().state() };
     const auto step = [&] (const std::function<void()>& change)
     {
         change();
         ASSERT_TRUE (waitUntilIdle (editor));
-        states.push_back (editor.captureState());
+        states.push_back (editor.getModel().state());
         ASSERT_TRUE (states.back() != states[states.size() - 2]) << "step " << states.size() - 1 << " changed nothing";
     };
 
@@ -414,18 +415,18 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
     step ([&] { rename (slot (0).sampleNameLabel, "Boom"); });
     step ([&] { rename (editor.bankNameLabel, "Set"); });
     step ([&] { rename (editor.bankNumberLabel, "9"); });
-    step ([&] { editor.swapSlots (0, 3); });
-    step ([&] { editor.clearSlot (2); });
-    step ([&] { editor.openBank (bankFolder); });
+    step ([&] { editor.getLoads().swapSlots (0, 3); });
+    step ([&] { editor.getLoads().clearSlot (2); });
+    step ([&] { editor.getLoads().openBank (bankFolder); });
     step ([&] { slot (5).openAndLoadFile (writeSample ("c.wav", 4)); });
 
     for (auto i = states.size() - 1; i > 0; --i)
     {
         ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-        EXPECT_TRUE (editor.captureState() == states[i - 1]) << "after undoing step " << i;
+        EXPECT_TRUE (editor.getModel().state() == states[i - 1]) << "after undoing step " << i;
     }
 
-    EXPECT_FALSE (editor.history.canUndo());
+    EXPECT_FALSE (editor.getModel().canUndo());
     EXPECT_TRUE (ImageChecks::samePixels (render (editor), startImage));
 
     for (size_t i = 1; i < states.size(); ++i)
@@ -433,7 +434,7 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
         const auto redo = i % 2 == 0 ? juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)
                                      : juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
         ASSERT_TRUE (editor.keyPressed (redo));
-        EXPECT_TRUE (editor.captureState() == states[i]) << "after redoing step " << i;
+        EXPECT_TRUE (editor.getModel().state() == states[i]) << "after redoing step " << i;
     }
 
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0)));
@@ -450,7 +451,7 @@ TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
     ASSERT_TRUE (waitUntilIdle (editor));
     ASSERT_NE (slot (1).sample, earlier);
 
-    editor.history.undo();
+    editor.getModel().undo();
 
     EXPECT_EQ (slot (1).sample, earlier);
     EXPECT_EQ (nameIn (1), "Mine");
@@ -461,21 +462,21 @@ TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
 
 TEST_F (BankEditing, TheHistoryKeepsTheLastFiftySteps)
 {
-    std::vector<EditorState> states { editor.captureState() };
+    std::vector<EditorState> states { editor.getModel().state() };
 
     for (int i = 1; i <= 60; ++i)
     {
         editor.bankNameLabel.setText ("N" + juce::String (i), juce::sendNotification);
-        states.push_back (editor.captureState());
+        states.push_back (editor.getModel().state());
     }
 
     int undone = 0;
 
-    while (editor.history.undo())
+    while (editor.getModel().undo())
         ++undone;
 
     EXPECT_EQ (undone, Vesk::BankHistory::depth);
-    EXPECT_TRUE (editor.captureState() == states[60 - Vesk::BankHistory::depth]);
+    EXPECT_TRUE (editor.getModel().state() == states[60 - Vesk::BankHistory::depth]);
 }
 
 //==============================================================================
@@ -489,15 +490,15 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
 
     slot (2).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
     ASSERT_TRUE (slot (2).isLoading());
-    editor.swapSlots (2, 5);
-    editor.clearSlot (2);
+    editor.getLoads().swapSlots (2, 5);
+    editor.getLoads().clearSlot (2);
     editor.performSlotAction (2, SlotAction::clear);
 
     ASSERT_TRUE (waitUntilIdle (editor));
     EXPECT_EQ (fileIn (2), "long.wav");
     EXPECT_EQ (slot (5).sample, kick);
 
-    editor.history.undo();
+    editor.getModel().undo();
     EXPECT_EQ (slot (2).sample, nullptr) << "the load was one step";
 }
 
@@ -508,18 +509,18 @@ TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
     const auto bankFolder = writeBank ("card");
     slot (0).openAndLoadFile (writeSample ("kick.wav", 1));
     ASSERT_TRUE (waitUntilIdle (editor));
-    const auto before = editor.captureState();
+    const auto before = editor.getModel().state();
 
     slot (3).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
     ASSERT_TRUE (slot (3).isLoading());
     ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
 
-    EXPECT_FALSE (editor.isLoadingAnything());
+    EXPECT_FALSE (editor.getLoads().isLoadingAnything());
     TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
-    EXPECT_TRUE (editor.captureState() == before) << "undo took the load back, and only the load";
+    EXPECT_TRUE (editor.getModel().state() == before) << "undo took the load back, and only the load";
 
     slot (3).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
-    editor.openBank (bankFolder);
+    editor.getLoads().openBank (bankFolder);
     ASSERT_TRUE (waitUntilIdle (editor));
     TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
 

@@ -124,14 +124,14 @@ TEST_F (ConversionMenu, TheChoicesAreKeptForTheNextRun)
     expected.resampler = Options::Resampler::highQuality;
     expected.mono = Options::MonoSource::mix;
     expected.dither = Options::Dither::tpdf;
-    EXPECT_EQ (editor->conversionOptions(), expected);
+    EXPECT_EQ (editor->getModel().conversion(), expected);
     EXPECT_EQ (menu(), "[Resampler] standard *high-quality [Mono from] first *mix left right [Dither] none *tpdf");
 
     choose ("first");
     editor.reset();
     editor = open();
     expected.mono = Options::MonoSource::first;
-    EXPECT_EQ (editor->conversionOptions(), expected);
+    EXPECT_EQ (editor->getModel().conversion(), expected);
 }
 
 TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
@@ -156,7 +156,7 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
 
     // The slot's file is its sample converted with the choices and the slot's seed.
     const auto alone = temp.getChildFile ("alone.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*editor->slots[4].sample, alone, editor->conversionOptions().withDitherSeed (5)));
+    ASSERT_TRUE (Vesk::writeSampleFile (*editor->slots[4].sample, alone, editor->getModel().conversion().withDitherSeed (5)));
     juce::MemoryBlock exported, expected;
     ASSERT_TRUE (card.getChildFile ("Bank 1/5/kick.wav").loadFileAsData (exported));
     ASSERT_TRUE (alone.loadFileAsData (expected));
@@ -212,7 +212,7 @@ TEST_F (ConversionMenu, AChoiceMadeAfterTheEditorClosedChangesNothing)
     ::choose (menuOfClosedEditor, "tpdf");
 
     editor = open();
-    EXPECT_EQ (editor->conversionOptions(), Options());
+    EXPECT_EQ (editor->getModel().conversion(), Options());
 }
 
 TEST_F (ConversionMenu, ARightClickOnExportAsksForTheMenuAndALeftOneDoesNot)

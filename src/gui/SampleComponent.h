@@ -14,6 +14,11 @@ namespace Vesk
     limits. Texts that the program sets are not filtered, only what is typed. */
 void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String& allowedCharacters = {});
 
+/** Shows a text in a label without telling its listeners. Setting a label's
+    text closes its editor, so an unchanged text is left alone: the user may
+    be typing into it. */
+void showText (juce::Label& label, const juce::String& text);
+
 //==============================================================================
 /** One sample slot of the bank: one channel of the module.
 
@@ -22,7 +27,6 @@ void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String&
     the thumbnail cache builds the waveform on its own thread.
 */
 class SampleComponent : public juce::Component,
-                        public juce::FileBrowserListener,
                         public juce::Timer,
                         public juce::ChangeListener,
                         public juce::FileDragAndDropTarget
@@ -47,9 +51,10 @@ public:
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
 
-    /** Every 40 ms: repaints the slot while something in it moves (its
-        sample plays, its waveform is being built, its file loads) and once
-        after anything else in it changed; an idle slot costs nothing. */
+    /** Every 40 ms while something in the slot moves (its sample plays, its
+        waveform is being built, its file loads) or once after anything else
+        in it changed: repaints it, then stops once nothing moves, so that an
+        idle slot wakes nobody. */
     void timerCallback() override;
 
     /** How many times the slot has asked to be repainted. */
@@ -57,11 +62,6 @@ public:
 
     /** Follows transportSource: its change messages arrive asynchronously. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
-    void fileDoubleClicked (const juce::File&) override {}
-    void browserRootChanged (const juce::File&) override {}
-    void selectionChanged() override {}
 
     /** Starts loading a file into the slot on a background thread and
         returns at once; the slot shows the load's progress meanwhile. A load
@@ -86,6 +86,13 @@ public:
         to the caller. */
     void clearSample();
 
+    /** Shows a name; a default one, never given by a sample or the user, is
+        drawn lighter. The label's listeners are not told. */
+    void showName (const juce::String& name, bool isDefaultName);
+
+    /** Outlines the slot as the place where a dragged item would land. */
+    void showAsDropTarget (bool isTarget);
+
     /** Opens the file dialog asynchronously; it accepts several files, which
         go to onFilesChosen. */
     void openClicked();
@@ -100,6 +107,9 @@ public:
 
     /** Called after a sample was loaded into the slot. */
     std::function<void()> onSampleLoaded;
+
+    /** Called when the user opens the sample name for typing. */
+    std::function<void()> onNameEditorShown;
 
     /** Called when a file could not be loaded; the slot is as it was. */
     std::function<void (const LoadFailure&)> onLoadFailed;
@@ -157,7 +167,7 @@ private:
     void startTransport();
     void playButtonClicked();
     void loadFinished (const LoadResult& result);
-    void markChanged() noexcept                 { changedSinceRepaint = true; }
+    void markChanged();
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;
 

@@ -11,6 +11,5 @@ namespace TolvaColours
     const juce::Colour light_text  { 0xff656d76 };
     const juce::Colour border      { 0xffcfd7df };
     const juce::Colour background  { 0xfff5f8f9 };
-    const juce::Colour transparent { 0x00000000 };
     const juce::Colour warning     { 0xffff0000 };
 }

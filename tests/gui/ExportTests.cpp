@@ -4,6 +4,8 @@
 
 #include "SlotTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "MessageLoop.h"
+#include "BankNumberCases.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -133,23 +135,30 @@ TEST_F (Export, WritesOneChannelFolderPerLoadedSlotAndTheInfoFile)
     EXPECT_EQ (exports.getChildFile ("Bank 7/info.txt").loadFileAsString(), "BankName");
 }
 
-TEST_F (Export, TheBankFolderIsNamedAfterTheNumberTextAsItStands)
+TEST_F (Export, TheBankNumberFollowsTheOneRuleOfTheProgram)
 {
-    const std::pair<const char*, const char*> cases[] = { { "7", "Bank 7" }, { "07", "Bank 07" }, { "", "Bank " } };
     load (2, makeSource ("hat.wav", 3));
 
-    for (const auto& [number, folder] : cases)
+    for (const auto& row : BankNumberCases::cases)
     {
-        SCOPED_TRACE (folder);
-        setBankNumber (number);
-        EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
+        SCOPED_TRACE (juce::String ("number text \"") + row.text + "\"");
+        const auto card = temp.getChildFile ("cards").getNonexistentChildFile ("card", {});
+        setBankNumber (row.text);
+        EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, card));
 
-        EXPECT_EQ (status(), "");
-        EXPECT_TRUE (exports.getChildFile (folder).getChildFile ("2/hat.wav").existsAsFile());
-        EXPECT_TRUE (exports.getChildFile (folder).getChildFile ("info.txt").existsAsFile());
+        if (row.folder == nullptr)
+        {
+            EXPECT_EQ (status(), BankNumberCases::badNumberStatus);
+            EXPECT_EQ (statusColour(), TolvaColours::warning);
+            EXPECT_FALSE (card.exists()) << "nothing is written";
+        }
+        else
+        {
+            EXPECT_EQ (status(), "");
+            EXPECT_EQ (relativePaths (card).joinIntoString ("|"),
+                       juce::String (row.folder) + "|" + row.folder + "/2|" + row.folder + "/2/hat.wav|" + row.folder + "/info.txt");
+        }
     }
-
-    EXPECT_EQ (exports.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }
 
 TEST_F (Export, ABadLocationTouchesNothing)
@@ -427,26 +436,37 @@ TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
         load (channel, file);
     }
 
-    juce::StringArray shown;
-    editor->statusLabel.onTextChange = [&]
+    struct StatusLog : Vesk::EditorModel::Listener
     {
-        const auto colour = statusColour() == TolvaColours::light_text ? "light" : "warning";
-        shown.add (status() + " (" + colour + ")");
+        explicit StatusLog (Vesk::EditorModel& m) : model (m)   { model.addListener (this); }
+        ~StatusLog() override                                    { model.removeListener (this); }
+
+        void statusChanged() override
+        {
+            const auto& status = model.status();
+            shown.add (status.text + (status.tone == Vesk::StatusLine::Tone::neutral ? " (light)" : " (warning)"));
+        }
+
+        Vesk::EditorModel& model;
+        juce::StringArray shown;
     };
+
+    StatusLog log (editor->getModel());
+    auto& shown = log.shown;
     const auto slotCentre = slot (4).getBounds().getCentre();
     editor->setVisible (true);
     ASSERT_EQ (editor->getComponentAt (slotCentre), &slot (4));
 
-    editor->exportBank (exports);
+    editor->getExport().start (exports);
 
-    ASSERT_TRUE (editor->isExporting());
+    ASSERT_TRUE (editor->getExport().isRunning());
     EXPECT_EQ (editor->getComponentAt (slotCentre), nullptr) << "clicks reach no control";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0))) << "keys are swallowed";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_EQ (slot (6).sample->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
-    editor->exportBank (temp.getChildFile ("second"));
+    editor->getExport().start (temp.getChildFile ("second"));
 
-    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->isExporting(); }, 60000));
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->getExport().isRunning(); }, 60000));
 
     EXPECT_EQ (shown.joinIntoString (" | "), "Exporting 1 of 3... (light) | Exporting 2 of 3... (light) | "
                                               "Exporting 3 of 3... (light) |  (warning)");
@@ -461,8 +481,8 @@ TEST_F (Export, ClosingTheWindowDuringAnExportLetsItFinish)
     for (int channel = 1; channel <= 8; ++channel)
         load (channel, makeSource ("s" + juce::String (channel) + ".wav", channel, 96000.0));
 
-    editor->exportBank (exports);
-    ASSERT_TRUE (editor->isExporting());
+    editor->getExport().start (exports);
+    ASSERT_TRUE (editor->getExport().isRunning());
     editor.reset();
 
     EXPECT_EQ (relativePaths (exports).size(), 18) << relativePaths (exports).joinIntoString ("|");

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ConversionOptions.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace Vesk
+{
+
+/** The conversion choices as the program keeps them between runs, in its
+    settings file. Message thread. */
+class ConversionSettings
+{
+public:
+    /** The program's settings file: "Vesk Tolva Bank Maker.settings" in
+        $XDG_CONFIG_HOME, or in ~/.config when that is not set. */
+    static juce::PropertiesFile::Options programSettings();
+
+    explicit ConversionSettings (const juce::PropertiesFile::Options& options);
+
+    /** The choices kept, or the standard ones where none are. */
+    ConversionOptions restore();
+
+    /** Keeps the choices at once, so that they survive however the program ends. */
+    void store (const ConversionOptions& options);
+
+private:
+    juce::ApplicationProperties settings;
+
+    JUCE_DECLARE_NON_COPYABLE (ConversionSettings)
+};
+
+/** The conversion menu: the resampler, the mono source and the dither, each
+    current choice ticked. Choosing an item hands the options with that one
+    choice changed to choose, after the menu has closed. */
+juce::PopupMenu createConversionMenu (const ConversionOptions& current,
+                                      std::function<void (const ConversionOptions&)> choose);
+
+} // namespace Vesk

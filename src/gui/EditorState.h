@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Bank.h"
+
+namespace Vesk
+{
+
+/** Where a slot's name came from. A default name follows its slot (a swap
+    renames it after the new channel); every other name goes with its sample. */
+enum class NameSource
+{
+    standard,   ///< "Chan 1" to "Chan 8", as at start-up
+    file,       ///< derived from the file loaded into the slot
+    user,       ///< typed, or at least opened for typing, by the user
+    bank        ///< the file's name in a bank opened from its folder
+};
+
+/** Everything of the bank editor that undo brings back: the bank as the
+    editor shows it and where each name came from. Samples are shared, never
+    copied. */
+struct EditorState
+{
+    Bank bank;
+    std::array<NameSource, ModuleFormat::numChannels> nameSources {};
+
+    bool operator== (const EditorState& other) const
+    {
+        return bank == other.bank && nameSources == other.nameSources;
+    }
+
+    bool operator!= (const EditorState& other) const    { return ! operator== (other); }
+};
+
+/** Empties slot index (0 to 7) as it is at start-up: no sample, its default name. */
+void clearSlot (EditorState& state, int index);
+
+/** Swaps two slots' samples (with their gains) and names. A default name
+    stays a default name: it becomes the new channel's. */
+void swapSlots (EditorState& state, int indexA, int indexB);
+
+/** Puts a freshly loaded sample into slot index, named after its file. */
+void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSample> sample);
+
+/** Gives slot index the name the user typed. */
+void renameSlot (EditorState& state, int index, const juce::String& name);
+
+} // namespace Vesk

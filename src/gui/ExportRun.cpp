@@ -1,0 +1,52 @@
+#include "ExportRun.h"
+
+namespace Vesk
+{
+
+ExportRun::ExportRun (EditorModel& m, std::function<void (bool)> whenRunningChanges)
+    : model (m), runningChanged (std::move (whenRunningChanges))
+{
+}
+
+ExportRun::~ExportRun()
+{
+    running.reset();
+}
+
+void ExportRun::chooseLocation()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select export location...",
+                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                   juce::String(),
+                                                   true, false, nullptr);
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode
+                              | juce::FileBrowserComponent::canSelectDirectories
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this] (const juce::FileChooser& fc) { start (fc.getResult()); });
+}
+
+void ExportRun::start (const juce::File& location)
+{
+    if (isRunning())
+        return;
+
+    const auto& bank = model.bank();
+    const auto numSamples = (int) std::count_if (bank.slots.begin(), bank.slots.end(),
+                                                 [] (const BankSlot& slot) { return slot.sample != nullptr; });
+    model.showExportProgress (0, numSamples);
+    runningChanged (true);
+
+    running = std::make_unique<BackgroundExport> (bank, location, model.conversion(), BackgroundExport::Callbacks {
+        [this] (int converted, int total) { model.showExportProgress (converted, total); },
+        [this] (const ExportResult& result) { finished (result); } });
+}
+
+void ExportRun::finished (const ExportResult& result)
+{
+    running.reset();
+    runningChanged (false);
+    model.showExportResult (result);
+}
+
+} // namespace Vesk

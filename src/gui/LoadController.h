@@ -1,0 +1,86 @@
+#pragma once
+
+#include "BackgroundLoad.h"
+#include "EditorModel.h"
+#include "SampleComponent.h"
+
+#include <optional>
+#include <set>
+
+namespace Vesk
+{
+
+/** Brings files into the model: files placed on the slots, loading in the
+    background in the slots that show them, and banks read from their
+    folders. What lands becomes one step of the model's history; what could
+    not be loaded is told in its status line. Message thread. */
+class LoadController
+{
+public:
+    static constexpr int numSlots = ModuleFormat::numChannels;
+
+    LoadController (EditorModel& model, std::array<SampleComponent*, numSlots> slots);
+
+    /** What a slot's dialog chose or a drop onto it brought: one bank folder
+        is opened; audio files fill that slot, then the empty slots after it
+        (a slot that is loading counts as filled), in their order. They load
+        in the background and make one step once all have landed. The status
+        line names the files refused and those for which no slot was free. */
+    void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
+
+    /** A slot's load has ended: loaded (the slot shows the sample already),
+        or refused with the failure. */
+    void loadEnded (int slotIndex, const LoadFailure* failure);
+
+    /** Reads the bank in the folder in the background (see Vesk::readBank),
+        then replaces the whole bank with it, as one step. Loads under way are
+        dropped. A folder without a bank changes nothing and says so. */
+    void openBank (const juce::File& folder);
+
+    bool isOpeningBank() const noexcept     { return pendingBankRead != nullptr; }
+
+    /** Whether any file is loading into a slot, or a bank is being read. */
+    bool isLoadingAnything() const;
+
+    /** Stops every load and bank opening under way; nothing of them lands. */
+    void cancelLoads();
+
+    /** Swaps two slots' samples and names (see Vesk::swapSlots), as one
+        step; a slot that is loading is left alone. */
+    void swapSlots (int indexA, int indexB);
+
+    /** Empties a slot as it is at start-up, as one step, unless it is loading. */
+    void clearSlot (int index);
+
+    /** Undoes the last step; while files are loading, drops those loads instead. */
+    void undo();
+
+    /** Redoes the last step undone; loads under way are dropped. */
+    void redo();
+
+private:
+    EditorModel& model;
+    const std::array<SampleComponent*, numSlots> slots;
+
+    /** Files placed on the slots together: one step and one status once the
+        last has landed. A placement made while one is loading joins it. */
+    struct Placement
+    {
+        std::set<int> slotsLoading;
+        juce::Array<LoadFailure> failures;
+        juce::Array<juce::File> notPlaced;
+        bool anyLoaded = false;
+    };
+
+    std::optional<Placement> placement;
+
+    juce::SharedResourcePointer<LoadThreads> loadThreads;
+    std::shared_ptr<BackgroundTask<BankReadResult>> pendingBankRead;
+
+    void finishPlacement();
+    void bankRead (const juce::File& folder, const BankReadResult& read);
+
+    JUCE_DECLARE_NON_COPYABLE (LoadController)
+};
+
+} // namespace Vesk

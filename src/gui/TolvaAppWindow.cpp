@@ -1,0 +1,355 @@
+#include "TolvaAppWindow.h"
+
+#include "StatusText.h"
+#include "TolvaColours.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr int editorWidth = 532, editorHeight = 719;
+    constexpr int slotWidth = 254, slotHeight = 154;
+    constexpr int maxBankNumberLength = 2;
+
+    std::array<juce::AudioTransportSource*, PreviewMixer::numSlots> transportsOf (std::array<SampleComponent, PreviewMixer::numSlots>& slots)
+    {
+        std::array<juce::AudioTransportSource*, PreviewMixer::numSlots> transports {};
+
+        for (size_t i = 0; i < transports.size(); ++i)
+            transports[i] = &slots[i].transportSource;
+
+        return transports;
+    }
+
+    std::array<SampleComponent*, LoadController::numSlots> slotPointers (std::array<SampleComponent, LoadController::numSlots>& slots)
+    {
+        std::array<SampleComponent*, LoadController::numSlots> pointers {};
+
+        for (size_t i = 0; i < pointers.size(); ++i)
+            pointers[i] = &slots[i];
+
+        return pointers;
+    }
+}
+
+//==============================================================================
+void ExportButton::mouseDown (const juce::MouseEvent& e)
+{
+    // Without the button going down, releasing the mouse clicks nothing.
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenuRequested != nullptr)
+            onMenuRequested();
+
+        return;
+    }
+
+    juce::TextButton::mouseDown (e);
+}
+
+//==============================================================================
+TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions)
+    : conversionSettings (settingsOptions),
+      previewMixer (transportsOf (slots)),
+      loads (model, slotPointers (slots)),
+      exportRun (model, [this] (bool running) { takeInput (! running); })
+{
+    model.setConversion (conversionSettings.restore());
+
+    if (output == AudioOutput::defaultDevice)
+        setAudioChannels (0, 2);
+
+    setSize (editorWidth, editorHeight);
+    setLookAndFeel (&baseLookAndFeel);
+
+    for (int i = 0; i < numSlots; ++i)
+        setUpSlot (i);
+
+    addAndMakeVisible (tooltipWindow);
+
+    exportButton.setButtonText ("Export");
+    exportButton.onClick = [this] { exportRun.chooseLocation(); };
+    exportButton.onMenuRequested = [this]
+    {
+        createConversionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&exportButton));
+    };
+    exportButton.setTooltip ("Browse for export location");
+    addAndMakeVisible (exportButton);
+
+    setUpBankField (bankNameCaptionLabel, bankNameLabel, "Name the bank", ModuleFormat::maxNameLength, {});
+    setUpBankField (bankNumberCaptionLabel, bankNumberLabel, "This should be a number between 1 and 99",
+                    maxBankNumberLength, "0123456789");
+
+    addAndMakeVisible (statusLabel);
+
+    bankNameLabel.onTextChange = [this] { model.setBankName (bankNameLabel.getText()); };
+    bankNumberLabel.onTextChange = [this] { model.setBankNumber (bankNumberLabel.getText()); };
+    model.addListener (this);
+    bankFieldsChanged();
+    setWantsKeyboardFocus (true);
+}
+
+TolvaAppWindow::~TolvaAppWindow()
+{
+    model.removeListener (this);
+
+    // Audio first: the audio thread must be done with the slots' transports
+    // before anything of them is released or destroyed.
+    shutdownAudio();
+    setLookAndFeel (nullptr);
+}
+
+void TolvaAppWindow::setUpSlot (int index)
+{
+    auto& slot = slots[(size_t) index];
+    addAndMakeVisible (slot);
+    slot.channelLabel.setText (juce::String (index + 1) + ":", juce::dontSendNotification);
+    slotChanged (index);
+
+    slot.onSampleLoaded = [this, index] { loads.loadEnded (index, nullptr); };
+    slot.onLoadFailed = [this, index] (const LoadFailure& failure) { loads.loadEnded (index, &failure); };
+    slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { loads.placeFiles (index, files); };
+    slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
+    slot.sampleNameLabel.onTextChange = [this, index] { model.renameSlot (index, slots[(size_t) index].sampleNameLabel.getText()); };
+    slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); }));
+}
+
+void TolvaAppWindow::setUpBankField (juce::Label& caption, juce::Label& field, const juce::String& tooltip,
+                                     int maxLength, const juce::String& allowedCharacters)
+{
+    const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
+
+    caption.setFont (font.withPointHeight (10.0f));
+    caption.setJustificationType (juce::Justification::left);
+    caption.setEditable (false, false, false);
+    addAndMakeVisible (caption);
+
+    field.setLookAndFeel (&textFieldLookAndFeel);
+    field.setFont (font.withPointHeight (14.0f));
+    field.setJustificationType (juce::Justification::left);
+    field.setEditable (true, false, false);
+    field.setTooltip (tooltip);
+    field.onEditorShow = [&field, maxLength, allowedCharacters] { restrictLabelEditor (field, maxLength, allowedCharacters); };
+    addAndMakeVisible (field);
+}
+
+void TolvaAppWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void TolvaAppWindow::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto x = (i % 2 == 0) ? 8 : w / 2 + 4;
+        const auto y = 8 + (i / 2) * (slotHeight + 8);
+        slots[(size_t) i].setBounds (x, y, slotWidth, slotHeight);
+    }
+
+    bankNumberCaptionLabel.setBounds (8, h - 63, 160, 20);
+    bankNumberLabel.setBounds (8, h - 43, 160, 35);
+    bankNameCaptionLabel.setBounds (173, h - 63, 160, 20);
+    bankNameLabel.setBounds (173, h - 43, 160, 35);
+    statusLabel.setBounds (w - 168, h - 63, 160, 20);
+    exportButton.setBounds (w - 168, h - 43, 160, 35);
+}
+
+//==============================================================================
+void TolvaAppWindow::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    previewMixer.prepareToPlay (samplesPerBlockExpected, sampleRate);
+}
+
+void TolvaAppWindow::releaseResources()
+{
+    previewMixer.releaseResources();
+}
+
+void TolvaAppWindow::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    previewMixer.getNextAudioBlock (bufferToFill);
+}
+
+//==============================================================================
+void TolvaAppWindow::slotChanged (int index)
+{
+    auto& view = slots[(size_t) index];
+    const auto& slot = model.slot (index);
+
+    if (view.sample != slot.sample)
+    {
+        if (slot.sample != nullptr)
+            view.showSample (slot.sample);
+        else
+            view.clearSample();
+    }
+
+    view.showName (slot.name, model.nameSource (index) == NameSource::standard);
+}
+
+void TolvaAppWindow::bankFieldsChanged()
+{
+    showText (bankNumberLabel, model.bank().numberText);
+    showText (bankNameLabel, model.bank().name);
+}
+
+void TolvaAppWindow::statusChanged()
+{
+    const auto& status = model.status();
+    statusLabel.setColour (juce::Label::textColourId,
+                           status.tone == StatusLine::Tone::warning ? TolvaColours::warning : TolvaColours::light_text);
+    statusLabel.setText (status.text, juce::dontSendNotification);
+    statusLabel.setTooltip (status.tooltip);
+}
+
+//==============================================================================
+juce::PopupMenu TolvaAppWindow::createConversionMenu()
+{
+    // A menu's action runs after the menu has closed, when the editor may be gone.
+    return Vesk::createConversionMenu (model.conversion(),
+                                       [editor = juce::Component::SafePointer<TolvaAppWindow> (this)] (const ConversionOptions& options)
+                                       {
+                                           if (editor != nullptr)
+                                               editor->chooseConversion (options);
+                                       });
+}
+
+void TolvaAppWindow::chooseConversion (const ConversionOptions& options)
+{
+    model.setConversion (options);
+    conversionSettings.store (options);
+}
+
+void TolvaAppWindow::takeInput (bool shouldTakeInput)
+{
+    // Clicks and drops pass through to no control; the keys come to the
+    // editor, which swallows them. Nothing is disabled, so nothing looks different.
+    setInterceptsMouseClicks (shouldTakeInput, shouldTakeInput);
+
+    if (! shouldTakeInput && isShowing())
+        grabKeyboardFocus();
+}
+
+//==============================================================================
+void TolvaAppWindow::openBankDialog()
+{
+    bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    bankChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [this] (const juce::FileChooser& chooser)
+                              {
+                                  if (chooser.getResult() != juce::File())
+                                      loads.openBank (chooser.getResult());
+                              });
+}
+
+void TolvaAppWindow::showSlotMenu (int index)
+{
+    auto asAtStartUp = model.state();
+    Vesk::clearSlot (asAtStartUp, index);
+
+    createSlotMenu (model.slot (index).sample != nullptr, model.state() == asAtStartUp)
+        .showMenuAsync (juce::PopupMenu::Options(),
+                        [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), index] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->performSlotAction (index, (SlotAction) result);
+                        });
+}
+
+void TolvaAppWindow::performSlotAction (int index, SlotAction action)
+{
+    const auto& sample = model.slot (index).sample;
+
+    switch (action)
+    {
+        case SlotAction::load:
+            slots[(size_t) index].openClicked();
+            break;
+
+        case SlotAction::clear:
+            loads.clearSlot (index);
+            break;
+
+        case SlotAction::showFile:
+            if (sample == nullptr)
+                break;
+
+            if (sample->file.existsAsFile())
+                revealFile (sample->file);
+            else
+                model.showLoadFailure (StatusText::fileGone (sample->file));
+
+            break;
+    }
+}
+
+//==============================================================================
+bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (exportRun.isRunning())
+        return true;
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('o', command, 0))
+        openBankDialog();
+    else if (key == juce::KeyPress ('z', command, 0))
+        loads.undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        loads.redo();
+    else
+        return false;
+
+    return true;
+}
+
+//==============================================================================
+bool TolvaAppWindow::isInterestedInDragSource (const SourceDetails& details)
+{
+    return draggedSlotIndex (details).has_value();
+}
+
+void TolvaAppWindow::itemDragMove (const SourceDetails& details)
+{
+    highlightDropTarget (slotAt (details.localPosition));
+}
+
+void TolvaAppWindow::itemDragExit (const SourceDetails&)
+{
+    highlightDropTarget (-1);
+}
+
+void TolvaAppWindow::itemDropped (const SourceDetails& details)
+{
+    highlightDropTarget (-1);
+    const auto from = draggedSlotIndex (details);
+    const auto to = slotAt (details.localPosition);
+
+    if (from.has_value() && to >= 0 && to != *from)
+        loads.swapSlots (*from, to);
+}
+
+int TolvaAppWindow::slotAt (juce::Point<int> position) const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].getBounds().contains (position))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::highlightDropTarget (int index)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].showAsDropTarget ((int) i == index);
+}
+
+} // namespace Vesk

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "ConversionSettings.h"
+#include "EditorModel.h"
+#include "ExportRun.h"
+#include "LoadController.h"
+#include "PreviewMixer.h"
+#include "SampleComponent.h"
+#include "SlotGestures.h"
+#include "TolvaLookAndFeel.h"
+
+#include <array>
+
+namespace Vesk
+{
+
+/** The "Export" button: a click exports as any button does, while a
+    right-click (or a ctrl-click on macOS) asks for the button's menu instead. */
+class ExportButton : public juce::TextButton
+{
+public:
+    /** Called on the message thread when the menu is asked for. */
+    std::function<void()> onMenuRequested;
+
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+//==============================================================================
+/** The bank editor: the window's whole content. It shows the editor's model
+    (eight sample slots, the bank number and name, the status line) with the
+    "Export" button, hands the user's gestures to the model, the loads and
+    the export, and is the audio source that plays the slots' previews
+    through the preview mixer.
+
+    The shortcuts: Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
+    Ctrl+Y redo. A slot's right-click menu and dragging one slot's waveform
+    onto another come through SlotGestures.
+
+    Everything runs on the message thread except getNextAudioBlock, which the
+    audio device's thread calls from the opening of the device in the
+    constructor until shutdownAudio() in the destructor.
+*/
+class TolvaAppWindow : public juce::AudioAppComponent,
+                       public juce::DragAndDropContainer,
+                       public juce::DragAndDropTarget,
+                       private EditorModel::Listener
+{
+public:
+    /** Whether the editor opens the default audio device for its previews. */
+    enum class AudioOutput
+    {
+        defaultDevice,
+        none
+    };
+
+    /** Opens the editor with the conversion choices kept in the settings file
+        that the options describe, by default the program's own. */
+    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice,
+                             const juce::PropertiesFile::Options& settingsOptions = ConversionSettings::programSettings());
+    ~TolvaAppWindow() override;
+
+    EditorModel& getModel() noexcept            { return model; }
+    LoadController& getLoads() noexcept         { return loads; }
+    ExportRun& getExport() noexcept             { return exportRun; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    /** The menu that a right-click on the Export button opens (see
+        Vesk::createConversionMenu); a choice is kept in the settings file. */
+    juce::PopupMenu createConversionMenu();
+
+    /** Asks for a bank folder; the bank is opened when the dialog closes. */
+    void openBankDialog();
+
+    /** Carries out an item of a slot's right-click menu. */
+    void performSlotAction (int index, SlotAction action);
+
+    /** The slot's right-click menu, shown at the mouse. */
+    void showSlotMenu (int index);
+
+    /** The shortcuts. While an export runs, every key is swallowed. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Shows a file in the file manager; "Show file in folder" calls it. */
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+
+    static constexpr int numSlots = ModuleFormat::numChannels;
+
+private:
+    TolvaLookAndFeel baseLookAndFeel;
+    TextFieldLookAndFeel textFieldLookAndFeel;
+    EditorModel model;
+
+public:
+    juce::Label statusLabel;
+    juce::Label bankNameCaptionLabel { "lBN", "Bank name:" };
+    juce::Label bankNameLabel { "bankname", "BankName" };
+    juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
+    juce::Label bankNumberLabel { "banknumber", "1" };
+    std::array<SampleComponent, numSlots> slots;
+    ExportButton exportButton;
+
+private:
+    ConversionSettings conversionSettings;
+    PreviewMixer previewMixer;
+    LoadController loads;
+    ExportRun exportRun;
+    std::unique_ptr<juce::FileChooser> bankChooser;
+    std::vector<std::unique_ptr<SlotGestures>> slotGestures;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    void setUpSlot (int index);
+    void setUpBankField (juce::Label& caption, juce::Label& field, const juce::String& tooltip,
+                         int maxLength, const juce::String& allowedCharacters);
+
+    void slotChanged (int index) override;
+    void bankFieldsChanged() override;
+    void statusChanged() override;
+
+    void chooseConversion (const ConversionOptions& options);
+    void takeInput (bool shouldTakeInput);
+
+    /** The slot under a point of the editor, or -1. */
+    int slotAt (juce::Point<int> position) const;
+    void highlightDropTarget (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
+};
+
+} // namespace Vesk
