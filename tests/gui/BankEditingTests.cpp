@@ -5,6 +5,7 @@
 
 #include "DamagedFiles.h"
 #include "EditorTestHelpers.h"
+#include "FileOpens.h"
 #include "LabelEditing.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
@@ -525,4 +526,59 @@ TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
     TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
 
     EXPECT_EQ (filesInSlots(), "smp1.wav smp2.wav smp3.wav smp4.wav smp5.wav smp6.wav smp7.wav smp8.wav");
+}
+
+TEST_F (BankEditing, ABankOpeningCancelledByUndoReadsNoFurtherFileAndNeverLands)
+{
+    // Channel 2 takes seconds to read, long enough to undo while it is being read.
+    const auto bankFolder = temp.getChildFile ("Bank 7");
+    writeSample ("Bank 7/1/first.wav", 1);
+    const auto longFile = bankFolder.getChildFile ("2/long.wav");
+    ASSERT_TRUE (longFile.getParentDirectory().createDirectory().wasOk());
+    TestFixtures::writeWav (longFile, TestFixtures::makeSine (2, 96000 * 60, 96000.0, 441.0, 0.5f), 96000.0, 24);
+    juce::Array<juce::File> channelFolders;
+
+    for (int channel = 1; channel <= 8; ++channel)
+    {
+        channelFolders.add (bankFolder.getChildFile (juce::String (channel)));
+
+        if (channel > 2)
+            writeSample ("Bank 7/" + juce::String (channel) + "/later.wav", channel);
+    }
+
+    slot (0).openAndLoadFile (writeSample ("kick.wav", 20));
+    ASSERT_TRUE (waitUntilIdle (editor));
+    editor.bankNameLabel.setText ("Mine", juce::sendNotification);
+    const auto before = editor.getModel().state();
+    const auto statusBefore = status();
+
+    TestFixtures::FileOpens opens (channelFolders);
+    const auto opened = [&]
+    {
+        juce::StringArray paths;
+
+        for (const auto& file : opens.opened())
+            paths.add (file.getRelativePathFrom (bankFolder));
+
+        return paths.joinIntoString (" ");
+    };
+
+    editor.getLoads().openBank (bankFolder);
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return opens.opened().count (longFile) > 0; }, 60000));
+    ASSERT_EQ (opened(), "1/first.wav 2/long.wav") << "the read went past the long file before the undo could come";
+    ASSERT_TRUE (editor.getLoads().isOpeningBank());
+
+    ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (editor.getLoads().isLoadingAnything());
+
+    // Once the load threads are done, the read has ended one way or the other,
+    // and its result has been posted to the message loop that runs after.
+    juce::SharedResourcePointer<Vesk::LoadThreads> loadThreads;
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return loadThreads->pool.getNumJobs() == 0; }, 60000));
+    TestFixtures::runMessageLoopUntil ([] { return false; }, 1000);
+
+    EXPECT_EQ (opened(), "1/first.wav 2/long.wav") << "no later channel was opened";
+    EXPECT_TRUE (editor.getModel().state() == before) << "undo dropped the opening, and only the opening";
+    EXPECT_EQ (status(), statusBefore);
+    EXPECT_FALSE (editor.getLoads().isLoadingAnything());
 }
