@@ -4,7 +4,9 @@
 # the message thread meanwhile, from the application's benchmark log), then
 # its idle CPU use over 10 s and its resident memory, with no slot loaded and
 # with eight 10-minute samples loaded. Files are chosen in the open dialog:
-# the long file alone in its folder, the eight samples all of a folder.
+# the long file alone in its folder, the eight samples all of a folder. The
+# idle figures come from a second run without the benchmark log, whose 10 ms
+# timer would be all that they measure.
 # Usage (under xvfb-run): bench/window.sh APP X11_WM HOUR_FOLDER EIGHT_SAMPLES_FOLDER WORK_DIR
 set -euo pipefail
 
@@ -33,14 +35,42 @@ wait_for_events() {
     done
 }
 
-# cpu_percent_over SECONDS: the application's CPU use over that time, in % of one core.
+# cpu_ticks: the application's user and system time, in clock ticks. The
+# process name in /proc/PID/stat may hold spaces: the fields are counted after
+# its closing parenthesis, where utime and stime are the 12th and 13th.
+cpu_ticks() {
+    sed 's/.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'
+}
+
+# cpu_ns: the same time as the scheduler counts it, in nanoseconds, a second
+# reading to check the first against.
+cpu_ns() {
+    awk '{ print $1 }' "/proc/$APP_PID/schedstat"
+}
+
+# cpu_percent_over SECONDS: the application's CPU use over that time, in % of
+# one core, from the ticks and, in brackets, from the scheduler's count.
 cpu_percent_over() {
-    local ticks_per_second before after
+    local ticks_per_second ticks_before ns_before ticks_after ns_after
     ticks_per_second=$(getconf CLK_TCK)
-    before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+    ticks_before=$(cpu_ticks) ns_before=$(cpu_ns)
     sleep "$1"
-    after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-    awk -v b="$before" -v a="$after" -v t="$ticks_per_second" -v s="$1" 'BEGIN { printf "%.2f", (a - b) / t / s * 100 }'
+    ticks_after=$(cpu_ticks) ns_after=$(cpu_ns)
+    awk -v b="$ticks_before" -v a="$ticks_after" -v t="$ticks_per_second" -v s="$1" \
+        -v nb="$ns_before" -v na="$ns_after" \
+        'BEGIN { printf "%.2f (%.2f)", (a - b) / t / s * 100, (na - nb) / 1e9 / s * 100 }'
+}
+
+# wait_until_settled SECONDS: until the application uses under 5 % of a core
+# over two seconds, as once every waveform is built.
+wait_until_settled() {
+    local deadline=$((SECONDS + $1)) before
+    while ((SECONDS < deadline)); do
+        before=$(cpu_ticks)
+        sleep 2
+        (( ($(cpu_ticks) - before) * 100 < 10 * $(getconf CLK_TCK) )) && return 0
+    done
+    fail "the application did not settle within $1 s"
 }
 
 resident_mib() {
@@ -50,9 +80,6 @@ resident_mib() {
 TOLVA_BENCHMARK_LOG="$log" start_app "$app" "$work/app.log"
 trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 3
-
-echo "  idle, no slot loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
 
 load_from_folder "$hour_folder" 1
 wait_for_events "waveform complete" 1 600
@@ -67,8 +94,17 @@ awk '
         printf "  longest stall of the message thread meanwhile: %.1f ms (ticks due every 10 ms)\n", stall
     }' name="60-minute 96 kHz stereo file" "$log"
 
+close_window "$WINDOW_ID"
+wait_for_exit 30 || fail "the application did not quit"
+
+start_app "$app" "$work/app-idle.log"
+wait_for_window 60
+sleep 3
+
+echo "  idle, no slot loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
+
 load_from_folder "$eight_folder" 8
-wait_for_events "waveform complete" 9 600
+wait_until_settled 600
 sleep 3
 
 echo "  idle, eight 10-minute samples loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"

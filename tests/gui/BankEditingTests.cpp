@@ -327,6 +327,31 @@ TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
     EXPECT_EQ (slot (4).borderColour, TolvaColours::border);
 }
 
+TEST_F (BankEditing, TheDropHighlightRepaintsAnIdleSlotAndThenLetsItRest)
+{
+    const juce::DragAndDropTarget::SourceDetails ontoSlot4 ("slot 0", &slot (0), slot (4).getBounds().getCentre());
+    const auto settle = [this] { slot (4).timerCallback(); slot (4).timerCallback(); };
+    settle();
+    ASSERT_FALSE (slot (4).isTimerRunning()) << "an idle slot has no timer running";
+
+    for (const auto highlighted : { true, false })
+    {
+        SCOPED_TRACE (highlighted ? "highlighted" : "highlight gone");
+        const auto repaintsBefore = slot (4).getNumRepaintsAsked();
+
+        if (highlighted)
+            editor.itemDragMove (ontoSlot4);
+        else
+            editor.itemDragExit (ontoSlot4);
+
+        EXPECT_EQ (slot (4).borderColour, highlighted ? TolvaColours::black : TolvaColours::border);
+        EXPECT_TRUE (slot (4).isTimerRunning());
+        settle();
+        EXPECT_EQ (slot (4).getNumRepaintsAsked(), repaintsBefore + 1);
+        EXPECT_FALSE (slot (4).isTimerRunning());
+    }
+}
+
 TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
 {
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);

@@ -8,8 +8,6 @@
 /** Helpers for tests of the bank editor. */
 namespace EditorTestHelpers
 {
-    /** Starts an export as the folder dialog would, and runs the message loop
-        until it has ended (bounded). Returns whether it ended. */
     /** Runs the message loop until the editor loads nothing, opens no bank
         and exports nothing (bounded). Returns whether it got there. */
     inline bool waitUntilIdle (Vesk::TolvaAppWindow& editor)
@@ -18,6 +16,8 @@ namespace EditorTestHelpers
                                                   60000);
     }
 
+    /** Starts an export as the folder dialog would, and runs the message loop
+        until it has ended (bounded). Returns whether it ended. */
     inline bool exportAndWait (Vesk::TolvaAppWindow& editor, const juce::File& location)
     {
         editor.getExport().start (location);

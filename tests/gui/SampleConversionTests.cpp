@@ -1,3 +1,4 @@
+#include "InputFormats.h"
 #include "SampleConversion.h"
 #include "SampleComponent.h"
 #include "TolvaAppWindow.h"
@@ -14,11 +15,10 @@ using TestFixtures::makeNoise;
 
 namespace
 {
+    // Through the program's own readers: MP3 included, which JUCE's basic formats leave out here.
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+        return std::unique_ptr<juce::AudioFormatReader> (Vesk::inputFormats().createReaderFor (file));
     }
 
     bool convert (const juce::File& source, const juce::File& target, float gain = 1.0f)
