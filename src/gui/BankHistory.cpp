@@ -41,11 +41,10 @@ void BankHistory::record (const juce::String& stepName)
 
     auto current = capture();
 
+    // The state before a step is the one the last step left, not one that only
+    // a change of where names came from followed: an undo must not keep that.
     if (current.bank == recorded.bank)
-    {
-        recorded = std::move (current);
         return;
-    }
 
     undoManager.beginNewTransaction (stepName);
     undoManager.perform (new Step (*this, recorded, std::move (current)));

@@ -15,7 +15,8 @@ namespace Vesk
     a step is being put back, record() does nothing. Files placed in several
     slots land one by one and are recorded once the last has landed, as one
     step. A change of where names came from alone, as when a name's editor
-    opens, makes no step of its own.
+    opens, makes no step of its own: it goes with the next step, whose undo
+    takes it back too, so that undoing every step gives the start exactly.
 
     Message thread only.
 */
