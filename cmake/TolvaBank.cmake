@@ -37,6 +37,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/BankLayout.cpp
     src/bank/DeviceSync.h
     src/bank/DeviceSync.cpp
+    src/bank/BankStaging.h
+    src/bank/BankStaging.cpp
     src/bank/BankExport.h
     src/bank/BankExport.cpp
     src/bank/ParallelLoad.h

@@ -2,6 +2,7 @@
 
 #include "BankLayout.h"
 #include "BankNumber.h"
+#include "BankStaging.h"
 #include "DeviceSync.h"
 #include "SampleConversion.h"
 #include "SampleName.h"
@@ -14,13 +15,37 @@ namespace Vesk
 
 namespace
 {
-    /** The hidden files an export writes before moving them into place: its
-        converted samples, and the info file's temporary from replaceWithText. */
+    /** The hidden files that older versions' exports left in the bank folder
+        when cut off: converted samples, and the info file's temporary. */
     const char* const temporaryFilePatterns[] = { ".export *.wav", ".info_temp*.txt" };
 
-    /** Each loaded slot's sample, converted into a temporary file that is
-        deleted unless moved into place. */
-    using ConvertedSamples = std::array<std::unique_ptr<juce::TemporaryFile>, ModuleFormat::numChannels>;
+    constexpr juce::int64 wavHeaderBytes = 44;
+    constexpr juce::int64 bytesPerFrame = ModuleFormat::bitsPerSample / 8;
+
+    /** Room for the chunks that carry metadata: bext's fixed fields, smpl,
+        cue and LIST headers, beside the text they hold. */
+    constexpr juce::int64 metadataChunkBytes = 4096;
+
+    constexpr juce::int64 bytesPerMegabyte = 1000000;
+
+    juce::int64 roundedUp (juce::int64 bytes, juce::int64 unit)
+    {
+        return (bytes + unit - 1) / unit * unit;
+    }
+
+    /** At least what the sample's file takes: its frames as 16-bit mono behind
+        a WAV header, and every metadata text it carries with room to spare. */
+    juce::int64 sampleFileBytesAtMost (const LoadedSample& sample)
+    {
+        const auto numFrames = sample.exportsUnchanged ? sample.lengthInFrames
+                                                       : planResampling (sample.lengthInFrames, sample.sourceRate).numOutputFrames;
+        auto metadataBytes = metadataChunkBytes;
+
+        for (const auto& key : sample.metadata.getAllKeys())
+            metadataBytes += (juce::int64) (key.getNumBytesAsUTF8() + sample.metadata[key].getNumBytesAsUTF8());
+
+        return wavHeaderBytes + numFrames * bytesPerFrame + metadataBytes;
+    }
 
     class BankWriter
     {
@@ -32,27 +57,17 @@ namespace
               progress (progressToTell),
               options (conversionOptions),
               concurrency (howManyAtOnce),
-              bankFolder (BankLayout::bankFolder (exportLocation, bankNumber))
+              bankFolder (BankLayout::bankFolder (exportLocation, bankNumber)),
+              staging (BankStaging::stagingFolderOf (bankFolder))
         {
         }
 
         ExportResult write()
         {
-            if (! (location.isDirectory() || location.createDirectory().wasOk()))
-                failed (location);
+            if (prepare() && hasRoom() && stage() && swapIn())
+                tidyUp();
 
-            removeLeftoverTemporaries();
-            removeJunk();
-
-            // Every sample is read before any channel folder goes: a slot may
-            // have been loaded from the very bank that is being written over.
-            ConvertedSamples converted;
-            convertLoadedSamples (converted);
-            replaceChannelFolders (converted);
-            writeInfoFile();
-            syncToDevice();
-
-            if (! result.failedFiles.isEmpty())
+            if (result.status == ExportResult::Status::ok && ! result.failedFiles.isEmpty())
                 result.status = ExportResult::Status::couldNotWrite;
 
             return result;
@@ -64,27 +79,17 @@ namespace
         const ExportProgress& progress;
         const ConversionOptions& options;
         const ExportConcurrency concurrency;
-        const juce::File bankFolder;
+        const juce::File bankFolder, staging;
         ExportResult result;
-
-        /** Every file written and folder changed, to be handed to the device. */
-        juce::Array<juce::File> changed;
 
         void failed (const juce::File& file)
         {
             result.failedFiles.addIfNotAlreadyThere (file);
         }
 
-        void markChanged (std::initializer_list<juce::File> filesAndFolders)
+        bool succeeded() const
         {
-            for (const auto& f : filesAndFolders)
-                changed.addIfNotAlreadyThere (f);
-        }
-
-        void remove (const juce::File& file)
-        {
-            if (file.deleteFile())
-                markChanged ({ file.getParentDirectory() });
+            return result.failedFiles.isEmpty();
         }
 
         int numLoadedSlots() const
@@ -93,92 +98,175 @@ namespace
                                         [] (const BankSlot& slot) { return slot.sample != nullptr; });
         }
 
-        void removeLeftoverTemporaries()
+        juce::StringArray partsToReplace() const
         {
-            if (! bankFolder.isDirectory())
-                return;
-
-            for (const auto* pattern : temporaryFilePatterns)
-                for (const auto& leftover : bankFolder.findChildFiles (juce::File::findFiles, false, pattern))
-                    remove (leftover);
-        }
-
-        /** Removes what macOS leaves in the bank folder and every channel
-            folder, filled or not: the module would take it for samples. */
-        void removeJunk()
-        {
-            juce::Array<juce::File> folders { bankFolder };
+            juce::StringArray parts;
 
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-                folders.add (BankLayout::channelFolder (bankFolder, channel));
+                if (bank.channel (channel).sample != nullptr)
+                    parts.add (juce::String (channel));
 
-            for (const auto& folder : folders)
-                for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-                    if (BankLayout::isJunkForTheModule (file))
-                        remove (file);
+            parts.add (BankLayout::infoFile (bankFolder).getFileName());
+            return parts;
         }
 
-        void convertLoadedSamples (ConvertedSamples& converted)
+        /** Whether anything is to be written: with no sample loaded and no
+            earlier export there is no bank folder to hold the info file. */
+        bool hasAnythingToWrite() const
         {
-            // The temporary files live in the bank folder, beside their targets
-            // but outside the channel folders that are about to be replaced.
-            ConvertedSamples temporaries;
+            return numLoadedSlots() > 0 || bankFolder.isDirectory();
+        }
+
+        /** Finishes what an earlier export cut off left, and makes sure that
+            nothing stands where a new part goes: a plain file where a channel
+            folder belongs, or a folder where the info file does, is the user's. */
+        bool prepare()
+        {
+            if (! (location.isDirectory() || location.createDirectory().wasOk()))
+                failed (location);
+            else if (! finishInterruptedExport (bankFolder))
+                failed (staging);
 
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-                if (const auto& slot = bank.channel (channel); slot.sample != nullptr)
-                    temporaries[(size_t) channel - 1] = std::make_unique<juce::TemporaryFile> (
-                        targetOf (channel), bankFolder.getNonexistentChildFile (".export " + juce::String (channel), ".wav", false));
+            {
+                const auto folder = BankLayout::channelFolder (bankFolder, channel);
 
-            if (numLoadedSlots() > 0 && ! bankFolder.createDirectory().wasOk())
+                if (bank.channel (channel).sample != nullptr && folder.exists() && ! folder.isDirectory())
+                    failed (targetOf (channel));
+            }
+
+            if (BankLayout::infoFile (bankFolder).isDirectory())
+                failed (BankLayout::infoFile (bankFolder));
+
+            return succeeded() && hasAnythingToWrite();
+        }
+
+        /** At least what the staging folder will take, rounded up to whole
+            allocation units: the old bank stays until the new one is in. */
+        juce::int64 bytesNeeded (juce::int64 unit) const
+        {
+            const auto numFolders = numLoadedSlots() + 4; // the bank folder, staging, new, old and the channel folders
+            const auto numSmallFiles = 2;                 // info file and journal
+            auto bytes = (numFolders + numSmallFiles) * unit;
+
+            for (const auto& slot : bank.slots)
+                if (slot.sample != nullptr)
+                    bytes += roundedUp (sampleFileBytesAtMost (*slot.sample), unit);
+
+            return bytes;
+        }
+
+        /** Whether the card has room for the bank, as far as its file system tells. */
+        bool hasRoom()
+        {
+            const auto space = spaceOnVolume (location);
+
+            if (! space)
+                return true;
+
+            const auto needed = bytesNeeded (space->allocationUnit);
+
+            if (space->bytesFree >= needed)
+                return true;
+
+            result.status = ExportResult::Status::cardFull;
+            result.bytesShort = needed - space->bytesFree;
+            return false;
+        }
+
+        /** Writes the whole new bank into the staging folder, on the device;
+            on failure removes it again, so that the card is as it was. */
+        bool stage()
+        {
+            if (BankStaging::create (bankFolder))
+            {
+                // Every sample is read before any channel folder goes: a slot may
+                // have been loaded from the very bank that is being written over.
+                convertLoadedSamples();
+                stageInfoFile();
+            }
+            else
+            {
+                failed (bankFolder);
+            }
+
+            if (succeeded() && syncStagedFolders() && BankStaging::commit (bankFolder, partsToReplace()))
+                return true;
+
+            if (succeeded())
                 failed (bankFolder);
 
-            const auto succeeded = convertAll (temporaries);
-
-            // Failures are listed in channel order, however the conversions finished.
-            for (size_t i = 0; i < temporaries.size(); ++i)
-            {
-                if (temporaries[i] == nullptr)
-                    continue;
-
-                if (succeeded[i])
-                    converted[i] = std::move (temporaries[i]);
-                else
-                    failed (temporaries[i]->getTargetFile());
-            }
+            BankStaging::remove (bankFolder);
+            tellIfTheCardIsFull();
+            return false;
         }
 
-        /** Converts each slot into its temporary file, as many at once as
-            allowed, telling the progress on this thread as they finish. */
-        std::array<bool, ModuleFormat::numChannels> convertAll (const ConvertedSamples& temporaries)
+        /** A write that failed on a card that has no room left for the bank was
+            one that ran out of room, whatever the estimate said before. */
+        void tellIfTheCardIsFull()
         {
-            std::array<bool, ModuleFormat::numChannels> succeeded {};
+            if (! hasRoom())
+                result.failedFiles.clear();
+        }
+
+        juce::File stagedChannelFolder (int channel) const
+        {
+            return BankStaging::stagedPart (staging, juce::String (channel));
+        }
+
+        juce::File stagedSampleFile (int channel) const
+        {
+            return BankLayout::sampleFile (stagedChannelFolder (channel), bank.channel (channel).name);
+        }
+
+        void convertLoadedSamples()
+        {
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+                if (bank.channel (channel).sample != nullptr && ! stagedChannelFolder (channel).createDirectory().wasOk())
+                    failed (targetOf (channel));
+
+            if (! succeeded())
+                return;
+
+            const auto converted = convertAll();
+
+            // Failures are listed in channel order, however the conversions finished.
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+                if (bank.channel (channel).sample != nullptr && ! converted[(size_t) channel - 1])
+                    failed (targetOf (channel));
+        }
+
+        /** Converts each loaded slot into the staging folder, as many at once
+            as allowed, telling the progress on this thread as they finish. */
+        std::array<bool, ModuleFormat::numChannels> convertAll()
+        {
+            std::array<bool, ModuleFormat::numChannels> converted {};
             std::mutex mutex;
             std::condition_variable finishedOne;
             auto numFinished = 0;
             const auto numToConvert = numLoadedSlots();
 
             if (numToConvert == 0)
-                return succeeded;
+                return converted;
 
             {
                 juce::ThreadPool pool (numThreadsFor (numToConvert));
 
-                for (size_t i = 0; i < temporaries.size(); ++i)
+                for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
                 {
-                    if (temporaries[i] == nullptr)
+                    if (bank.channel (channel).sample == nullptr)
                         continue;
 
-                    pool.addJob ([&, i]
+                    pool.addJob ([&, channel]
                     {
-                        const auto channel = (juce::uint32) i + 1;
-                        const auto& converted = temporaries[i]->getFile();
-
-                        // Each conversion hands its data to the device on its own thread;
-                        // moved into place, the file then has nothing left to flush.
-                        const auto ok = writeSampleFile (*bank.slots[i].sample, converted, options.withDitherSeed (channel))
-                                        && Vesk::syncToDevice (converted);
+                        // Each conversion hands its data to the device on its own thread.
+                        const auto target = stagedSampleFile (channel);
+                        const auto ok = mayTakeExportStep ("stage " + juce::String (channel))
+                                        && writeSampleFile (*bank.channel (channel).sample, target,
+                                                            options.withDitherSeed ((juce::uint32) channel))
+                                        && Vesk::syncToDevice (target);
                         const std::lock_guard<std::mutex> lock (mutex);
-                        succeeded[i] = ok;
+                        converted[(size_t) channel - 1] = ok;
                         ++numFinished;
                         finishedOne.notify_one();
                     });
@@ -196,7 +284,7 @@ namespace
                 }
             }
 
-            return succeeded;
+            return converted;
         }
 
         int numThreadsFor (int numToConvert) const
@@ -212,49 +300,68 @@ namespace
             return BankLayout::sampleFile (BankLayout::channelFolder (bankFolder, channel), bank.channel (channel).name);
         }
 
-        void replaceChannelFolders (ConvertedSamples& converted)
+        void stageInfoFile()
         {
+            const auto staged = BankStaging::stagedPart (staging, BankLayout::infoFile (bankFolder).getFileName());
+
+            if (! (mayTakeExportStep ("stage info.txt") && BankLayout::writeBankInfo (staged, bank.name)))
+                failed (BankLayout::infoFile (bankFolder));
+        }
+
+        /** The samples were handed over as they were written; their folders' entries follow. */
+        bool syncStagedFolders() const
+        {
+            auto allSynced = true;
+
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+                if (bank.channel (channel).sample != nullptr)
+                    allSynced = Vesk::syncToDevice (stagedChannelFolder (channel)) && allSynced;
+
+            return allSynced && Vesk::syncToDevice (stagedChannelFolder (1).getParentDirectory());
+        }
+
+        /** On failure the journal stays, and whoever next opens or exports the
+            bank, or tolva check --fix, finishes the swap. */
+        bool swapIn()
+        {
+            if (BankStaging::swapIn (bankFolder))
+                return true;
+
+            failed (bankFolder);
+            return false;
+        }
+
+        /** Removes what macOS leaves in the bank folder and every channel
+            folder, filled or not (the module would take it for samples), and
+            what older versions' exports cut off midway left. */
+        void tidyUp()
+        {
+            juce::Array<juce::File> folders { bankFolder };
+
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+                folders.add (BankLayout::channelFolder (bankFolder, channel));
+
+            for (const auto& folder : folders)
             {
-                auto& temporary = converted[(size_t) channel - 1];
+                auto removedAny = false;
 
-                // A slot that could not be converted keeps what an earlier export left.
-                if (temporary == nullptr)
-                    continue;
+                for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+                    if (isLeftOver (file, folder) && file.deleteFile())
+                        removedAny = true;
 
-                const auto channelFolder = BankLayout::channelFolder (bankFolder, channel);
-
-                if (channelFolder.isDirectory() && ! channelFolder.deleteRecursively())
-                    failed (channelFolder);
-
-                channelFolder.createDirectory();
-
-                if (temporary->overwriteTargetFileWithTemporary())
-                    markChanged ({ temporary->getTargetFile(), channelFolder, bankFolder });
-                else
-                    failed (temporary->getTargetFile());
+                if (removedAny && ! Vesk::syncToDevice (folder))
+                    failed (folder);
             }
         }
 
-        void writeInfoFile()
+        bool isLeftOver (const juce::File& file, const juce::File& folder) const
         {
-            const auto info = BankLayout::infoFile (bankFolder);
+            if (BankLayout::isJunkForTheModule (file))
+                return true;
 
-            // With no sample loaded and no earlier export there is no bank
-            // folder to hold the info file; nothing was meant to be written then.
-            if (BankLayout::writeBankInfo (info, bank.name))
-                markChanged ({ info, bankFolder, location });
-            else if (bankFolder.isDirectory())
-                failed (info);
-        }
-
-        /** Blocks until the device holds every file written and every folder
-            changed: a card pulled once the export is over has the whole bank. */
-        void syncToDevice()
-        {
-            for (const auto& fileOrFolder : changed)
-                if (fileOrFolder.exists() && ! Vesk::syncToDevice (fileOrFolder))
-                    failed (fileOrFolder);
+            return folder == bankFolder
+                   && std::any_of (std::begin (temporaryFilePatterns), std::end (temporaryFilePatterns),
+                                   [&] (const char* pattern) { return file.getFileName().matchesWildcard (pattern, false); });
         }
     };
 }
@@ -280,7 +387,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
 
     if (! number)
         result.status = ExportResult::Status::badBankNumber;
-    else if (! location.hasWriteAccess())
+    else if (! location.hasWriteAccess() || isOnReadOnlyVolume (location))
         result.status = ExportResult::Status::badLocation;
     else if (! std::all_of (bank.slots.begin(), bank.slots.end(),
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
@@ -299,10 +406,22 @@ juce::String describeExportStatus (ExportResult::Status status)
         case ExportResult::Status::badBankNumber:   return "Export fail. Bad bank number";
         case ExportResult::Status::badLocation:     return "Export fail. Bad file path";
         case ExportResult::Status::badSampleName:   return "Export fail. Bad sample name";
+        case ExportResult::Status::cardFull:        return "Export fail. Card full";
         case ExportResult::Status::couldNotWrite:   return "Export fail. Could not write";
     }
 
     return {};
+}
+
+juce::String describeExportResult (const ExportResult& result)
+{
+    const auto description = describeExportStatus (result.status);
+
+    if (result.status != ExportResult::Status::cardFull)
+        return description;
+
+    const auto megabytes = juce::jmax ((juce::int64) 1, (result.bytesShort + bytesPerMegabyte - 1) / bytesPerMegabyte);
+    return description + ": " + juce::String (megabytes) + " MB more needed";
 }
 
 } // namespace Vesk

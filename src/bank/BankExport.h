@@ -14,13 +14,20 @@ struct ExportResult
         badBankNumber,  ///< the number text names no bank the module reads; nothing was touched
         badLocation,    ///< the location may not be written; nothing was touched
         badSampleName,  ///< a slot's name is no legal file name; nothing was touched
-        couldNotWrite   ///< some files could not be written; the rest of the bank was
+        cardFull,       ///< the bank does not fit on the card; the bank is as it was
+        couldNotWrite   ///< some files could not be written; the bank is as it was, or see failedFiles
     };
 
     Status status = Status::ok;
 
-    /** What could not be written, when the status is couldNotWrite. */
+    /** What could not be written, when the status is couldNotWrite: the bank's
+        own paths of the files that failed, or the bank folder when the new
+        bank could not be swapped in (an interrupted export that the next
+        export, opening the bank or tolva check --fix finishes). */
     juce::Array<juce::File> failedFiles;
+
+    /** How much more room the bank needs, when the status is cardFull. */
+    juce::int64 bytesShort = 0;
 
     bool wasOk() const noexcept     { return status == Status::ok; }
 };
@@ -48,14 +55,23 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target, cons
     it one channel folder per loaded slot holding its sample, and info.txt
     with the bank name. A number text that names no bank writes nothing.
 
-    The samples are converted in parallel, each to a hidden temporary file in
-    the bank folder, before any channel folder is replaced, so a sample loaded from the very
-    bank being written over is read before it goes, and a slot whose sample
-    could not be converted keeps its channel folder as it was. Channel folders
-    of empty slots are left alone, but for the files that macOS leaves there
-    (see BankLayout::isJunkForTheModule), which are removed from the bank
-    folder and every channel folder. Temporary files that an export cut off
-    midway left in the bank folder are removed.
+    The card holds the whole new bank or the old one, never a mix (see
+    BankStaging): the samples are converted in parallel into a hidden staging
+    folder beside the bank folder, with the info file; only once all of it is
+    on the device are the new channel folders and info file swapped in, and
+    the old ones removed. Anything that fails before the swap (a full card, a
+    read-only or pulled card, a file that cannot be written) leaves the bank
+    byte for byte as it was, and nothing of the new one. A sample loaded from
+    the very bank being written over is read before its file goes.
+
+    Where the file system tells its free space, a bank that would not fit
+    (estimated on the safe side) is refused before anything is written. An
+    export cut off earlier beside the same bank is finished first.
+
+    Channel folders of empty slots are left alone, but for the files that
+    macOS leaves there (see BankLayout::isJunkForTheModule), which are removed
+    from the bank folder and every channel folder once the new bank is in,
+    with the temporary files of older versions' exports cut off midway.
 
     Every file written and folder changed is on the device when it returns:
     a card pulled right afterwards holds the whole bank. A file or folder that
@@ -76,5 +92,9 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
 /** How an export ended, in the words the window's status line shows, e.g.
     "Export fail. Bad file path"; empty when it went well. */
 juce::String describeExportStatus (ExportResult::Status status);
+
+/** As describeExportStatus, with how much room a full card lacks:
+    "Export fail. Card full: 12 MB more needed" (MB of 1000000 bytes, rounded up). */
+juce::String describeExportResult (const ExportResult& result);
 
 } // namespace Vesk

@@ -1,6 +1,7 @@
 #include "BankLayout.h"
 
 #include "BankNumber.h"
+#include "DeviceSync.h"
 
 namespace Vesk::BankLayout
 {
@@ -27,7 +28,7 @@ juce::File infoFile (const juce::File& bank)
 
 bool writeBankInfo (const juce::File& info, const juce::String& bankName)
 {
-    return info.replaceWithText (bankName);
+    return writeTextToDevice (info, bankName);
 }
 
 bool isJunkForTheModule (const juce::File& file)

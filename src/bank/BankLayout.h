@@ -22,8 +22,9 @@ namespace BankLayout
     /** "info.txt", in the bank folder. */
     juce::File infoFile (const juce::File& bankFolder);
 
-    /** Replaces the info file with the bank name alone, UTF-8, no line break
-        added. Returns false when it could not be written. */
+    /** Writes the info file anew with the bank name alone, UTF-8, no line
+        break added, and hands it to the device. Returns false when it could
+        not be written whole. */
     bool writeBankInfo (const juce::File& infoFile, const juce::String& bankName);
 
     /** Whether the file is one of the hidden files that macOS leaves on a card

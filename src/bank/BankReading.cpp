@@ -2,6 +2,7 @@
 
 #include "BankLayout.h"
 #include "BankNumber.h"
+#include "BankStaging.h"
 #include "InputFormats.h"
 #include "SampleName.h"
 
@@ -242,6 +243,9 @@ juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes)
 
 BankReadResult readBank (const juce::File& folder, const LoadProgress& progress)
 {
+    // An export cut off midway is finished first, so that the bank read is a whole one.
+    finishInterruptedExport (folder);
+
     BankReadResult result;
     result.isBank = isBankFolder (folder);
 

@@ -44,6 +44,9 @@ bool isBankFolder (const juce::File& folder);
     number ("Bank 0", "Bank 100"); the name from the info file, its first
     line, at most 8 characters, UTF-8 or else Latin-1.
 
+    An export of this bank folder that was cut off midway is finished first
+    (see finishInterruptedExport), so that the bank read is a whole one.
+
     A sample whose file is a module sample already (RIFF WAVE, 16-bit PCM,
     mono, 44100 Hz) is marked exportsUnchanged. Loads on the calling thread.
 

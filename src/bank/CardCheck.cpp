@@ -2,6 +2,7 @@
 
 #include "BankLayout.h"
 #include "BankNumber.h"
+#include "BankStaging.h"
 #include "ModuleFormat.h"
 
 namespace Vesk
@@ -96,6 +97,38 @@ namespace
         return children;
     }
 
+    /** "channels 1, 2 and info.txt" */
+    juce::String describeParts (const juce::StringArray& parts)
+    {
+        juce::StringArray channels, named;
+
+        for (const auto& part : parts)
+            (part.containsOnly ("0123456789") ? channels : named).add (part);
+
+        if (! channels.isEmpty())
+            named.insert (0, (channels.size() == 1 ? "channel " : "channels ") + channels.joinIntoString (", "));
+
+        if (named.size() < 2)
+            return named.joinIntoString ({});
+
+        return named.joinIntoString (", ", 0, named.size() - 1) + " and " + named[named.size() - 1];
+    }
+
+    juce::String describeInterruptedExport (const InterruptedExport& interrupted)
+    {
+        const auto bankName = interrupted.bankFolder.getFileName();
+
+        if (interrupted.committed && interrupted.partsLeft.isEmpty())
+            return "export of " + bankName + " cut off while removing the old bank: --fix removes what is left of it";
+
+        if (interrupted.committed)
+            return "export of " + bankName + " cut off while swapping in: --fix finishes it, putting in the new "
+                   + describeParts (interrupted.partsLeft);
+
+        return "export of " + bankName + " cut off before its new bank was whole: --fix removes it, "
+               + bankName + " stays as it was";
+    }
+
     class CardChecker
     {
     public:
@@ -104,6 +137,7 @@ namespace
             if (folder.getFileName().startsWithIgnoreCase (bankFolderPrefix))
             {
                 result.shownFrom = folder.getParentDirectory();
+                checkInterruptedExport (folder);
                 checkBankFolder (folder);
             }
             else
@@ -129,8 +163,12 @@ namespace
             findJunk (card, false);
 
             for (const auto& folder : childrenOf (card, juce::File::findDirectories))
-                if (folder.getFileName().startsWithIgnoreCase (bankFolderPrefix))
+            {
+                if (const auto bankFolder = BankStaging::bankFolderOf (folder))
+                    checkInterruptedExport (*bankFolder);
+                else if (folder.getFileName().startsWithIgnoreCase (bankFolderPrefix))
                     checkBankFolder (folder);
+            }
 
             if (result.numBanks == 0)
                 found (card, "no bank folders (Bank 1 to Bank " + juce::String (ModuleFormat::maxBankNumber) + ")");
@@ -156,6 +194,12 @@ namespace
                 else
                     found (folder, "not a channel folder: the module reads 1 to " + juce::String (ModuleFormat::numChannels));
             }
+        }
+
+        void checkInterruptedExport (const juce::File& bankFolder)
+        {
+            if (const auto interrupted = findInterruptedExport (bankFolder))
+                result.findings.push_back ({ interrupted->stagingFolder, describeInterruptedExport (*interrupted), false, true });
         }
 
         void checkInfoFile (const juce::File& info)

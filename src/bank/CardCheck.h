@@ -13,6 +13,10 @@ struct CardFinding
     juce::File file;        ///< the file or folder it is about
     juce::String problem;   ///< in plain words, e.g. "48000 Hz, not 44100 Hz"
     bool isJunk = false;    ///< a hidden file of BankLayout::isJunkForTheModule, which removing fixes
+
+    /** The staging folder of an export cut off midway (see BankStaging), which
+        finishInterruptedExport fixes. */
+    bool isInterruptedExport = false;
 };
 
 /** What checking a card, or one bank folder of it, found. */
@@ -42,7 +46,9 @@ juce::StringArray checkModuleSample (const juce::File& file);
     - in each channel folder one .wav file in the module's format, named with
       at most 8 characters;
     - hidden files that confuse the module, in the card's top folder and
-      anywhere in its bank folders.
+      anywhere in its bank folders;
+    - exports cut off midway: a bank's staging folder, and what finishing it
+      will do.
     Other files and folders on a card are left out: a card may hold more than
     banks. Reads only, on the calling thread. */
 CardCheckResult checkCard (const juce::File& cardOrBankFolder);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace Vesk
@@ -19,6 +20,44 @@ bool syncToDevice (const juce::File& fileOrFolder)
     const auto synced = ::fsync (descriptor) == 0 || errno == EINVAL;
     ::close (descriptor);
     return synced;
+}
+
+bool writeTextToDevice (const juce::File& file, const juce::String& text)
+{
+    if (file.exists() && ! file.deleteFile())
+        return false;
+
+    {
+        juce::FileOutputStream out (file);
+
+        // As File::replaceWithText writes it, line breaks as CR LF.
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return syncToDevice (file);
+}
+
+bool isOnReadOnlyVolume (const juce::File& folder)
+{
+    struct statvfs info {};
+    return ::statvfs (folder.getFullPathName().toRawUTF8(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+std::optional<VolumeSpace> spaceOnVolume (const juce::File& folder)
+{
+    struct statvfs info {};
+
+    if (::statvfs (folder.getFullPathName().toRawUTF8(), &info) != 0 || info.f_blocks == 0)
+        return std::nullopt;
+
+    const auto unit = (juce::int64) (info.f_frsize > 0 ? info.f_frsize : info.f_bsize);
+    return VolumeSpace { unit * (juce::int64) info.f_bavail, juce::jmax ((juce::int64) 1, unit) };
 }
 
 } // namespace Vesk

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace Vesk
 {
 
@@ -11,5 +13,26 @@ namespace Vesk
     when the file or folder cannot be opened. Any thread; it blocks until the
     device has the data. */
 bool syncToDevice (const juce::File& fileOrFolder);
+
+/** Writes a new file holding exactly the text (UTF-8, line breaks as CR LF) and
+    hands it to the device. Returns false when any of it could not be written,
+    a full card included: no file is taken for written when it was cut short. */
+bool writeTextToDevice (const juce::File& file, const juce::String& text);
+
+/** Whether the folder lies on a file system mounted read-only, where even
+    root writes nothing. */
+bool isOnReadOnlyVolume (const juce::File& folder);
+
+/** What the file system holding a folder says about its room. */
+struct VolumeSpace
+{
+    juce::int64 bytesFree = 0;      ///< what may still be written there
+    juce::int64 allocationUnit = 1; ///< the smallest piece a file or folder takes (a cluster on FAT and exFAT)
+};
+
+/** The room left on the file system that holds the folder; none when it
+    reports no size at all (some FUSE file systems report 0 blocks), so that
+    its free space says nothing. */
+std::optional<VolumeSpace> spaceOnVolume (const juce::File& folder);
 
 } // namespace Vesk

@@ -53,13 +53,14 @@ TEST_F (BankExport, NamesTheFilesItCouldNotWrite)
     ASSERT_TRUE (card.getChildFile ("Bank 1").createDirectory().wasOk());
     ASSERT_TRUE (card.getChildFile ("Bank 1/2").replaceWithText ("a file where a folder belongs"));
     ASSERT_TRUE (card.getChildFile ("Bank 1/info.txt/blocker").createDirectory().wasOk());
+    const auto before = TestFixtures::snapshot (card);
 
     const auto result = Vesk::exportBank (bank, card);
 
     EXPECT_EQ (result.status, Status::couldNotWrite);
     EXPECT_EQ (result.failedFiles, (juce::Array<juce::File> { card.getChildFile ("Bank 1/2/hat.wav"),
                                                              card.getChildFile ("Bank 1/info.txt") }));
-    EXPECT_TRUE (card.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
+    EXPECT_EQ (TestFixtures::snapshot (card), before) << "a bank is written whole or not at all";
 }
 
 TEST_F (BankExport, RemovesTheTemporariesOfAnExportCutOffMidway)
@@ -117,21 +118,30 @@ TEST_F (BankExport, ConvertsInParallelExactlyAsOneAfterTheOther)
     const auto serial = temp.getChildFile ("serial");
     const auto parallel = temp.getChildFile ("parallel");
 
-    // A plain file where channel 5's folder belongs: that slot fails alike in both.
+    // A plain file where channel 5's folder belongs: both fail alike and write nothing.
     for (const auto& location : { serial, parallel })
     {
         ASSERT_TRUE (location.getChildFile ("Bank 1").createDirectory().wasOk());
         ASSERT_TRUE (location.getChildFile ("Bank 1/5").replaceWithText ("in the way"));
     }
 
+    const auto blocked = TestFixtures::snapshot (parallel);
     const auto serialResult = Vesk::exportBank (bank, serial, {}, {}, Vesk::ExportConcurrency::one);
     const auto parallelResult = Vesk::exportBank (bank, parallel, {}, {}, Vesk::ExportConcurrency::onePerCore);
 
     EXPECT_EQ (serialResult.status, Status::couldNotWrite);
     EXPECT_EQ (parallelResult.status, Status::couldNotWrite);
     EXPECT_EQ (parallelResult.failedFiles, (juce::Array<juce::File> { parallel.getChildFile ("Bank 1/5/Chan 5.wav") }));
+    EXPECT_EQ (TestFixtures::snapshot (parallel), blocked);
+    EXPECT_EQ (TestFixtures::snapshot (serial), blocked);
+
+    for (const auto& location : { serial, parallel })
+        ASSERT_TRUE (location.getChildFile ("Bank 1/5").deleteFile());
+
+    EXPECT_TRUE (Vesk::exportBank (bank, serial, {}, {}, Vesk::ExportConcurrency::one).wasOk());
+    EXPECT_TRUE (Vesk::exportBank (bank, parallel, {}, {}, Vesk::ExportConcurrency::onePerCore).wasOk());
     EXPECT_EQ (TestFixtures::snapshot (parallel), TestFixtures::snapshot (serial));
-    EXPECT_EQ (TestFixtures::snapshot (parallel).size(), 17u);
+    EXPECT_EQ (TestFixtures::snapshot (parallel).size(), 18u);
 }
 
 TEST_F (BankExport, RefusesNamesThatFatCannotStoreOrThatTheExportWouldRemove)

@@ -419,12 +419,13 @@ TEST_F (TolvaCommand, AnExportThatCouldNotWriteEverythingNamesEachFile)
     const auto bankFolder = temp.getChildFile ("card/Bank 1");
     ASSERT_TRUE (bankFolder.createDirectory().wasOk());
     ASSERT_TRUE (bankFolder.getChildFile ("2").replaceWithText ("a file where a folder belongs"));
+    const auto before = snapshot (temp.getChildFile ("card"));
 
     const auto run = tolva ({ "export", "--out", "card", "kick.wav", "hat.wav" }, temp.folder);
 
     EXPECT_EQ (run.exitStatus, 1);
     EXPECT_EQ (run.err, "tolva: Export fail. Could not write: card/Bank 1/2/hat.wav\n");
-    EXPECT_TRUE (bankFolder.getChildFile ("1/kick.wav").existsAsFile());
+    EXPECT_TRUE (snapshot (temp.getChildFile ("card")) == before) << "a bank is written whole or not at all";
 }
 
 TEST_F (TolvaCommand, HelpAndVersionGoToStdout)
