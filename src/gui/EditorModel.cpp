@@ -105,23 +105,23 @@ void EditorModel::setConversion (const ConversionOptions& options)
 }
 
 //==============================================================================
-void EditorModel::setStatus (StatusLine line)
+void EditorModel::showStatusLine (const StatusLine& line)
 {
     if (line == statusLine)
         return;
 
-    statusLine = std::move (line);
+    statusLine = line;
     listeners.call ([] (Listener& l) { l.statusChanged(); });
 }
 
 void EditorModel::showStatus (const juce::String& text, StatusLine::Tone tone, const juce::String& tooltip)
 {
-    setStatus ({ text, tone, tooltip.isNotEmpty() ? tooltip : text, false });
+    showStatusLine ({ text, tone, tooltip.isNotEmpty() ? tooltip : text, false });
 }
 
 void EditorModel::showLoadFailure (const juce::String& text)
 {
-    setStatus ({ text, StatusLine::Tone::warning, text, text.isNotEmpty() });
+    showStatusLine ({ text, StatusLine::Tone::warning, text, text.isNotEmpty() });
 }
 
 void EditorModel::clearLoadFailure()

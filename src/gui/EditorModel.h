@@ -111,6 +111,9 @@ public:
     void showStatus (const juce::String& text, StatusLine::Tone tone = StatusLine::Tone::warning,
                      const juce::String& tooltip = {});
 
+    /** Shows a line as it was, as one kept from earlier. */
+    void showStatusLine (const StatusLine& line);
+
     /** Tells of files that could not be loaded or opened; an empty text says nothing. */
     void showLoadFailure (const juce::String& text);
 
@@ -134,7 +137,6 @@ private:
 
     /** Makes one change to the state, as one step of the history. */
     void change (const juce::String& stepName, const std::function<void (EditorState&)>& edit);
-    void setStatus (StatusLine line);
 
     JUCE_DECLARE_NON_COPYABLE (EditorModel)
 };

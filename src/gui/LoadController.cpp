@@ -1,5 +1,6 @@
 #include "LoadController.h"
 
+#include "BenchmarkLog.h"
 #include "StatusText.h"
 
 namespace Vesk
@@ -8,6 +9,16 @@ namespace Vesk
 LoadController::LoadController (EditorModel& m, std::array<SampleComponent*, numSlots> slotViews)
     : model (m), slots (slotViews)
 {
+}
+
+LoadController::~LoadController()
+{
+    for (auto& load : slotLoads)
+        if (load != nullptr)
+            load->cancel();
+
+    if (pendingBankRead != nullptr)
+        pendingBankRead->cancel();
 }
 
 void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
@@ -21,7 +32,7 @@ void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& f
     std::array<bool, numSlots> filled {};
 
     for (size_t i = 0; i < slots.size(); ++i)
-        filled[i] = model.slot ((int) i).sample != nullptr || slots[i]->isLoading();
+        filled[i] = model.slot ((int) i).sample != nullptr || isLoading ((int) i);
 
     const auto targets = slotsForFiles (filled, slotIndex, files.size());
 
@@ -31,38 +42,50 @@ void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& f
     for (int i = 0; i < targets.size(); ++i)
     {
         placement->slotsLoading.insert (targets[i]);
-        slots[(size_t) targets[i]]->openAndLoadFile (files[i]);
+        startLoading (targets[i], files[i]);
     }
 
     for (int i = targets.size(); i < files.size(); ++i)
         placement->notPlaced.add (files[i]);
 }
 
-void LoadController::loadEnded (int slotIndex, const LoadFailure* failure)
+void LoadController::startLoading (int slotIndex, const juce::File& file)
 {
-    if (failure == nullptr)
-        model.placeLoadedSample (slotIndex, slots[(size_t) slotIndex]->sample);
+    cancelLoad (slotIndex);
+    auto& load = slotLoads[(size_t) slotIndex];
+    load = Vesk::startLoading (*loadThreads, file, [this, slotIndex] (const LoadResult& result) { loadEnded (slotIndex, result); });
+    slots[(size_t) slotIndex]->showLoading ([weakLoad = std::weak_ptr<BackgroundLoad> (load)]
+                                            {
+                                                const auto running = weakLoad.lock();
+                                                return running != nullptr ? running->getProgress() : 1.0;
+                                            });
+    BenchmarkLog::note ("load started");
+}
 
-    const auto placed = placement.has_value() && placement->slotsLoading.erase (slotIndex) > 0;
-
-    if (! placed)
+void LoadController::cancelLoad (int slotIndex)
+{
+    if (auto load = std::exchange (slotLoads[(size_t) slotIndex], nullptr))
     {
-        // A load started on the slot itself, outside any placement.
-        if (failure != nullptr)
-        {
-            model.showLoadFailure (StatusText::loadFailure (*failure));
-            return;
-        }
-
-        model.clearLoadFailure();
-        model.endPlacement();
-        return;
+        load->cancel();
+        slots[(size_t) slotIndex]->showLoading (nullptr);
     }
+}
 
-    if (failure != nullptr)
-        placement->failures.add (*failure);
-    else
+void LoadController::loadEnded (int slotIndex, const LoadResult& result)
+{
+    slotLoads[(size_t) slotIndex] = nullptr;
+    slots[(size_t) slotIndex]->showLoading (nullptr);
+
+    if (result.wasOk())
+        model.placeLoadedSample (slotIndex, result.sample);
+
+    if (! placement.has_value() || placement->slotsLoading.erase (slotIndex) == 0)
+        return;
+
+    if (result.wasOk())
         placement->anyLoaded = true;
+    else
+        placement->failures.add (result.failure);
 
     if (placement->slotsLoading.empty())
         finishPlacement();
@@ -85,6 +108,7 @@ void LoadController::finishPlacement()
 void LoadController::openBank (const juce::File& folder)
 {
     cancelLoads();
+    statusBeforeOpening = model.status();
     model.showStatus ("Opening " + folder.getFileName() + "...", StatusLine::Tone::neutral);
 
     pendingBankRead = BackgroundTask<BankReadResult>::start (*loadThreads,
@@ -109,32 +133,33 @@ void LoadController::bankRead (const juce::File& folder, const BankReadResult& r
 //==============================================================================
 bool LoadController::isLoadingAnything() const
 {
-    return isOpeningBank() || std::any_of (slots.begin(), slots.end(), [] (const SampleComponent* slot) { return slot->isLoading(); });
+    return isOpeningBank() || std::any_of (slotLoads.begin(), slotLoads.end(), [] (const auto& load) { return load != nullptr; });
 }
 
 void LoadController::cancelLoads()
 {
-    for (auto* slot : slots)
-        slot->cancelLoad();
+    for (int i = 0; i < numSlots; ++i)
+        cancelLoad (i);
 
     placement.reset();
 
+    // The line goes back to what it told before the opening.
     if (auto bankRead = std::exchange (pendingBankRead, nullptr))
     {
         bankRead->cancel();
-        model.showStatus ({});
+        model.showStatusLine (statusBeforeOpening);
     }
 }
 
 void LoadController::swapSlots (int indexA, int indexB)
 {
-    if (! (slots[(size_t) indexA]->isLoading() || slots[(size_t) indexB]->isLoading()))
+    if (! (isLoading (indexA) || isLoading (indexB)))
         model.swapSlots (indexA, indexB);
 }
 
 void LoadController::clearSlot (int index)
 {
-    if (! slots[(size_t) index]->isLoading())
+    if (! isLoading (index))
         model.clearSlot (index);
 }
 

@@ -10,9 +10,9 @@
 namespace Vesk
 {
 
-/** Brings files into the model: files placed on the slots, loading in the
-    background in the slots that show them, and banks read from their
-    folders. What lands becomes one step of the model's history; what could
+/** Brings files into the model: files placed on the slots, each loading in
+    the background while its slot shows the progress, and banks read from
+    their folders. What lands becomes one step of the model's history; what could
     not be loaded is told in its status line. Message thread. */
 class LoadController
 {
@@ -21,6 +21,9 @@ public:
 
     LoadController (EditorModel& model, std::array<SampleComponent*, numSlots> slots);
 
+    /** Stops what is still loading: nothing of it lands. */
+    ~LoadController();
+
     /** What a slot's dialog chose or a drop onto it brought: one bank folder
         is opened; audio files fill that slot, then the empty slots after it
         (a slot that is loading counts as filled), in their order. They load
@@ -28,9 +31,9 @@ public:
         line names the files refused and those for which no slot was free. */
     void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
 
-    /** A slot's load has ended: loaded (the slot shows the sample already),
-        or refused with the failure. */
-    void loadEnded (int slotIndex, const LoadFailure* failure);
+    /** Whether a file is loading into the slot. Until it lands, the slot
+        keeps its sample: an export takes that one. */
+    bool isLoading (int slotIndex) const noexcept   { return slotLoads[(size_t) slotIndex] != nullptr; }
 
     /** Reads the bank in the folder in the background (see Vesk::readBank),
         then replaces the whole bank with it, as one step. Loads under way are
@@ -75,8 +78,14 @@ private:
     std::optional<Placement> placement;
 
     juce::SharedResourcePointer<LoadThreads> loadThreads;
+    std::array<std::shared_ptr<BackgroundLoad>, numSlots> slotLoads;
+    StatusLine statusBeforeOpening;
     std::shared_ptr<BackgroundTask<BankReadResult>> pendingBankRead;
 
+    /** Loads a file into a slot in the background, replacing a load that runs there. */
+    void startLoading (int slotIndex, const juce::File& file);
+    void cancelLoad (int slotIndex);
+    void loadEnded (int slotIndex, const LoadResult& result);
     void finishPlacement();
     void bankRead (const juce::File& folder, const BankReadResult& read);
 

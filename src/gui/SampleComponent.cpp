@@ -79,15 +79,11 @@ SampleComponent::SampleComponent()
     channelLabel.setAlwaysOnTop (true);
     addAndMakeVisible (channelLabel);
 
-    onFilesChosen = [this] (const juce::Array<juce::File>& files) { openAndLoadFile (files.getFirst()); };
-
     transportSource.addChangeListener (this);
 }
 
 SampleComponent::~SampleComponent()
 {
-    cancelLoad();
-
     thumbnail.clear();
     transportSource.removeChangeListener (this);
 }
@@ -240,46 +236,17 @@ void SampleComponent::openClicked()
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectMultipleItems,
-                          [this] (const juce::FileChooser& fc) { onFilesChosen (fc.getResults()); });
+                          [this] (const juce::FileChooser& fc)
+                          {
+                              if (onFilesChosen != nullptr && ! fc.getResults().isEmpty())
+                                  onFilesChosen (fc.getResults());
+                          });
 }
 
-void SampleComponent::openAndLoadFile (juce::File file)
+void SampleComponent::showLoading (std::function<double()> progress)
 {
-    if (file == juce::File())
-        return;
-
-    cancelLoad();
-    pendingLoad = startLoading (*loadThreads, file, [this] (const LoadResult& result) { loadFinished (result); });
+    loadProgress = std::move (progress);
     markChanged();
-    BenchmarkLog::note ("load started");
-}
-
-void SampleComponent::cancelLoad() noexcept
-{
-    if (auto load = std::exchange (pendingLoad, nullptr))
-    {
-        load->cancel();
-        markChanged();
-    }
-}
-
-void SampleComponent::loadFinished (const LoadResult& result)
-{
-    pendingLoad = nullptr;
-    markChanged();
-
-    if (! result.wasOk())
-    {
-        if (onLoadFailed != nullptr)
-            onLoadFailed (result.failure);
-
-        return;
-    }
-
-    showSample (result.sample);
-
-    if (onSampleLoaded != nullptr)
-        onSampleLoaded();
 }
 
 void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
@@ -373,7 +340,8 @@ void SampleComponent::filesDropped (const juce::StringArray& files, int, int)
     for (const auto& path : files)
         chosen.add (juce::File (path));
 
-    onFilesChosen (chosen);
+    if (onFilesChosen != nullptr)
+        onFilesChosen (chosen);
 }
 
 } // namespace Vesk

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BackgroundLoad.h"
 #include "LoadedSample.h"
 #include "SampleName.h"
 #include "TolvaLookAndFeel.h"
@@ -63,21 +62,16 @@ public:
     /** Follows transportSource: its change messages arrive asynchronously. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** Starts loading a file into the slot on a background thread and
-        returns at once; the slot shows the load's progress meanwhile. A load
-        started while another runs replaces it. A file that cannot be loaded
-        changes nothing in the slot and is reported through onLoadFailed. */
-    void openAndLoadFile (juce::File file);
+    /** Shows that a file is loading into the slot, with how far it has come
+        (0 to 1) as the function tells; null once it is no longer loading.
+        Meanwhile the slot keeps its sample and ignores play. */
+    void showLoading (std::function<double()> progress);
 
-    /** Whether a file is being loaded into the slot. Until it has loaded, the
-        slot keeps its sample (the export takes that one) and ignores play. */
-    bool isLoading() const noexcept             { return pendingLoad != nullptr; }
+    /** Whether the slot shows a load under way. */
+    bool isLoading() const noexcept             { return loadProgress != nullptr; }
 
-    /** Stops the running load, if any: nothing of it lands, nothing is reported. */
-    void cancelLoad() noexcept;
-
-    /** How far the running load has come, 0 to 1. */
-    double getLoadProgress() const noexcept     { return isLoading() ? pendingLoad->getProgress() : 0.0; }
+    /** How far the load shown has come, 0 to 1. */
+    double getLoadProgress() const              { return isLoading() ? loadProgress() : 0.0; }
 
     /** Makes a loaded sample the slot's: its preview, waveform, gain and name. */
     void showSample (std::shared_ptr<const LoadedSample> newSample);
@@ -105,17 +99,11 @@ public:
 
     static constexpr int waveformX = 7, waveformY = 27, waveformWidth = 242, waveformHeight = 60;
 
-    /** Called after a sample was loaded into the slot. */
-    std::function<void()> onSampleLoaded;
-
     /** Called when the user opens the sample name for typing. */
     std::function<void()> onNameEditorShown;
 
-    /** Called when a file could not be loaded; the slot is as it was. */
-    std::function<void (const LoadFailure&)> onLoadFailed;
-
     /** Called with what the open dialog chose or a drop brought: audio files
-        in their order, or one bank folder. A slot on its own loads the first. */
+        in their order, or one bank folder. */
     std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
 
     juce::Colour borderColour;
@@ -152,8 +140,7 @@ private:
         gives one sample's waveform to another. */
     juce::int64 thumbnailHash = 0;
 
-    juce::SharedResourcePointer<LoadThreads> loadThreads;
-    std::shared_ptr<BackgroundLoad> pendingLoad;
+    std::function<double()> loadProgress;
 
     bool changedSinceRepaint = false;
     bool waveformComplete = true;
@@ -166,7 +153,6 @@ private:
 
     void startTransport();
     void playButtonClicked();
-    void loadFinished (const LoadResult& result);
     void markChanged();
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;

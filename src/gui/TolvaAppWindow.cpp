@@ -107,8 +107,6 @@ void TolvaAppWindow::setUpSlot (int index)
     slot.channelLabel.setText (juce::String (index + 1) + ":", juce::dontSendNotification);
     slotChanged (index);
 
-    slot.onSampleLoaded = [this, index] { loads.loadEnded (index, nullptr); };
-    slot.onLoadFailed = [this, index] (const LoadFailure& failure) { loads.loadEnded (index, &failure); };
     slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { loads.placeFiles (index, files); };
     slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
     slot.sampleNameLabel.onTextChange = [this, index] { model.renameSlot (index, slots[(size_t) index].sampleNameLabel.getText()); };

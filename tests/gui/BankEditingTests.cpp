@@ -132,7 +132,7 @@ TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsIt
 TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
 {
     for (int i = 0; i < 8; ++i)
-        slot (i).openAndLoadFile (writeSample ("old" + juce::String (i) + ".wav", 30 + i));
+        editor.getLoads().placeFiles (i, { writeSample ("old" + juce::String (i) + ".wav", 30 + i) });
 
     ASSERT_TRUE (waitUntilIdle (editor));
 
@@ -162,7 +162,7 @@ TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
 
 TEST_F (BankEditing, AFolderWithoutABankChangesNothingAndSaysSo)
 {
-    slot (2).openAndLoadFile (writeSample ("kick.wav", 1));
+    editor.getLoads().placeFiles (2, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
     writeSample ("Samples/snare.wav", 2);
     const auto before = editor.getModel().state();
@@ -182,7 +182,7 @@ TEST_F (BankEditing, AFolderWithoutABankChangesNothingAndSaysSo)
 TEST_F (BankEditing, ABankFolderDroppedOnAnySlotOpensTheWholeBank)
 {
     const auto bankFolder = writeBank ("card");
-    slot (0).openAndLoadFile (writeSample ("kick.wav", 40));
+    editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 40) });
     ASSERT_TRUE (waitUntilIdle (editor));
     const auto drop = juce::StringArray (bankFolder.getFullPathName());
 
@@ -226,7 +226,7 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
         Vesk::TolvaAppWindow fresh (Vesk::TolvaAppWindow::AudioOutput::none);
 
         for (auto index : c.filledBefore)
-            fresh.slots[(size_t) index].openAndLoadFile (writeSample ("f" + juce::String (index) + ".wav", index + 10));
+            fresh.getLoads().placeFiles (index, { writeSample ("f" + juce::String (index) + ".wav", index + 10) });
 
         ASSERT_TRUE (waitUntilIdle (fresh));
 
@@ -265,7 +265,7 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
 
 TEST_F (BankEditing, TheOpenDialogsChoiceIsPlacedAsADropIs)
 {
-    slot (4).openAndLoadFile (writeSample ("kept.wav", 1));
+    editor.getLoads().placeFiles (4, { writeSample ("kept.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
     slot (3).onFilesChosen (filesOf ({ writeSample ("a.wav", 2), writeSample ("b.wav", 3) }));
     ASSERT_TRUE (waitUntilIdle (editor));
@@ -275,9 +275,9 @@ TEST_F (BankEditing, TheOpenDialogsChoiceIsPlacedAsADropIs)
 //==============================================================================
 TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault)
 {
-    slot (0).openAndLoadFile (writeSample ("kick.wav", 1, 48000.0, 0.5f));
+    editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1, 48000.0, 0.5f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    slot (1).openAndLoadFile (writeSample ("hat.wav", 2, 48000.0, 0.25f));
+    editor.getLoads().placeFiles (1, { writeSample ("hat.wav", 2, 48000.0, 0.25f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (slot (1).sampleNameLabel, "HiHat");
     const auto kick = slot (0).sample;
@@ -305,7 +305,7 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
 
 TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
 {
-    slot (0).openAndLoadFile (writeSample ("kick.wav", 1));
+    editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
     const auto kick = slot (0).sample;
     const juce::DragAndDropTarget::SourceDetails ontoSlot4 ("slot 0", &slot (0), slot (4).getBounds().getCentre());
@@ -355,7 +355,7 @@ TEST_F (BankEditing, TheDropHighlightRepaintsAnIdleSlotAndThenLetsItRest)
 TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
 {
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
-    slot (2).openAndLoadFile (writeSample ("kick.wav", 1, 48000.0, 0.2f));
+    editor.getLoads().placeFiles (2, { writeSample ("kick.wav", 1, 48000.0, 0.2f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (slot (2).sampleNameLabel, "Boom");
     slot (2).changeState (Vesk::SampleComponent::Starting);
@@ -407,7 +407,7 @@ TEST_F (BankEditing, ShowFileInFolderRevealsTheSampleOrSaysItIsGone)
     juce::Array<juce::File> revealed;
     editor.revealFile = [&] (const juce::File& file) { revealed.add (file); };
     const auto kick = writeSample ("kick.wav", 1);
-    slot (0).openAndLoadFile (kick);
+    editor.getLoads().placeFiles (0, { kick });
     ASSERT_TRUE (waitUntilIdle (editor));
 
     editor.performSlotAction (0, SlotAction::showFile);
@@ -435,7 +435,7 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
         ASSERT_TRUE (states.back() != states[states.size() - 2]) << "step " << states.size() - 1 << " changed nothing";
     };
 
-    step ([&] { slot (0).openAndLoadFile (writeSample ("kick.wav", 1)); });
+    step ([&] { editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) }); });
     step ([&] { slot (2).filesDropped (juce::StringArray { writeSample ("a.wav", 2).getFullPathName(),
                                                            writeSample ("b.wav", 3).getFullPathName() }, 5, 5); });
     step ([&] { rename (slot (0).sampleNameLabel, "Boom"); });
@@ -444,7 +444,7 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
     step ([&] { editor.getLoads().swapSlots (0, 3); });
     step ([&] { editor.getLoads().clearSlot (2); });
     step ([&] { editor.getLoads().openBank (bankFolder); });
-    step ([&] { slot (5).openAndLoadFile (writeSample ("c.wav", 4)); });
+    step ([&] { editor.getLoads().placeFiles (5, { writeSample ("c.wav", 4) }); });
 
     for (auto i = states.size() - 1; i > 0; --i)
     {
@@ -468,12 +468,12 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
 
 TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
 {
-    slot (1).openAndLoadFile (writeSample ("quiet.wav", 1, 48000.0, 0.1f));
+    editor.getLoads().placeFiles (1, { writeSample ("quiet.wav", 1, 48000.0, 0.1f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (slot (1).sampleNameLabel, "Mine");
     const auto earlier = slot (1).sample;
 
-    slot (1).openAndLoadFile (writeSample ("loud.wav", 2, 48000.0, 0.9f));
+    editor.getLoads().placeFiles (1, { writeSample ("loud.wav", 2, 48000.0, 0.9f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     ASSERT_NE (slot (1).sample, earlier);
 
@@ -510,7 +510,7 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
 {
     const auto longFile = temp.getChildFile ("long.wav");
     TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
-    slot (5).openAndLoadFile (writeSample ("kick.wav", 1));
+    editor.getLoads().placeFiles (5, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
     const auto kick = slot (5).sample;
 
@@ -533,7 +533,7 @@ TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
     const auto longFile = temp.getChildFile ("long.wav");
     TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
     const auto bankFolder = writeBank ("card");
-    slot (0).openAndLoadFile (writeSample ("kick.wav", 1));
+    editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
     const auto before = editor.getModel().state();
 
@@ -571,7 +571,7 @@ TEST_F (BankEditing, ABankOpeningCancelledByUndoReadsNoFurtherFileAndNeverLands)
             writeSample ("Bank 7/" + juce::String (channel) + "/later.wav", channel);
     }
 
-    slot (0).openAndLoadFile (writeSample ("kick.wav", 20));
+    editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 20) });
     ASSERT_TRUE (waitUntilIdle (editor));
     editor.bankNameLabel.setText ("Mine", juce::sendNotification);
     const auto before = editor.getModel().state();

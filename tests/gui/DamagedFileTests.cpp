@@ -147,7 +147,8 @@ namespace
         void check (const DamagedCase& c)
         {
             SCOPED_TRACE (c.fileName.toStdString());
-            Vesk::SampleComponent slot;
+            SlotTestHelpers::SlotInEditor slotInEditor;
+            auto& slot = slotInEditor.slot;
             ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, goodSample()));
             const auto before = slot.sample;
             ASSERT_NE (before, nullptr);
@@ -155,13 +156,12 @@ namespace
             const auto file = temp.getChildFile (c.fileName);
             ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-            juce::String refusal;
-            slot.onLoadFailed = [&] (const Vesk::LoadFailure& failure) { refusal = failure.describeReason(); };
-
             {
                 const HangGuard guard (c.fileName, 60);
                 ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
             }
+
+            const auto refusal = slotInEditor.editor.getModel().status().text;
 
             const auto loaded = slot.sample != before;
             std::cout << "  " << c.fileName << ": " << (loaded ? "loaded" : ("refused (" + refusal + ")")) << std::endl;

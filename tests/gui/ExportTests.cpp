@@ -100,9 +100,8 @@ protected:
         copy.getParentDirectory().createDirectory();
         source.copyFileTo (copy.withFileExtension ("source.wav"));
 
-        Vesk::SampleComponent standalone;
-        EXPECT_TRUE (SlotTestHelpers::loadAndWait (standalone, copy.withFileExtension ("source.wav")));
-        EXPECT_TRUE (Vesk::writeSampleFile (*standalone.sample, copy));
+        const auto loaded = Vesk::loadSample (copy.withFileExtension ("source.wav"));
+        EXPECT_TRUE (loaded.wasOk() && Vesk::writeSampleFile (*loaded.sample, copy));
         return copy;
     }
 

@@ -289,7 +289,7 @@ TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
     expectOutline (empty, TolvaColours::border);
 
     TestFixtures::ScopedTempFolder folder;
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, writeTestSample (folder)));
+    ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, writeTestSample (folder)));
     ASSERT_TRUE (button.isEnabled());
 
     const auto loaded = snapshot (button);

@@ -331,7 +331,7 @@ namespace
     std::unique_ptr<Vesk::SampleComponent> loadSlot (const juce::File& file)
     {
         auto slot = std::make_unique<Vesk::SampleComponent>();
-        EXPECT_TRUE (SlotTestHelpers::loadAndWait (*slot, file));
+        EXPECT_TRUE (SlotTestHelpers::showLoadedFile (*slot, file));
         EXPECT_NE (slot->readerSource, nullptr) << file.getFullPathName();
         return slot;
     }

@@ -96,7 +96,8 @@ TEST (SampleLoading, DialogResultLoadsTheFileIntoTheSlot)
     metadata.set (juce::WavAudioFormat::bwavDescription, "tolva snare");
     writeWav (file, cycle (2, { 0.0f, 0.5f, 0.0f, -0.25f }), 48000.0, 16, metadata);
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
     ASSERT_NE (slot.readerSource, nullptr);
@@ -117,7 +118,8 @@ TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
     writeWav (file, cycle (1, { 0.0f, 0.5f, 0.0f, -0.25f }), 44100.0);
     const auto files = paths ({ file });
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (slot.isInterestedInFileDrag (files));
     slot.fileDragEnter (files, 10, 10);
     EXPECT_EQ (slot.borderColour, TolvaColours::black);
@@ -160,7 +162,8 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
         else
             writeWav (file, audio, 44100.0);
 
-        SampleComponent slot;
+        SlotTestHelpers::SlotInEditor slotInEditor;
+        auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
         ASSERT_NE (slot.readerSource, nullptr);
@@ -216,7 +219,8 @@ TEST (SampleLoading, DragAcceptsFilesOfAnInputFormatOrOneBankFolder)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.files.joinIntoString (" | "));
-        SampleComponent slot;
+        SlotTestHelpers::SlotInEditor slotInEditor;
+        auto& slot = slotInEditor.slot;
 
         EXPECT_EQ (slot.isInterestedInFileDrag (c.files), c.accepted);
 
@@ -258,7 +262,9 @@ TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
         {
             SCOPED_TRACE (juce::String (c.what) + (slotHoldsASample ? ", loaded slot" : ", empty slot"));
 
-            SampleComponent dialogSlot, dropSlot;
+            SlotTestHelpers::SlotInEditor dialogEditor, dropEditor;
+            auto& dialogSlot = dialogEditor.slot;
+            auto& dropSlot = dropEditor.slot;
 
             for (auto* slot : { &dialogSlot, &dropSlot })
             {
@@ -279,7 +285,8 @@ TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
         }
     }
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     const SlotSnapshot before (slot);
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, {}));
     expectUnchanged (before, slot, TolvaColours::border);
@@ -324,7 +331,8 @@ TEST (SampleLoading, GainBringsTheLargestMagnitudeToTwoThirds)
             case aiff16:   writeAiff (file, c.audio, 44100.0, 16); break;
         }
 
-        SampleComponent slot;
+        SlotTestHelpers::SlotInEditor slotInEditor;
+        auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
         ASSERT_NE (slot.readerSource, nullptr);
@@ -345,7 +353,8 @@ TEST (SampleLoading, Mp3LoadsThroughTheFrameworksReader)
     const auto error = encodeMp3 (wav, mp3);
     ASSERT_TRUE (error.isEmpty()) << error;
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (slot.isInterestedInFileDrag (paths ({ mp3 })));
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, paths ({ mp3 })));
 
@@ -366,7 +375,8 @@ TEST (SampleLoading, ReloadWhilePlayingSilencesThePreview)
     writeWav (first, makeSine (2, 44100, 44100.0, 441.0, 0.5f), 44100.0);
     writeWav (second, makeSine (2, 44100, 44100.0, 882.0, 0.5f), 44100.0);
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, first));
     slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
     pullBlock (slot.transportSource);
@@ -378,7 +388,7 @@ TEST (SampleLoading, ReloadWhilePlayingSilencesThePreview)
     const auto* oldSource = slot.readerSource.get();
     const auto stateBefore = slot.state;
     auto stateWhenLoaded = SampleComponent::Stopped;
-    slot.onSampleLoaded = [&] { stateWhenLoaded = slot.state; };
+    const SlotTestHelpers::SlotChanges watch (slotInEditor.editor.getModel(), [&] (int) { stateWhenLoaded = slot.state; });
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, second));
 
@@ -404,7 +414,8 @@ TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterThe
     writeWav (files[0], makeSine (2, 22050, 44100.0, 441.0, 0.5f), 44100.0);
     writeWav (files[1], makeSine (1, 22050, 44100.0, 882.0, 0.5f), 44100.0);
 
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[0]));
     TransportPuller device (slot.transportSource, 0);
 

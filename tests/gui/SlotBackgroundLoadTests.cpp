@@ -44,16 +44,21 @@ namespace
 
 TEST_F (SlotBackgroundLoad, AnIdleSlotAsksForNoRepaintOnceItsChangesAreShown)
 {
-    SampleComponent empty;
+    SlotTestHelpers::SlotInEditor emptyInEditor;
+    auto& empty = emptyInEditor.slot;
     EXPECT_EQ (repaintsOver (empty, ticks), 0);
 
-    SampleComponent loaded;
-    loaded.stopTimer();
+    SlotTestHelpers::SlotInEditor loadedInEditor;
+    auto& loaded = loadedInEditor.slot;
+    const auto repaintsBeforeLoad = loaded.getNumRepaintsAsked();
     ASSERT_TRUE (loadAndWait (loaded, writeTone ("tone.wav", 4410)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.thumbnail.isFullyLoaded(); }, 5000));
 
-    EXPECT_EQ (repaintsOver (loaded, 1), 1) << "the new sample is shown once";
+    // The slot's own timer may show the new sample while the test waits for it.
+    EXPECT_LE (repaintsOver (loaded, 1), 1);
+    EXPECT_GT (loaded.getNumRepaintsAsked(), repaintsBeforeLoad) << "the new sample is shown";
     EXPECT_EQ (repaintsOver (loaded, ticks), 0);
+    EXPECT_FALSE (loaded.isTimerRunning()) << "an idle slot wakes nobody";
 
     loaded.fileDragEnter (juce::StringArray (temp.getChildFile ("other.wav").getFullPathName()), 0, 0);
     EXPECT_EQ (repaintsOver (loaded, ticks), 1) << "the outline turned black";
@@ -63,7 +68,8 @@ TEST_F (SlotBackgroundLoad, AnIdleSlotAsksForNoRepaintOnceItsChangesAreShown)
 
 TEST_F (SlotBackgroundLoad, APlayingSlotRepaintsOnEveryTickAndOnceMoreWhenItStops)
 {
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     ASSERT_TRUE (loadAndWait (slot, writeTone ("tone.wav", 44100)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.thumbnail.isFullyLoaded(); }, 5000));
     repaintsOver (slot, 1);
@@ -89,11 +95,12 @@ TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
 {
     // Long enough that its scan is still running while the ticks are counted.
     const auto longFile = writeTone ("long.wav", 96000 * 60, 96000.0);
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     slot.setSize (254, 154);
     const auto emptyImage = slot.createComponentSnapshot (slot.getLocalBounds());
 
-    slot.openAndLoadFile (longFile);
+    slot.onFilesChosen ({ longFile });
     ASSERT_TRUE (slot.isLoading());
     EXPECT_EQ (repaintsOver (slot, ticks), ticks);
 
@@ -115,11 +122,15 @@ TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
     // The first file takes longer to scan, so its result comes after the second's.
     const auto slow = writeTone ("slow.wav", 96000 * 20, 96000.0);
     const auto quick = writeTone ("quick.wav", 441);
-    SampleComponent slot;
+    SlotTestHelpers::SlotInEditor slotInEditor;
+    auto& slot = slotInEditor.slot;
     juce::StringArray landed;
-    slot.onSampleLoaded = [&] { landed.add (slot.sample->file.getFileName()); };
+    const SlotChanges watch (slotInEditor.editor.getModel(), [&] (int index)
+    {
+        landed.add (slotInEditor.editor.getModel().slot (index).sample->file.getFileName());
+    });
 
-    slot.openAndLoadFile (slow);
+    slot.onFilesChosen ({ slow });
     ASSERT_TRUE (loadAndWait (slot, quick));
 
     // Give the first load every chance to land.
@@ -130,7 +141,7 @@ TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
     EXPECT_EQ (slot.sampleNameLabel.getText(), "quick");
 }
 
-TEST_F (SlotBackgroundLoad, ALoadOutlivingItsSlotLeavesNoTrace)
+TEST_F (SlotBackgroundLoad, ALoadOutlivingItsEditorLeavesNoTrace)
 {
     const auto file = writeTone ("tone.wav", 96000 * 20, 96000.0);
     auto numDestroyedWhileLoading = 0;
@@ -138,15 +149,16 @@ TEST_F (SlotBackgroundLoad, ALoadOutlivingItsSlotLeavesNoTrace)
     // Destroyed at different moments of the load, at its end too.
     for (int i = 0; i < 6; ++i)
     {
-        auto slot = std::make_unique<SampleComponent>();
+        auto inEditor = std::make_unique<SlotInEditor>();
         auto loadedCalls = 0;
-        slot->onSampleLoaded = [&] { ++loadedCalls; };
-        slot->openAndLoadFile (file);
+        auto watch = std::make_unique<SlotChanges> (inEditor->editor.getModel(), [&] (int) { ++loadedCalls; });
+        inEditor->slot.onFilesChosen ({ file });
         runMessageLoopUntil ([] { return false; }, 10 * i);
 
-        numDestroyedWhileLoading += slot->isLoading() ? 1 : 0;
+        numDestroyedWhileLoading += inEditor->slot.isLoading() ? 1 : 0;
         const auto callsBeforeDestruction = loadedCalls;
-        slot.reset();
+        watch.reset();
+        inEditor.reset();
 
         runMessageLoopUntil ([] { return false; }, 300);
         EXPECT_EQ (loadedCalls, callsBeforeDestruction);

@@ -66,7 +66,7 @@ namespace
         {
             const auto file = temp.getChildFile ("tone.wav");
             writeWav (file, audio, deviceRate);
-            ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
+            ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
             ASSERT_NE (slot.readerSource, nullptr);
             // The thumbnail is built on the cache's own thread.
             ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.thumbnail.isFullyLoaded(); }, 5000));
@@ -170,7 +170,7 @@ TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
     const auto file = temp.getChildFile ("silence.wav");
     writeWav (file, juce::AudioBuffer<float> (1, 0), deviceRate);
 
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
+    ASSERT_FALSE (SlotTestHelpers::showLoadedFile (slot, file));
 
     EXPECT_EQ (slot.sample, nullptr);
     EXPECT_EQ (slot.thumbnail.getNumChannels(), 0);

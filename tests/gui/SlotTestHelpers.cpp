@@ -3,6 +3,8 @@
 #include "MessageLoop.h"
 #include "TestFixtures.h"
 
+#include <gtest/gtest.h>
+
 namespace SlotTestHelpers
 {
 
@@ -16,7 +18,13 @@ namespace
 
 bool loadAndWait (Vesk::SampleComponent& slot, const juce::File& file)
 {
-    slot.openAndLoadFile (file);
+    if (slot.onFilesChosen == nullptr)
+    {
+        ADD_FAILURE() << "a slot on its own loads nothing: use showLoadedFile";
+        return false;
+    }
+
+    slot.onFilesChosen ({ file });
     return waitForLoad (slot);
 }
 
@@ -24,6 +32,16 @@ bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files)
 {
     slot.filesDropped (files, 5, 5);
     return waitForLoad (slot);
+}
+
+bool showLoadedFile (Vesk::SampleComponent& slot, const juce::File& file)
+{
+    const auto loaded = Vesk::loadSample (file);
+
+    if (loaded.wasOk())
+        slot.showSample (loaded.sample);
+
+    return loaded.wasOk();
 }
 
 juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleComponent.h"
+#include "TolvaAppWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -13,12 +13,39 @@ namespace SlotTestHelpers
     constexpr double deviceRate = 44100.0;
     constexpr int deviceBlock = 256;
 
-    /** Loads the file into the slot as its dialog would, and runs the message
-        loop until the load has ended (bounded). Returns whether it ended. */
+    /** A slot inside a bank editor of its own, which loads what the slot's
+        dialog chooses or a drop brings (a slot on its own loads nothing). */
+    struct SlotInEditor
+    {
+        Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
+        Vesk::SampleComponent& slot = editor.slots[0];
+    };
+
+    /** Calls back each time a slot of the model changes, while it lives. */
+    class SlotChanges : private Vesk::EditorModel::Listener
+    {
+    public:
+        SlotChanges (Vesk::EditorModel& modelToWatch, std::function<void (int slotIndex)> onChange)
+            : model (modelToWatch), changed (std::move (onChange))   { model.addListener (this); }
+        ~SlotChanges() override                                        { model.removeListener (this); }
+
+    private:
+        void slotChanged (int index) override                          { changed (index); }
+
+        Vesk::EditorModel& model;
+        const std::function<void (int)> changed;
+    };
+
+    /** Hands the file to the slot as its dialog would, and runs the message
+        loop until its editor's load has ended (bounded). Returns whether it ended. */
     bool loadAndWait (Vesk::SampleComponent& slot, const juce::File& file);
 
     /** Drops the files onto the slot, and waits as loadAndWait does. */
     bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files);
+
+    /** Loads the file on the calling thread and shows it in a slot on its
+        own, as an editor does once the file has loaded. Returns whether it loaded. */
+    bool showLoadedFile (Vesk::SampleComponent& slot, const juce::File& file);
 
     /** Pulls one block from the transport on the calling thread, as the preview mixer would. */
     juce::AudioBuffer<float> pullBlock (juce::AudioTransportSource& transport, int numSamples = deviceBlock);

@@ -38,7 +38,7 @@ namespace
         {
             const auto file = temp.getChildFile (name);
             writeWav (file, makeSine (1, (int) (seconds * deviceRate), deviceRate, 441.0, 0.5f), deviceRate);
-            ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
+            ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
             ASSERT_NE (slot.readerSource, nullptr);
         }
 
