@@ -285,21 +285,20 @@ TEST_F (Export, WithNoSampleLoadedOnlyAnExistingBankFolderGetsItsInfoFile)
 //==============================================================================
 // A failure anywhere shows at the end; the rest of the bank is still written.
 
-TEST_F (Export, APlainFileWhereAChannelFolderBelongsFailsThatSlotOnly)
+TEST_F (Export, APlainFileWhereAChannelFolderBelongsLeavesTheCardAsItWas)
 {
     load (1, makeSource ("kick.wav", 1));
     load (2, makeSource ("hat.wav", 2));
     load (3, makeSource ("snare.wav", 3));
     ASSERT_TRUE (exports.getChildFile ("Bank 1").createDirectory().wasOk());
     ASSERT_TRUE (exports.getChildFile ("Bank 1/2").replaceWithText ("not a folder"));
+    const auto before = snapshot (exports);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "Export fail. Could not write");
     EXPECT_EQ (statusColour(), TolvaColours::warning);
-    EXPECT_EQ (relativePaths (exports).joinIntoString ("|"),
-               "Bank 1|Bank 1/1|Bank 1/1/kick.wav|Bank 1/2|Bank 1/3|Bank 1/3/snare.wav|Bank 1/info.txt");
-    EXPECT_EQ (exports.getChildFile ("Bank 1/2").loadFileAsString(), "not a folder");
+    EXPECT_EQ (snapshot (exports), before) << "a bank is written whole or not at all";
 }
 
 TEST_F (Export, ALocationThatCannotBeCreatedIsAFailure)
@@ -321,7 +320,7 @@ TEST_F (Export, AnInfoFileThatCannotBeWrittenIsAFailure)
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "Export fail. Could not write");
-    EXPECT_TRUE (exports.getChildFile ("Bank 1/1/kick.wav").existsAsFile());
+    EXPECT_FALSE (exports.getChildFile ("Bank 1/1").exists()) << "a bank is written whole or not at all";
 }
 
 TEST_F (Export, ASampleWhoseFileWentAwayAfterLoadingIsStillWritten)
