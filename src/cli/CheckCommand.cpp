@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "Help.h"
 
+#include "BankStaging.h"
 #include "CardCheck.h"
 
 namespace Vesk::Cli
@@ -20,6 +21,19 @@ namespace
     juce::String countOf (int number, const juce::String& thing)
     {
         return juce::String (number) + " " + thing + (number == 1 ? "" : "s");
+    }
+
+    juce::String shownPath (const CardFinding& finding, const CardCheckResult& result,
+                            const juce::File& folder, const juce::String& path)
+    {
+        return finding.file == folder ? path : finding.file.getRelativePathFrom (result.shownFrom);
+    }
+
+    /** Whether finishing the export left the new bank: the other way it leaves the old one. */
+    bool isCommitted (const juce::File& stagingFolder)
+    {
+        const auto interrupted = findInterruptedExport (*BankStaging::bankFolderOf (stagingFolder));
+        return interrupted && interrupted->committed;
     }
 }
 
@@ -45,14 +59,38 @@ ExitStatus runCheck (const juce::StringArray& arguments, Console& console)
         return usageError;
     }
 
-    const auto result = checkCard (folder);
+    auto result = checkCard (folder);
     const auto fixing = parsed.has ("--fix");
     auto numLeft = 0, numFixed = 0;
 
+    // Exports cut off midway are finished first: the banks are checked as finishing leaves them.
+    if (fixing)
+    {
+        for (const auto& finding : result.findings)
+        {
+            if (! finding.isInterruptedExport)
+                continue;
+
+            const auto outcome = isCommitted (finding.file) ? ": finished" : ": removed";
+            const auto finished = finishInterruptedExport (*BankStaging::bankFolderOf (finding.file));
+            console.print (shownPath (finding, result, folder, path) + ": " + finding.problem
+                           + (finished ? outcome : ": could not be finished"));
+
+            if (finished)
+                ++numFixed;
+            else
+                ++numLeft;
+        }
+
+        result = checkCard (folder);
+    }
+
     for (const auto& finding : result.findings)
     {
-        const auto shownAs = finding.file == folder ? path : finding.file.getRelativePathFrom (result.shownFrom);
-        auto line = shownAs + ": " + finding.problem;
+        if (fixing && finding.isInterruptedExport)
+            continue;
+
+        auto line = shownPath (finding, result, folder, path) + ": " + finding.problem;
 
         if (fixing && finding.isJunk)
         {

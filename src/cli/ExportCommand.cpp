@@ -4,6 +4,8 @@
 #include "Help.h"
 
 #include "BankExport.h"
+#include "BankLayout.h"
+#include "BankStaging.h"
 #include "BankNumber.h"
 #include "ParallelLoad.h"
 #include "SampleName.h"
@@ -380,7 +382,11 @@ namespace
                 console.progress (folderName + ": " + juce::String (done) + " of " + juce::String (total) + " samples converted");
             }, conversion);
 
-            const auto reason = describeExportStatus (result.status);
+            const auto reason = describeExportResult (result);
+            const auto bankFolder = BankLayout::bankFolder (location, *parseBankNumber (bank.numberText));
+
+            if (! result.wasOk() && findInterruptedExport (bankFolder))
+                cutOff.add (folderName);
 
             switch (result.status)
             {
@@ -392,8 +398,11 @@ namespace
                     for (const auto& file : result.failedFiles)
                         console.message (reason + ": " + shown (file));
 
-                    notWritten.add (folderName);
                     return true;
+
+                case ExportResult::Status::cardFull:
+                    console.message (reason + " for " + shown (bankFolder));
+                    break;
 
                 case ExportResult::Status::badLocation:
                     console.message (reason + ": " + quoted (shownOut) + " cannot be written in");
@@ -405,31 +414,41 @@ namespace
                     break;
             }
 
-            notWritten.add (folderName);
             return false;
         }
 
-        juce::String summary (size_t numBanks) const
+        /** A bank not written is as it was before (an export writes a whole bank
+            or nothing), but for one whose swap was cut off. */
+        juce::String summary (const std::vector<Bank>& banks) const
         {
-            auto text = juce::String (written.size()) + " of " + juce::String ((int) numBanks) + " banks written in " + quoted (shownOut);
+            auto text = juce::String (written.size()) + " of " + juce::String ((int) banks.size()) + " banks written in " + quoted (shownOut);
 
             if (! written.isEmpty())
                 text << " (" << written.joinIntoString (", ") << ")";
 
-            if (! notWritten.isEmpty())
-                text << "; not written whole: " << notWritten.joinIntoString (", ");
+            juce::StringArray untouched;
+
+            for (const auto& bank : banks)
+                if (! written.contains (folderNameOf (bank)) && ! cutOff.contains (folderNameOf (bank)))
+                    untouched.add (folderNameOf (bank));
+
+            if (! untouched.isEmpty())
+                text << "; left as they were: " << untouched.joinIntoString (", ");
+
+            if (! cutOff.isEmpty())
+                text << "; cut off while swapping in (tolva check --fix finishes them): " << cutOff.joinIntoString (", ");
 
             return text;
         }
 
-        bool allWritten() const     { return notWritten.isEmpty(); }
+        bool allWritten (size_t numBanks) const     { return written.size() == (int) numBanks; }
 
     private:
         const juce::String shownOut;
         const juce::File location;
         const ConversionOptions conversion;
         Console& console;
-        juce::StringArray written, notWritten;
+        juce::StringArray written, cutOff;
 
         juce::String shown (const juce::File& file) const
         {
@@ -469,9 +488,9 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
             break;
 
     if (parsed.has ("--batch"))
-        console.print (writer.summary (banks->size()));
+        console.print (writer.summary (*banks));
 
-    return writer.allWritten() ? success : failure;
+    return writer.allWritten (banks->size()) ? success : failure;
 }
 
 } // namespace Vesk::Cli

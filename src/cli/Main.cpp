@@ -1,12 +1,38 @@
 #include "Commands.h"
 
+#include "BankStaging.h"
+
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
+
+namespace
+{
+    /** TOLVA_EXPORT_KILL_AT=<step> (see Vesk::ExportStepHook) ends the process
+        at once when an export reaches that step, as a crash or a pulled plug
+        would: the tests see what the card holds then. */
+    void killAtExportStepOnRequest()
+    {
+        const auto* step = std::getenv ("TOLVA_EXPORT_KILL_AT");
+
+        if (step == nullptr)
+            return;
+
+        Vesk::setExportStepHook ([killStep = juce::String::fromUTF8 (step)] (const juce::String& reached)
+        {
+            if (reached == killStep)
+                std::raise (SIGKILL);
+
+            return true;
+        });
+    }
+}
 
 int main (int argc, char* argv[])
 {
     const auto start = std::chrono::steady_clock::now();
+    killAtExportStepOnRequest();
 
     juce::StringArray arguments;
 

@@ -1,9 +1,12 @@
 #include "BankExport.h"
+#include "BankReading.h"
+#include "BankStaging.h"
 #include "Commands.h"
 #include "SampleConversion.h"
 
 #include "DamagedFiles.h"
 #include "FormatFixtures.h"
+#include "MountedCard.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 // The built tolva, run as a user runs it: its own process, its exit status,
 // what it prints on stdout and on stderr, and the files it leaves.
 
+using TestFixtures::MountedCard;
 using TestFixtures::ScopedTempFolder;
 using TestFixtures::snapshot;
 using Format = FormatFixtures::Format;
@@ -487,6 +491,221 @@ TEST_F (TolvaCommand, AnExportTellsItsProgressOnATerminalOnceASecondHasPassed)
         EXPECT_EQ (out.str(), "");
         EXPECT_EQ (err.str(), c.progress);
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** Sets an environment variable for the programs run until the end of the scope. */
+    struct ScopedEnvironment
+    {
+        ScopedEnvironment (const char* name, const juce::String& value) : variable (name)
+        {
+            setenv (name, value.toRawUTF8(), 1);
+        }
+
+        ~ScopedEnvironment()    { unsetenv (variable); }
+
+        const char* variable;
+    };
+
+    constexpr int killedStatus = 128 + SIGKILL;
+
+    struct KillStep
+    {
+        const char* step;
+        bool newBankWins;           ///< the journal was whole when the process died
+        const char* finding;        ///< what tolva check says of the staging folder left; none when none was left
+    };
+
+    const char* const rolledBack = "export of Bank 5 cut off before its new bank was whole: --fix removes it, Bank 5 stays as it was";
+
+    // The new bank fills channels 1 to 3 over an old one of channels 1 and 2.
+    const KillStep killSteps[] = {
+        { "stage folder", false, nullptr },
+        { "stage 2", false, rolledBack },
+        { "stage info.txt", false, rolledBack },
+        { "journal", false, rolledBack },
+        { "swap out 1", true, "export of Bank 5 cut off while swapping in: --fix finishes it, putting in the new channels 1, 2, 3 and info.txt" },
+        { "swap in 1", true, "export of Bank 5 cut off while swapping in: --fix finishes it, putting in the new channels 1, 2, 3 and info.txt" },
+        { "swap out 2", true, "export of Bank 5 cut off while swapping in: --fix finishes it, putting in the new channels 2, 3 and info.txt" },
+        { "swap in 3", true, "export of Bank 5 cut off while swapping in: --fix finishes it, putting in the new channel 3 and info.txt" },
+        { "swap in info.txt", true, "export of Bank 5 cut off while swapping in: --fix finishes it, putting in the new info.txt" },
+        { "remove old", true, "export of Bank 5 cut off while removing the old bank: --fix removes what is left of it" },
+    };
+
+    enum class Recovery { checkFix, exportAgain, openBank };
+}
+
+TEST_F (TolvaCommand, AnExportKilledAtAnyStepLeavesAWholeBankOnceFinished)
+{
+    const juce::StringArray newFiles { makeSource ("a.wav", Format::wav16).getFullPathName(),
+                                       makeSource ("b.flac", Format::flac16).getFullPathName(),
+                                       makeSource ("c.wav", Format::wav24, 96000.0).getFullPathName() };
+    auto oldBank = bankOf ({ makeSource ("kick.wav", Format::wav16), makeSource ("hat.wav", Format::wav16, 22050.0) });
+    oldBank.numberText = "5";
+    oldBank.name = "Old";
+    auto otherBank = bankOf ({ makeSource ("tom.wav", Format::wav16) });
+    otherBank.numberText = "6";
+
+    MountedCard exfat (MountedCard::FileSystem::exfat, 16);
+    ASSERT_EQ (exfat.error(), "") << "the exFAT card cannot be mounted";
+
+    struct Card { const char* what; juce::File folder; MountedCard* mounted; };
+    const Card cards[] = { { "temporary folder", temp.getChildFile ("card"), nullptr },
+                           { "exFAT", exfat.folder(), &exfat } };
+
+    for (const auto& card : cards)
+    {
+        SCOPED_TRACE (card.what);
+        const auto bankFolder = card.folder.getChildFile ("Bank 5");
+        auto exportArguments = juce::StringArray { "export", "--number", "5", "--name", "Fat2", "--out", card.folder.getFullPathName() };
+        exportArguments.addArray (newFiles);
+
+        const auto layOutOldCard = [&]
+        {
+            card.folder.deleteRecursively();
+            card.folder.createDirectory();
+
+            for (const auto& child : card.folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                child.deleteRecursively();
+
+            ASSERT_TRUE (Vesk::exportBank (otherBank, card.folder).wasOk());
+            ASSERT_TRUE (Vesk::exportBank (oldBank, card.folder).wasOk());
+            ASSERT_TRUE (card.folder.getChildFile ("notes.txt").replaceWithText ("the user's own"));
+        };
+
+        layOutOldCard();
+        const auto oldCard = snapshot (card.folder);
+        ASSERT_EQ (tolva (exportArguments, temp.folder).exitStatus, 0);
+        const auto newCard = snapshot (card.folder);
+        ASSERT_EQ (newCard.count ("Bank 5/3/c.wav"), 1u);
+
+        for (const auto& k : killSteps)
+        {
+            for (const auto recovery : { Recovery::checkFix, Recovery::exportAgain, Recovery::openBank })
+            {
+                SCOPED_TRACE (juce::String ("killed at ") + k.step + ", then "
+                              + (recovery == Recovery::checkFix ? "check --fix" : recovery == Recovery::exportAgain ? "export again" : "open"));
+                layOutOldCard();
+
+                {
+                    const ScopedEnvironment killAt ("TOLVA_EXPORT_KILL_AT", k.step);
+                    EXPECT_EQ (tolva (exportArguments, temp.folder).exitStatus, killedStatus);
+                }
+
+                // What the device holds, not what the system kept of it.
+                if (card.mounted != nullptr)
+                {
+                    ASSERT_EQ (card.mounted->mountAgain(), "");
+                }
+
+                const auto expected = k.newBankWins ? newCard : oldCard;
+
+                if (recovery == Recovery::checkFix)
+                {
+                    const auto checked = tolva ({ "check", card.folder.getFullPathName() }, temp.folder);
+                    const auto fixed = tolva ({ "check", "--fix", card.folder.getFullPathName() }, temp.folder);
+                    const auto outcome = juce::String (k.newBankWins ? ": finished" : ": removed");
+
+                    if (k.finding != nullptr)
+                    {
+                        EXPECT_EQ (checked.exitStatus, 1);
+                        EXPECT_EQ (lines (checked.out)[0], juce::String (".Bank 5.tolva-staging: ") + k.finding);
+                        EXPECT_EQ (lines (fixed.out)[0], juce::String (".Bank 5.tolva-staging: ") + k.finding + outcome);
+                        EXPECT_TRUE (lines (fixed.out)[lines (fixed.out).size() - 1].endsWith ("no problems, 1 fixed")) << fixed.out;
+                    }
+
+                    EXPECT_EQ (fixed.exitStatus, 0) << fixed.out;
+                    EXPECT_TRUE (snapshot (card.folder) == expected);
+                }
+                else if (recovery == Recovery::exportAgain)
+                {
+                    EXPECT_EQ (tolva (exportArguments, temp.folder).exitStatus, 0);
+                    EXPECT_TRUE (snapshot (card.folder) == newCard);
+                }
+                else
+                {
+                    EXPECT_TRUE (Vesk::readBank (bankFolder).isBank);
+                    EXPECT_TRUE (snapshot (card.folder) == expected);
+                }
+            }
+        }
+    }
+}
+
+TEST_F (TolvaCommand, ABatchStopsAtTheBankThatDoesNotFitAndLeavesItAndTheRestAsTheyWere)
+{
+    MountedCard tmpfs (MountedCard::FileSystem::tmpfs, 8);
+    ASSERT_EQ (tmpfs.error(), "") << "the tmpfs card cannot be mounted";
+    const auto card = tmpfs.folder();
+
+    const auto kits = temp.getChildFile ("kits");
+    const auto small = makeSource ("kick.wav", Format::wav16, 44100.0, 1, kits.getChildFile ("A Small"));
+    makeSource ("tom.wav", Format::wav16, 44100.0, 1, kits.getChildFile ("C Small"));
+
+    ASSERT_TRUE (kits.getChildFile ("B Large").createDirectory().wasOk());
+
+    for (int i = 1; i <= 8; ++i)
+        TestFixtures::writeWav (kits.getChildFile ("B Large/loop" + juce::String (i) + ".wav"),
+                                TestFixtures::makeNoise (2, 96000, 0.5f, i), 48000.0);
+
+    // Banks 6 and 7 hold earlier banks; the second and third of the batch would replace them.
+    for (const auto* number : { "6", "7" })
+    {
+        auto earlier = bankOf ({ small });
+        earlier.numberText = number;
+        ASSERT_TRUE (Vesk::exportBank (earlier, card).wasOk());
+    }
+
+    ASSERT_TRUE (card.getChildFile ("notes.txt").replaceWithText ("the user's own"));
+    ASSERT_EQ (tmpfs.fillLeaving (600 * 1024), "");
+    const auto before = snapshot (card);
+
+    const auto run = tolva ({ "export", "--batch", "kits", "--out", card.getFullPathName(), "--number", "5" }, temp.folder);
+
+    EXPECT_EQ (run.exitStatus, 1);
+    EXPECT_TRUE (run.err.startsWith ("tolva: Export fail. Card full: ")) << run.err;
+    EXPECT_TRUE (run.err.endsWith (" MB more needed for " + card.getFullPathName() + "/Bank 6\n")) << run.err;
+    EXPECT_EQ (run.out, "1 of 3 banks written in '" + card.getFullPathName() + "' (Bank 5); left as they were: Bank 6, Bank 7\n");
+
+    auto expected = before;
+    auto firstBank = bankOf ({ small });
+    firstBank.numberText = "5";
+    firstBank.name = "A Small";
+    const auto alone = temp.getChildFile ("alone");
+    ASSERT_TRUE (Vesk::exportBank (firstBank, alone).wasOk());
+
+    for (const auto& [path, content] : snapshot (alone))
+        expected[path] = content;
+
+    EXPECT_TRUE (snapshot (card) == expected) << TestFixtures::relativePaths (card).joinIntoString (", ");
+}
+
+TEST_F (TolvaCommand, ABankWrittenOnExfatChecksCleanAndReadsBack)
+{
+    MountedCard exfat (MountedCard::FileSystem::exfat, 16);
+    ASSERT_EQ (exfat.error(), "") << "the exFAT card cannot be mounted";
+    const auto card = exfat.folder().getFullPathName();
+    makeSource ("kick.wav", Format::wav24, 96000.0);
+    makeSource ("snare.flac", Format::flac16);
+
+    // Written twice: the second export swaps its bank in over the first.
+    ASSERT_EQ (tolva ({ "export", "--number", "9", "--name", "Old", "--out", card, "kick.wav" }, temp.folder).exitStatus, 0);
+    const auto run = tolva ({ "export", "--number", "09", "--name", juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9 kit"),
+                              "--sample-name", "2=Snare Dr", "--out", card, "kick.wav", "snare.flac" }, temp.folder);
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+    ASSERT_EQ (exfat.mountAgain(), "");
+
+    const auto checked = tolva ({ "check", card }, temp.folder);
+    EXPECT_EQ (checked.exitStatus, 0) << checked.out;
+    EXPECT_EQ (checked.out, "1 bank, 2 samples checked: no problems\n");
+
+    const auto read = Vesk::readBank (exfat.folder().getChildFile ("Bank 9"));
+    EXPECT_EQ (read.bank.name, juce::String::fromUTF8 ("\xc3\x89t\xc3\xa9 kit"));
+    EXPECT_EQ (read.bank.channel (1).name, "kick");
+    EXPECT_EQ (read.bank.channel (2).name, "Snare Dr");
+    EXPECT_EQ (TestFixtures::relativePaths (exfat.folder()).size(), 6);
 }
 
 //==============================================================================
