@@ -32,6 +32,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         python3 desktop-file-utils groff-base
         # the load fuzzer
         clang libclang-rt-14-dev libfuzzer-14-dev
+        # the card file systems the export is tested on: exFAT images served by FUSE
+        exfatprogs exfat-fuse
     )
 fi
 
