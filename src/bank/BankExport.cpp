@@ -317,7 +317,7 @@ namespace
                 if (bank.channel (channel).sample != nullptr)
                     allSynced = Vesk::syncToDevice (stagedChannelFolder (channel)) && allSynced;
 
-            return allSynced && Vesk::syncToDevice (stagedChannelFolder (1).getParentDirectory());
+            return allSynced;
         }
 
         /** On failure the journal stays, and whoever next opens or exports the

@@ -145,7 +145,8 @@ bool commit (const juce::File& bankFolder, const juce::StringArray& parts)
     const auto text = journalHeader + "\n" + parts.joinIntoString ("\n") + "\n" + journalEnd + "\n";
 
     // Written in full under another name first: a journal is either whole or absent.
-    return mayTakeExportStep ("journal")
+    return syncToDevice (newFolderOf (staging))
+           && mayTakeExportStep ("journal")
            && writeTextToDevice (written, text)
            && rename (written, journal)
            && syncToDevice (staging);

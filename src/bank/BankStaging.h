@@ -58,7 +58,7 @@ namespace BankStaging
 
     /** Writes the journal naming the staged parts to swap in, and hands it to
         the device: from here on, an interruption is finished forward. The
-        staged parts must all be on the device already. */
+        staged files and channel folders must all be on the device already. */
     bool commit (const juce::File& bankFolder, const juce::StringArray& parts);
 
     /** Moves the parts that the journal names into the bank folder (created if
