@@ -142,7 +142,7 @@ void EditorModel::showExportResult (const ExportResult& result)
 {
     // The status line holds about thirty letters: the choices in brief, and in full when hovered.
     if (! result.wasOk())
-        showStatus (describeExportStatus (result.status));
+        showStatus (describeExportResult (result));
     else if (conversionOptions.isStandard())
         showStatus ({});
     else
