@@ -29,6 +29,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/SndfileAudioFormat.cpp
     src/bank/SndfileMetadata.h
     src/bank/SndfileMetadata.cpp
+    src/bank/SampleEdits.h
+    src/bank/SampleEdits.cpp
     src/bank/Bank.h
     src/bank/Bank.cpp
     src/bank/BankNumber.h

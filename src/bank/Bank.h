@@ -2,20 +2,35 @@
 
 #include "LoadedSample.h"
 #include "ModuleFormat.h"
+#include "SampleEdits.h"
 
 #include <array>
 
 namespace Vesk
 {
 
-/** One channel of a bank: its sample, if any, and its name. An empty slot
-    has a name too, and the export checks it like the others. */
+/** One channel of a bank: its sample, if any, its name and how the export
+    edits its sample. An empty slot has a name too, and the export checks it
+    like the others. */
 struct BankSlot
 {
+    BankSlot() = default;
+
+    /** A slot filled as the export has always taken it: { sample, name }, unedited unless said. */
+    BankSlot (std::shared_ptr<const LoadedSample> sampleToUse, juce::String nameToUse, SampleEdits editsToUse = {})
+        : sample (std::move (sampleToUse)), name (std::move (nameToUse)), edits (std::move (editsToUse))
+    {
+    }
+
     std::shared_ptr<const LoadedSample> sample;
     juce::String name;
+    SampleEdits edits;
 
-    bool operator== (const BankSlot& other) const   { return sample == other.sample && name == other.name; }
+    bool operator== (const BankSlot& other) const
+    {
+        return sample == other.sample && name == other.name && edits == other.edits;
+    }
+
     bool operator!= (const BankSlot& other) const   { return ! operator== (other); }
 };
 

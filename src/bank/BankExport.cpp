@@ -232,15 +232,23 @@ namespace
 
             // Failures are listed in channel order, however the conversions finished.
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-                if (bank.channel (channel).sample != nullptr && ! converted[(size_t) channel - 1])
+            {
+                if (bank.channel (channel).sample == nullptr)
+                    continue;
+
+                if (! converted[(size_t) channel - 1].written)
                     failed (targetOf (channel));
+
+                if (converted[(size_t) channel - 1].gainLimited)
+                    result.channelsWithGainLimited.add (channel);
+            }
         }
 
         /** Converts each loaded slot into the staging folder, as many at once
             as allowed, telling the progress on this thread as they finish. */
-        std::array<bool, ModuleFormat::numChannels> convertAll()
+        std::array<SampleFileResult, ModuleFormat::numChannels> convertAll()
         {
-            std::array<bool, ModuleFormat::numChannels> converted {};
+            std::array<SampleFileResult, ModuleFormat::numChannels> converted {};
             std::mutex mutex;
             std::condition_variable finishedOne;
             auto numFinished = 0;
@@ -261,12 +269,15 @@ namespace
                     {
                         // Each conversion hands its data to the device on its own thread.
                         const auto target = stagedSampleFile (channel);
-                        const auto ok = mayTakeExportStep ("stage " + juce::String (channel))
-                                        && writeSampleFile (*bank.channel (channel).sample, target,
-                                                            options.withDitherSeed ((juce::uint32) channel))
-                                        && Vesk::syncToDevice (target);
+                        const auto& slot = bank.channel (channel);
+                        SampleFileResult written;
+
+                        if (mayTakeExportStep ("stage " + juce::String (channel)))
+                            written = writeSampleFile (*slot.sample, slot.edits, target, options.withDitherSeed ((juce::uint32) channel));
+
+                        written.written = written.written && Vesk::syncToDevice (target);
                         const std::lock_guard<std::mutex> lock (mutex);
-                        converted[(size_t) channel - 1] = ok;
+                        converted[(size_t) channel - 1] = written;
                         ++numFinished;
                         finishedOne.notify_one();
                     });
@@ -368,15 +379,32 @@ namespace
 
 bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options)
 {
+    return writeSampleFile (sample, SampleEdits(), target, options).written;
+}
+
+SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
+                                  const ConversionOptions& options)
+{
+    SampleFileResult result;
     const auto reader = sample.createReader();
 
     if (reader == nullptr)
-        return false;
+        return result;
 
-    if (sample.exportsUnchanged)
-        return copyModuleFrames (*reader, sample.metadata, target);
+    if (sample.exportsUnchanged && edits.isIdentity())
+    {
+        result.written = copyModuleFrames (*reader, sample.metadata, target);
+        return result;
+    }
 
-    return writeModuleSample (*reader, sample.sourceRate, sample.gainFor (options.mono), sample.metadata, target, options);
+    const auto conversion = planEditedConversion (sample, edits, options);
+
+    if (! conversion)
+        return result;
+
+    result.gainLimited = conversion->gainLimited;
+    result.written = writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
+    return result;
 }
 
 ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress,

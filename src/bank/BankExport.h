@@ -29,6 +29,11 @@ struct ExportResult
     /** How much more room the bank needs, when the status is cardFull. */
     juce::int64 bytesShort = 0;
 
+    /** The channels, in order, whose edits asked for a gain that would have
+        carried the peak past full scale: they were written at the largest
+        gain that does not. */
+    juce::Array<int> channelsWithGainLimited;
+
     bool wasOk() const noexcept     { return status == Status::ok; }
 };
 
@@ -49,6 +54,21 @@ using ExportProgress = std::function<void (int samplesConverted, int samplesInBa
     when the sample exportsUnchanged (see copyModuleFrames). Returns false
     when nothing usable could be written. Any thread. */
 bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options = {});
+
+/** How writing an edited sample went. */
+struct SampleFileResult
+{
+    bool written = false;
+
+    /** The edits' gain was lowered so that the peak stays within full scale. */
+    bool gainLimited = false;
+};
+
+/** Writes a loaded sample with its edits (see SampleEdits and
+    planEditedConversion). Without edits it writes what writeSampleFile
+    writes; with any, a sample that exportsUnchanged is converted too. */
+SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
+                                  const ConversionOptions& options = {});
 
 /** Writes the bank into location: the bank folder of the number that the
     bank's number text names (see parseBankNumber: "07" writes "Bank 7"), in
@@ -77,7 +97,9 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target, cons
     a card pulled right afterwards holds the whole bank. A file or folder that
     the device failed to take counts as one that could not be written.
 
-    The options say how each sample is converted; the dither's noise is
+    Each slot's sample is written with the slot's edits; the result names the
+    channels whose gain was limited. The options say how each sample is
+    converted; the dither's noise is
     seeded with the slot's channel number, so that no two slots carry the
     same noise and an export is repeated byte for byte.
 

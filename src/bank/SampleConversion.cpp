@@ -28,36 +28,40 @@ namespace
         return (int) std::ceil ((double) numOutputFrames * (double) ratio) + 2;
     }
 
-    /** The mono signal that the options pick out of the reader's source,
-        followed by silence once the source has no more frames. */
+    /** The mono signal that the options pick out of the plan's region of the
+        reader's source, backwards when the plan reverses it, followed by
+        silence once the region has no more frames. */
     class MonoReader
     {
     public:
-        MonoReader (juce::AudioFormatReader& sourceReader, MonoSource monoSource)
+        MonoReader (juce::AudioFormatReader& sourceReader, MonoSource monoSource, const ConversionPlan& plan)
             : reader (sourceReader),
               numChannels ((int) sourceReader.numChannels),
               source (monoSource),
+              regionStart (plan.firstSourceFrame),
+              regionLength (plan.numSourceFrames),
+              reversed (plan.reversed),
               channels (source == MonoSource::mix ? numChannels : 0, source == MonoSource::mix ? mixBlockFrames : 0)
         {
         }
 
         /** Returns false when the reader failed; the frames it should have
             given are then silent. */
-        bool read (float* destination, juce::int64 startFrame, int numFrames)
+        bool read (float* destination, juce::int64 startFrame, int numWanted)
         {
-            const auto fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numFrames,
-                                                        reader.lengthInSamples - startFrame);
+            const auto fromSource = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numWanted,
+                                                        regionLength - startFrame);
             auto ok = true;
 
             if (fromSource > 0)
             {
-                ok = readSource (destination, startFrame, fromSource);
+                ok = readRegion (destination, startFrame, fromSource);
 
                 if (! ok)
                     juce::FloatVectorOperations::clear (destination, fromSource);
             }
 
-            juce::FloatVectorOperations::clear (destination + fromSource, numFrames - fromSource);
+            juce::FloatVectorOperations::clear (destination + fromSource, numWanted - fromSource);
             return ok;
         }
 
@@ -65,7 +69,20 @@ namespace
         juce::AudioFormatReader& reader;
         const int numChannels;
         const MonoSource source;
+        const juce::int64 regionStart, regionLength;
+        const bool reversed;
         juce::AudioBuffer<float> channels;
+
+        /** Backwards, the frames that come next are those just before the ones already read. */
+        bool readRegion (float* destination, juce::int64 startFrame, int count)
+        {
+            if (! reversed)
+                return readSource (destination, regionStart + startFrame, count);
+
+            const auto ok = readSource (destination, regionStart + regionLength - startFrame - count, count);
+            std::reverse (destination, destination + count);
+            return ok;
+        }
 
         bool readSource (float* destination, juce::int64 startFrame, int numFrames)
         {
@@ -334,6 +351,16 @@ namespace
         }
     };
 
+    /** Fades the frames of a block that starts at written frame firstIndex. */
+    void applyFades (float* frames, juce::int64 firstIndex, int numFrames, juce::int64 numWritten, const ConversionPlan& plan)
+    {
+        if (plan.fadeInFrames <= 0 && plan.fadeOutFrames <= 0)
+            return;
+
+        for (int i = 0; i < numFrames; ++i)
+            frames[i] *= fadeFactor (firstIndex + i, numWritten, plan.fadeInFrames, plan.fadeOutFrames);
+    }
+
     bool hasFailed (juce::OutputStream& stream)
     {
         auto* file = dynamic_cast<juce::FileOutputStream*> (&stream);
@@ -387,6 +414,27 @@ namespace
     };
 }
 
+ConversionPlan ConversionPlan::wholeSource (juce::int64 numSourceFrames, float gain)
+{
+    ConversionPlan plan;
+    plan.numSourceFrames = numSourceFrames;
+    plan.gain = gain;
+    return plan;
+}
+
+float fadeFactor (juce::int64 index, juce::int64 numFrames, juce::int64 fadeInFrames, juce::int64 fadeOutFrames)
+{
+    auto factor = 1.0f;
+
+    if (index < fadeInFrames)
+        factor *= (float) ((double) index / (double) fadeInFrames);
+
+    if (numFrames - index <= fadeOutFrames)
+        factor *= (float) ((double) (numFrames - 1 - index) / (double) fadeOutFrames);
+
+    return factor;
+}
+
 ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
 {
     jassert (sourceRate > 0.0);
@@ -404,12 +452,27 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
     return writeModuleSample (reader, sourceRate, gain, metadata, createTargetStream (target), options);
 }
 
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
+                        const juce::StringPairArray& metadata, const juce::File& target,
+                        const ConversionOptions& options)
+{
+    return writeModuleSample (reader, sourceRate, plan, metadata, createTargetStream (target), options);
+}
+
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
                         const ConversionOptions& options)
 {
-    const auto plan = planResampling (reader.lengthInSamples, sourceRate);
-    MonoReader source (reader, options.mono);
+    return writeModuleSample (reader, sourceRate, ConversionPlan::wholeSource (reader.lengthInSamples, gain),
+                              metadata, std::move (stream), options);
+}
+
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& conversion,
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
+                        const ConversionOptions& options)
+{
+    const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
+    MonoReader source (reader, options.mono, conversion);
     const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
 
     if (resampling == nullptr)
@@ -429,7 +492,8 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
         const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, plan.numOutputFrames - written);
 
         ok = resampling->render (block.getWritePointer (0), numFrames) && ok;
-        block.applyGain (0, 0, numFrames, gain);
+        block.applyGain (0, 0, numFrames, conversion.gain);
+        applyFades (block.getWritePointer (0), written, numFrames, plan.numOutputFrames, conversion);
         ok = quantiser.write (block, numFrames) && ok;
         written += numFrames;
     }

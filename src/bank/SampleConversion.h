@@ -21,6 +21,30 @@ struct ResamplingPlan
 /** The plan for a source of this many frames at this rate (in Hz, above zero). */
 ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate);
 
+/** What of the source a conversion writes, and how: the source frames
+    firstSourceFrame.. firstSourceFrame + numSourceFrames, played backwards
+    when reversed, then resampled; the written frames multiplied by gain,
+    then faded in over their first fadeInFrames and out over their last
+    fadeOutFrames (linear in amplitude: the first frame of a fade-in and the
+    last of a fade-out are silent). Each fade is at most the written length;
+    where they overlap both apply. */
+struct ConversionPlan
+{
+    juce::int64 firstSourceFrame = 0;
+    juce::int64 numSourceFrames = 0;
+    bool reversed = false;
+    float gain = 1.0f;
+    juce::int64 fadeInFrames = 0;
+    juce::int64 fadeOutFrames = 0;
+
+    /** The whole source at this gain, unedited. */
+    static ConversionPlan wholeSource (juce::int64 numSourceFrames, float gain);
+};
+
+/** The factor of a linear fade at written frame index of numFrames written,
+    with these fade lengths: 1 outside both fades. */
+float fadeFactor (juce::int64 index, juce::int64 numFrames, juce::int64 fadeInFrames, juce::int64 fadeOutFrames);
+
 /** Writes the reader's whole source as a module sample: 1 channel of 16-bit
     integer PCM at 44100 Hz in a WAV file that carries the given metadata. An
     existing target is replaced.
@@ -58,9 +82,22 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, floa
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
                         const ConversionOptions& options = {});
 
+/** The same conversion of what the plan picks of the source, as the plan says.
+    The whole source at the same gain writes what the overloads above write;
+    a reversed plan reads the source block by block from its end, so memory
+    stays the same as theirs. */
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
+                        const juce::StringPairArray& metadata, const juce::File& target,
+                        const ConversionOptions& options = {});
+
 /** The mean of the channels, frame by frame: the mono signal that the mix
     source writes, and whose peak loading measures. */
 void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames);
+
+/** The same conversion of the plan into a stream, which is deleted when done. */
+bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
+                        const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
+                        const ConversionOptions& options = {});
 
 /** Writes a source that is already a module sample (mono 16-bit integer PCM
     at 44100 Hz) as a module sample file whose frames are the source's,

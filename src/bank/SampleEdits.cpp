@@ -1,0 +1,253 @@
+#include "SampleEdits.h"
+
+#include "ModuleFormat.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    using MonoSource = ConversionOptions::MonoSource;
+
+    // Frames of every channel read at a time while scanning: memory stays
+    // small and fixed, whatever the length and the number of channels.
+    constexpr int scanBlockFrames = 4096;
+
+    constexpr double millisecondsPerSecond = 1000.0;
+
+    /** Reads frames first.. first + count of every channel, block after block,
+        handing each block to the visitor. Returns false when a read failed. */
+    template <typename Visitor>
+    bool forEachBlock (juce::AudioFormatReader& reader, juce::int64 first, juce::int64 count, Visitor&& visit)
+    {
+        const auto numChannels = (int) reader.numChannels;
+        juce::AudioBuffer<float> block (numChannels, scanBlockFrames);
+
+        for (juce::int64 done = 0; done < count;)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) scanBlockFrames, count - done);
+
+            if (! reader.read (block.getArrayOfWritePointers(), numChannels, first + done, n))
+                return false;
+
+            visit (block, n, first + done);
+            done += n;
+        }
+
+        return true;
+    }
+
+    float magnitudeOf (const float* frames, int count)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, count);
+        return juce::jmax (0.0f, range.getEnd(), -range.getStart());
+    }
+
+    int secondChannelOf (const juce::AudioBuffer<float>& channels)
+    {
+        return juce::jmin (1, channels.getNumChannels() - 1);
+    }
+
+    /** The mono signal that the choice writes, out of a block of every channel. */
+    const float* monoOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, std::vector<float>& mix)
+    {
+        switch (mono)
+        {
+            case MonoSource::first:
+            case MonoSource::left:  return channels.getReadPointer (0);
+            case MonoSource::right: return channels.getReadPointer (secondChannelOf (channels));
+            case MonoSource::mix:   break;
+        }
+
+        mix.resize ((size_t) count);
+        mixChannels (channels.getArrayOfReadPointers(), channels.getNumChannels(), mix.data(), count);
+        return mix.data();
+    }
+
+    /** The peak of a block as loading measures the choice: the first channel
+        normalises on the first two channels' peak. */
+    float peakOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, std::vector<float>& mix)
+    {
+        if (mono == MonoSource::first)
+            return juce::jmax (magnitudeOf (channels.getReadPointer (0), count),
+                               magnitudeOf (channels.getReadPointer (secondChannelOf (channels)), count));
+
+        return magnitudeOf (monoOf (channels, count, mono, mix), count);
+    }
+
+    /** The whole sample's peak for the choice, as loading measured it. */
+    float wholePeakOf (const LoadedSample& sample, MonoSource mono)
+    {
+        switch (mono)
+        {
+            case MonoSource::first: return sample.peak;
+            case MonoSource::left:  return sample.leftPeak;
+            case MonoSource::right: return sample.rightPeak;
+            case MonoSource::mix:   return sample.mixPeak;
+        }
+
+        return sample.peak;
+    }
+
+    std::optional<float> regionPeakOf (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono)
+    {
+        const auto reader = sample.createReader();
+
+        if (reader == nullptr)
+            return std::nullopt;
+
+        auto peak = 0.0f;
+        std::vector<float> mix;
+
+        if (! forEachBlock (*reader, first, count, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64)
+                            {
+                                peak = juce::jmax (peak, peakOf (block, n, mono, mix));
+                            }))
+            return std::nullopt;
+
+        return peak;
+    }
+
+    juce::int64 framesOf (double milliseconds, juce::int64 numWritten)
+    {
+        if (! (milliseconds > 0.0))
+            return 0;
+
+        const auto frames = std::llround (milliseconds * ModuleFormat::sampleRate / millisecondsPerSecond);
+        return juce::jmin ((juce::int64) frames, numWritten);
+    }
+
+    /** Whether the frame at index starts after a zero crossing: the signs of
+        it and the frame before differ, or the frame before is a zero. */
+    bool startsAfterCrossing (float before, float frame)
+    {
+        return before * frame <= 0.0f && ! (before == 0.0f && frame == 0.0f);
+    }
+
+    /** Follows the mono signal frame by frame and keeps where the trim cuts. */
+    class TrimScan
+    {
+    public:
+        explicit TrimScan (float thresholdLevel) : threshold (thresholdLevel) {}
+
+        void add (const float* frames, int count, juce::int64 firstIndex)
+        {
+            for (int i = 0; i < count; ++i)
+                add (frames[i], firstIndex + i);
+        }
+
+        std::optional<SilenceTrim> trim (juce::int64 numFrames) const
+        {
+            if (! start)
+                return std::nullopt;
+
+            const auto end = endAfterLoud.value_or (numFrames);
+
+            if (*start == 0 && end == numFrames)
+                return std::nullopt;
+
+            return SilenceTrim { *start, end };
+        }
+
+    private:
+        const float threshold;
+        float previous = 0.0f;
+        juce::int64 lastCrossing = 0;
+        std::optional<juce::int64> start, endAfterLoud;
+
+        void add (float frame, juce::int64 index)
+        {
+            const auto crossing = index > 0 && startsAfterCrossing (previous, frame);
+
+            if (crossing)
+            {
+                lastCrossing = index;
+
+                if (start && ! endAfterLoud)
+                    endAfterLoud = index;
+            }
+
+            if (std::abs (frame) >= threshold)
+            {
+                if (! start)
+                    start = lastCrossing;
+
+                endAfterLoud.reset();
+            }
+
+            previous = frame;
+        }
+    };
+}
+
+//==============================================================================
+bool SampleEdits::isIdentity() const noexcept
+{
+    return *this == SampleEdits();
+}
+
+bool SampleEdits::operator== (const SampleEdits& other) const noexcept
+{
+    return startFrame == other.startFrame && endFrame == other.endFrame
+           && fadeInMs == other.fadeInMs && fadeOutMs == other.fadeOutMs
+           && gainDb == other.gainDb && reverse == other.reverse;
+}
+
+std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample, const SampleEdits& edits,
+                                                      const ConversionOptions& options)
+{
+    const auto length = sample.lengthInFrames;
+    const auto start = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, length - 1), edits.startFrame);
+    const auto end = juce::jlimit (juce::jmin (start + 1, length), length, edits.endFrame.value_or (length));
+    const auto isWhole = start == 0 && end == length;
+
+    const auto peak = isWhole ? std::optional<float> (wholePeakOf (sample, options.mono))
+                              : regionPeakOf (sample, start, end - start, options.mono);
+
+    if (! peak)
+        return std::nullopt;
+
+    const auto normalising = isWhole ? sample.gainFor (options.mono) : normalisingGain (*peak);
+    const auto wanted = (float) juce::Decibels::decibelsToGain (edits.gainDb, -1000.0);
+    const auto largest = *peak > 0.0f ? 1.0f / (*peak * normalising) : wanted;
+
+    EditedConversion conversion;
+    conversion.gainLimited = wanted > largest;
+    conversion.plan.firstSourceFrame = start;
+    conversion.plan.numSourceFrames = end - start;
+    conversion.plan.reversed = edits.reverse;
+    conversion.plan.gain = normalising * juce::jmin (wanted, largest);
+
+    const auto numWritten = planResampling (end - start, sample.sourceRate).numOutputFrames;
+    conversion.plan.fadeInFrames = framesOf (edits.fadeInMs, numWritten);
+    conversion.plan.fadeOutFrames = framesOf (edits.fadeOutMs, numWritten);
+    return conversion;
+}
+
+std::optional<SilenceTrim> findSilenceTrim (const LoadedSample& sample, double thresholdDbBelowPeak,
+                                            const ConversionOptions& options)
+{
+    const auto mono = options.mono == MonoSource::first ? MonoSource::left : options.mono;
+    const auto peak = wholePeakOf (sample, mono);
+
+    if (! (peak > 0.0f))
+        return std::nullopt;
+
+    const auto reader = sample.createReader();
+
+    if (reader == nullptr)
+        return std::nullopt;
+
+    TrimScan scan (peak * (float) juce::Decibels::decibelsToGain (-thresholdDbBelowPeak, -1000.0));
+    std::vector<float> mix;
+
+    if (! forEachBlock (*reader, 0, sample.lengthInFrames, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 first)
+                        {
+                            scan.add (monoOf (block, n, mono, mix), n, first);
+                        }))
+        return std::nullopt;
+
+    return scan.trim (sample.lengthInFrames);
+}
+
+} // namespace Vesk

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "LoadedSample.h"
+#include "SampleConversion.h"
+
+#include <optional>
+
+namespace Vesk
+{
+
+/** How a slot's sample is edited on its way to the card. The source never
+    changes: these are settings of the slot, plain data that a session file
+    can keep field by field. The defaults leave the sample as it is.
+
+    The export applies them in this order (see planEditedConversion):
+    cut to startFrame..endFrame, reverse, pick the mono source and resample,
+    normalise the peak of the cut region to ModuleFormat::peakTarget, apply
+    gainDb (limited so that the peak stays within full scale), fade in and
+    out, then dither and write. */
+struct SampleEdits
+{
+    /** The first source frame written, at the source's own rate. */
+    juce::int64 startFrame = 0;
+
+    /** The source frame after the last one written; none means the sample's
+        end, so that the default needs no length. A region outside the sample
+        is clamped to it, and always keeps at least one frame. */
+    std::optional<juce::int64> endFrame;
+
+    /** Linear in amplitude, over the written frames; none when 0. A fade longer
+        than the written sample is limited to its whole length, and where the
+        two fades overlap both apply. */
+    double fadeInMs = 0.0;
+    double fadeOutMs = 0.0;
+
+    /** After normalising. A gain that would carry the peak past full scale is
+        limited to the largest that does not (see EditedConversion::gainLimited). */
+    double gainDb = 0.0;
+
+    bool reverse = false;
+
+    /** True when the sample is written exactly as without edits. */
+    bool isIdentity() const noexcept;
+
+    bool operator== (const SampleEdits&) const noexcept;
+    bool operator!= (const SampleEdits& other) const noexcept     { return ! operator== (other); }
+};
+
+/** The conversion that writes an edited sample, as planEditedConversion works it out. */
+struct EditedConversion
+{
+    ConversionPlan plan;
+
+    /** The edits' gain would have carried the peak past full scale, and was
+        lowered to the largest that does not. */
+    bool gainLimited = false;
+};
+
+/** The conversion that writes the sample with its edits and the options.
+    Normalising takes the peak of the cut region's mono source, measured as
+    loading measures the whole sample (the first channel taking the first
+    two channels' peak, as it always has); a region that is the whole sample
+    takes the sample's own gain, so that its normalising is what it is
+    without edits. Reads the cut region once for its peak when it is not the
+    whole sample; none when it cannot be read. Any thread. */
+std::optional<EditedConversion> planEditedConversion (const LoadedSample&, const SampleEdits&, const ConversionOptions&);
+
+/** Where trimming the silence around a sound cuts it, in source frames (end exclusive). */
+struct SilenceTrim
+{
+    juce::int64 startFrame = 0;
+    juce::int64 endFrame = 0;
+};
+
+/** The default threshold of findSilenceTrim: 50 dB below the peak. */
+constexpr double defaultSilenceThresholdDb = 50.0;
+
+/** Where to cut the silence before and after the sound: from the last zero
+    crossing before the first frame that reaches the threshold, to the first
+    zero crossing after the last frame that does. The threshold lies
+    thresholdDbBelowPeak under the peak of the mono source that the options
+    export (the first channel's own peak for the first channel); a frame
+    whose neighbours' signs differ, or that follows a zero, starts after a
+    crossing. None when nothing is to be cut: a sample that never reaches the
+    threshold (silence) or whose sound fills it whole. Decodes the sample
+    once, block by block; none too when it cannot be read. Any thread. */
+std::optional<SilenceTrim> findSilenceTrim (const LoadedSample&, double thresholdDbBelowPeak, const ConversionOptions&);
+
+} // namespace Vesk
