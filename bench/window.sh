@@ -43,9 +43,10 @@ cpu_ticks() {
 }
 
 # cpu_ns: the same time as the scheduler counts it, in nanoseconds, a second
-# reading to check the first against.
+# reading to check the first against. /proc/PID/schedstat holds the main
+# thread alone: every thread's is added up.
 cpu_ns() {
-    awk '{ print $1 }' "/proc/$APP_PID/schedstat"
+    cat /proc/"$APP_PID"/task/*/schedstat | awk '{ ns += $1 } END { print ns }'
 }
 
 # cpu_percent_over SECONDS: the application's CPU use over that time, in % of
