@@ -1,6 +1,8 @@
 #include "BenchmarkLog.h"
 #include "TolvaAppWindow.h"
 
+#include <BinaryData.h>
+
 /** The application shell: one window holding the bank editor. */
 class NewProjectApplication : public juce::JUCEApplication
 {
@@ -12,10 +14,13 @@ public:
     const juce::String getApplicationVersion() override    { return JUCE_APPLICATION_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override             { return true; }
 
+    /** The command line names audio files, a bank folder or both, as a file
+        manager's "Open with" does: they are placed as a drop onto slot 1 is. */
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
+        mainWindow->open (filesNamedBy (getCommandLineParameterArray()));
     }
 
     void shutdown() override
@@ -43,6 +48,16 @@ public:
             setUsingNativeTitleBar (true);
             setContentOwned (new Vesk::TolvaAppWindow(), true);
             setVisible (true);
+
+            // The native title bar and the task switcher take the icon from the window itself.
+            if (auto* peer = getPeer())
+                peer->setIcon (programIcon());
+        }
+
+        void open (const juce::Array<juce::File>& files)
+        {
+            if (! files.isEmpty())
+                editor().getLoads().placeFiles (0, files);
         }
 
         /** Keys come here while nothing in the window has the focus, as at
@@ -58,11 +73,39 @@ public:
         }
 
     private:
+        Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
+
+        /** The chef of the embedded illustration, for the title bar and the task switcher. */
+        static juce::Image programIcon()
+        {
+            constexpr int size = 64;
+            juce::Image icon (juce::Image::ARGB, size, size, true);
+            juce::Graphics g (icon);
+
+            if (auto chef = juce::Drawable::createFromImageData (BinaryData::tolvachef_svg, (size_t) BinaryData::tolvachef_svgSize))
+                chef->drawWithin (g, icon.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+
+            return icon;
+        }
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
 private:
     std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
+
+    /** Paths as given, relative ones taken from the folder the program started in. */
+    static juce::Array<juce::File> filesNamedBy (const juce::StringArray& arguments)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& argument : arguments)
+            if (argument.isNotEmpty())
+                files.add (juce::File::getCurrentWorkingDirectory().getChildFile (argument.unquoted()));
+
+        return files;
+    }
+
     std::unique_ptr<MainWindow> mainWindow;
 };
 

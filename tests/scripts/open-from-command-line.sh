@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Starts the real application as a file manager's "Open with" does: once with
+# two audio files (a relative and an absolute path), which fill slots 1 and 2,
+# and once with a bank folder, which is opened. Each time the bank is exported
+# through the dialog and the written files tell what the slots held. Also
+# checks that the window carries an icon.
+# Usage (under xvfb-run): open-from-command-line.sh APP X11_WM OUTPUT_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 out=$3
+source "$(dirname "$0")/xvfb-app.sh"
+
+work="$out/open-from-command-line"
+rm -rf "$work"
+mkdir -p "$work/sources" "$work/card-files" "$work/card-bank"
+
+sox -n -r 44100 -b 16 -c 1 "$work/sources/Kick.wav" synth 0.2 sine 60 vol 0.5
+sox -n -r 44100 -b 16 -c 1 "$work/sources/Hat.wav" synth 0.1 sine 3000 vol 0.5
+
+# run_and_export CARD ARGUMENT...: starts the program with the arguments,
+# waits for it to settle, exports into CARD and quits.
+run_and_export() {
+    local card=$1
+    shift
+    start_app "$app" "$work/app.log" "$@"
+    trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+    wait_for_window 60
+    sleep 2
+
+    open_dialog "${export_button[@]}" "Select export location..."
+    choose_in_dialog "Select export location..." "$card/"
+
+    local deadline=$((SECONDS + 30))
+    until [[ -f "$card/Bank 1/info.txt" ]]; do
+        ((SECONDS < deadline)) || fail "no info.txt was written into $card"
+        sleep 0.2
+    done
+    sleep 1
+}
+
+# tree CARD: the written files, one line.
+tree() { (cd "$1" && find . -mindepth 1 | sort | tr '\n' '|'); }
+
+pushd "$work/sources" >/dev/null
+run_and_export "$work/card-files" Kick.wav "$work/sources/Hat.wav"
+popd >/dev/null
+
+xprop -id "$WINDOW_ID" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64 x 64 icon: $(xprop -id "$WINDOW_ID" _NET_WM_ICON | head -c 200)"
+
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+
+expected="./Bank 1|./Bank 1/1|./Bank 1/1/Kick.wav|./Bank 1/2|./Bank 1/2/Hat.wav|./Bank 1/info.txt|"
+[[ "$(tree "$work/card-files")" == "$expected" ]] || fail "two files gave '$(tree "$work/card-files")', expected '$expected'"
+
+run_and_export "$work/card-bank" "$work/card-files/Bank 1"
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+
+[[ "$(tree "$work/card-bank")" == "$expected" ]] || fail "the bank folder gave '$(tree "$work/card-bank")', expected '$expected'"
+cmp "$work/card-files/Bank 1/1/Kick.wav" "$work/card-bank/Bank 1/1/Kick.wav" || fail "the reopened bank's sample changed"
+
+echo "open from the command line passed: $expected"
