@@ -7,9 +7,19 @@ include(GNUInstallDirs)
 # One name for the program's command, desktop entry, icon and package.
 set(TOLVA_APP_ID vesk-tolva-bank-maker)
 
+# The application's file is named after the product, so it is installed as a
+# file, renamed; only installed targets are stripped by CMake, so it is
+# stripped here the same way, when the install is asked to strip (as CPack's
+# is).
 install(PROGRAMS "$<TARGET_FILE:VeskTolvaBankMaker>"
         DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME ${TOLVA_APP_ID})
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\"
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${TOLVA_APP_ID}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 install(TARGETS tolva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/${TOLVA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${TOLVA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
