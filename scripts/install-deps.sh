@@ -28,8 +28,9 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         time
         # the threads of an application that hangs in a window test
         gdb
-        # checks of tolva's JSON, the package's desktop entry and man page
-        python3 desktop-file-utils groff-base
+        # checks of tolva's JSON, the package's desktop entry and the types it
+        # opens, and its man page
+        python3 desktop-file-utils shared-mime-info groff-base
         # the load fuzzer
         clang libclang-rt-14-dev libfuzzer-14-dev
         # the card file systems the export is tested on: exFAT images served by FUSE

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package as a user installs it: its file list, its
 # dependencies (worked out by dpkg-shlibdeps, none of the sanitizers), a
-# desktop entry that desktop menus take, a man page that formats without
-# warnings, and a tolva that runs and links no window library.
+# desktop entry that desktop menus take and that opens audio files, a man
+# page that formats without warnings, and a tolva that runs and links no
+# window library.
 # Usage: check-package.sh DEB WORK_FOLDER
 set -euo pipefail
 
@@ -41,7 +42,13 @@ echo "== desktop entry"
 desktop=$work/root/usr/share/applications/vesk-tolva-bank-maker.desktop
 desktop-file-validate "$desktop"
 grep -qxF "Categories=AudioVideo;Audio;" "$desktop" || fail "the desktop entry is not in AudioVideo;Audio;"
-grep -qxF "Exec=vesk-tolva-bank-maker" "$desktop" || fail "the desktop entry starts something else"
+grep -qxF "Exec=vesk-tolva-bank-maker %F" "$desktop" || fail "the desktop entry starts something else, or passes no files"
+# Every type the entry opens is one that shared-mime-info knows, under its own name.
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
+grep -qx "audio/x-wav" <<<"$mime_types" || fail "the desktop entry does not open WAV files"
+for type in $mime_types; do
+    grep -qxF "$type" /usr/share/mime/types || fail "the desktop entry opens $type, a type shared-mime-info does not know"
+done
 
 echo "== man page"
 warnings=$(zcat "$work/root/usr/share/man/man1/tolva.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
