@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 
 # One name for the program's command, desktop entry, icon and package.
 set(TOLVA_APP_ID vesk-tolva-bank-maker)
+# Who answers for the package, in its control file, changelog and copyright
+# file. The address is a placeholder until the project has one.
+set(TOLVA_MAINTAINER "Vesk <packages@vesk.invalid>")
+set(TOLVA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${TOLVA_APP_ID})
 
 # The application's file is named after the product, so it is installed as a
 # file, renamed; only installed targets are stripped by CMake, so it is
@@ -34,10 +38,13 @@ add_custom_command(OUTPUT "${TOLVA_MAN_PAGE}.gz"
 add_custom_target(tolva_man_page ALL DEPENDS "${TOLVA_MAN_PAGE}.gz")
 install(FILES "${TOLVA_MAN_PAGE}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+configure_file(packaging/copyright "${CMAKE_BINARY_DIR}/packaging/copyright" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/copyright" DESTINATION ${TOLVA_DOC_DIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${TOLVA_APP_ID})
 set(CPACK_PACKAGE_VENDOR Vesk)
-set(CPACK_PACKAGE_CONTACT Vesk)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOLVA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sample bank maker for the Tolva sampler module")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Prepares banks of eight samples in the folder layout that the Tolva\n"
