@@ -28,15 +28,22 @@ install(TARGETS tolva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/${TOLVA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${TOLVA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The man page carries the program's version, and is installed compressed, as
-# Debian's policy asks.
-set(TOLVA_MAN_PAGE "${CMAKE_BINARY_DIR}/packaging/tolva.1")
-configure_file(packaging/tolva.1 "${TOLVA_MAN_PAGE}" @ONLY)
-add_custom_command(OUTPUT "${TOLVA_MAN_PAGE}.gz"
-                   COMMAND gzip -9nkf "${TOLVA_MAN_PAGE}"
-                   DEPENDS "${TOLVA_MAN_PAGE}")
-add_custom_target(tolva_man_page ALL DEPENDS "${TOLVA_MAN_PAGE}.gz")
-install(FILES "${TOLVA_MAN_PAGE}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# tolva_install_gzipped(FILE DESTINATION): FILE of packaging/, given the
+# program's version and maintainer, installed compressed as Debian's policy
+# asks for man pages and changelogs.
+function(tolva_install_gzipped file destination)
+    set(configured "${CMAKE_BINARY_DIR}/packaging/${file}")
+    configure_file(packaging/${file} "${configured}" @ONLY)
+    add_custom_command(OUTPUT "${configured}.gz"
+                       COMMAND gzip -9nkf "${configured}"
+                       DEPENDS "${configured}")
+    string(MAKE_C_IDENTIFIER "tolva_gzip_${file}" target)
+    add_custom_target(${target} ALL DEPENDS "${configured}.gz")
+    install(FILES "${configured}.gz" DESTINATION ${destination})
+endfunction()
+
+tolva_install_gzipped(tolva.1 ${CMAKE_INSTALL_MANDIR}/man1)
+tolva_install_gzipped(${TOLVA_APP_ID}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
 configure_file(packaging/copyright "${CMAKE_BINARY_DIR}/packaging/copyright" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/packaging/copyright" DESTINATION ${TOLVA_DOC_DIR})
