@@ -1,6 +1,7 @@
 # Installing and packaging: the application and tolva in bin, a desktop entry
-# and its icon so that the application shows in desktop menus, and tolva's
-# man page. CPack makes a Debian package of the same files.
+# and its icon so that the application shows in desktop menus and opens audio
+# files, the man pages of both programs, and the copyright file and changelog
+# that Debian's policy asks for. CPack makes a Debian package of the same files.
 
 include(GNUInstallDirs)
 
@@ -44,6 +45,8 @@ endfunction()
 
 tolva_install_gzipped(tolva.1 ${CMAKE_INSTALL_MANDIR}/man1)
 tolva_install_gzipped(${TOLVA_APP_ID}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+# A package of the project's own is a native one: its changelog is changelog.gz.
+tolva_install_gzipped(changelog ${TOLVA_DOC_DIR})
 
 configure_file(packaging/copyright "${CMAKE_BINARY_DIR}/packaging/copyright" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/packaging/copyright" DESTINATION ${TOLVA_DOC_DIR})
