@@ -28,9 +28,9 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         time
         # the threads of an application that hangs in a window test
         gdb
-        # checks of tolva's JSON, the package's desktop entry and the types it
-        # opens, and its man page
-        python3 desktop-file-utils shared-mime-info groff-base
+        # checks of tolva's JSON and of the package: lintian, its desktop entry
+        # and the types it opens, its man pages and changelog
+        python3 lintian desktop-file-utils shared-mime-info groff-base
         # the load fuzzer
         clang libclang-rt-14-dev libfuzzer-14-dev
         # the card file systems the export is tested on: exFAT images served by FUSE

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks the Debian package as a user installs it: its file list, its
-# dependencies (worked out by dpkg-shlibdeps, none of the sanitizers), a
-# desktop entry that desktop menus take and that opens audio files, a man
-# page that formats without warnings, and a tolva that runs and links no
-# window library.
+# Checks the Debian package as a user installs it: lintian's verdict, its
+# file list, its dependencies (worked out by dpkg-shlibdeps, none of the
+# sanitizers), a desktop entry that desktop menus take and that opens audio
+# files, man pages that format without warnings, a changelog of the package's
+# version, and a tolva that runs and links no window library.
 # Usage: check-package.sh DEB WORK_FOLDER
 set -euo pipefail
 
@@ -13,13 +13,29 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 
+echo "== lintian"
+# Errors and warnings fail, unless overridden; every override says why, in
+# the comment right above it, which lintian shows with the override.
+overrides=./usr/share/lintian/overrides/vesk-tolva-bank-maker
+if dpkg-deb --fsys-tarfile "$deb" | tar -x -O "$overrides" >"$work/overrides" 2>/dev/null; then
+    awk '/^#/ { reason = 1; next }
+         /^[[:space:]]*$/ { reason = 0; next }
+         !reason { print "an override without a reason: " $0; bad = 1 }
+         { reason = 0 }
+         END { exit bad }' "$work/overrides" || fail "lintian overrides need a comment saying why"
+fi
+lintian --display-info --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
 echo "== files"
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | tee "$work/files.txt"
 for path in ./usr/bin/tolva \
             ./usr/bin/vesk-tolva-bank-maker \
             ./usr/share/applications/vesk-tolva-bank-maker.desktop \
             ./usr/share/icons/hicolor/scalable/apps/vesk-tolva-bank-maker.svg \
-            ./usr/share/man/man1/tolva.1.gz; do
+            ./usr/share/man/man1/tolva.1.gz \
+            ./usr/share/man/man1/vesk-tolva-bank-maker.1.gz \
+            ./usr/share/doc/vesk-tolva-bank-maker/copyright \
+            ./usr/share/doc/vesk-tolva-bank-maker/changelog.gz; do
     grep -qxF "$path" "$work/files.txt" || fail "the package lacks $path"
 done
 
@@ -50,10 +66,18 @@ for type in $mime_types; do
     grep -qxF "$type" /usr/share/mime/types || fail "the desktop entry opens $type, a type shared-mime-info does not know"
 done
 
-echo "== man page"
-warnings=$(zcat "$work/root/usr/share/man/man1/tolva.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
-[[ -z "$warnings" ]] || fail "the man page formats with warnings: $warnings"
-zcat "$work/root/usr/share/man/man1/tolva.1.gz" | grep -q "@PROJECT_VERSION@" && fail "the man page has no version"
+echo "== man pages"
+for page in tolva vesk-tolva-bank-maker; do
+    source=$(zcat "$work/root/usr/share/man/man1/$page.1.gz")
+    warnings=$(groff -man -Tutf8 -ww -z 2>&1 <<<"$source")
+    [[ -z "$warnings" ]] || fail "the man page of $page formats with warnings: $warnings"
+    [[ "$source" != *@PROJECT_VERSION@* ]] || fail "the man page of $page has no version"
+done
+
+echo "== changelog"
+zcat "$work/root/usr/share/doc/vesk-tolva-bank-maker/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog --file "$work/changelog" --show-field Version)
+[[ "$changelog_version" == "$(dpkg-deb --field "$deb" Version)" ]] || fail "the changelog's latest version is $changelog_version"
 
 echo "== tolva"
 tolva=$work/root/usr/bin/tolva
