@@ -38,16 +38,19 @@ SampleComponent::SampleComponent()
 {
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
 
+    playButton.setComponentID ("play");
     playButton.setLookAndFeel (&transportLookAndFeel);
     playButton.onClick = [this] { playButtonClicked(); };
     playButton.setEnabled (false);
     addAndMakeVisible (playButton);
 
+    openButton.setComponentID ("open");
     openButton.setLookAndFeel (&folderLookAndFeel);
     openButton.onClick = [this] { openClicked(); };
     openButton.setTooltip ("Select a .wav/.aif/.mp3 file");
     addAndMakeVisible (openButton);
 
+    sampleNameLabel.setComponentID ("sampleName");
     sampleNameLabel.setLookAndFeel (&textFieldLookAndFeel);
     sampleNameLabel.setFont (font.withPointHeight (14.0f));
     sampleNameLabel.setText ("ERROR", juce::dontSendNotification);
@@ -64,14 +67,21 @@ SampleComponent::SampleComponent()
         if (onNameEditorShown != nullptr)
             onNameEditorShown();
     };
+    sampleNameLabel.onTextChange = [this]
+    {
+        if (onNameChanged != nullptr)
+            onNameChanged (sampleNameLabel.getText());
+    };
     addAndMakeVisible (sampleNameLabel);
 
+    nameCaptionLabel.setComponentID ("nameCaption");
     nameCaptionLabel.setFont (font.withPointHeight (10.0f));
     nameCaptionLabel.setText ("Name:", juce::dontSendNotification);
     nameCaptionLabel.setJustificationType (juce::Justification::left);
     nameCaptionLabel.setEditable (false, false, false);
     addAndMakeVisible (nameCaptionLabel);
 
+    channelLabel.setComponentID ("channel");
     channelLabel.setFont (font.withPointHeight (14.0f));
     channelLabel.setText ("Name:", juce::dontSendNotification);
     channelLabel.setJustificationType (juce::Justification::left);
@@ -297,6 +307,11 @@ void SampleComponent::showName (const juce::String& name, bool isDefaultName)
 {
     showText (sampleNameLabel, name);
     sampleNameLabel.setColour (juce::Label::textColourId, isDefaultName ? TolvaColours::border : TolvaColours::light_text);
+}
+
+void SampleComponent::showChannel (int channelNumber)
+{
+    channelLabel.setText (juce::String (channelNumber) + ":", juce::dontSendNotification);
 }
 
 void SampleComponent::showAsDropTarget (bool isTarget)

@@ -106,20 +106,44 @@ public:
         in their order, or one bank folder. */
     std::function<void (const juce::Array<juce::File>&)> onFilesChosen;
 
-    juce::Colour borderColour;
+    /** Called with the name that the user has typed and committed. */
+    std::function<void (const juce::String&)> onNameChanged;
+
+    /** Shows which of the module's channels (from 1) the slot is. */
+    void showChannel (int channelNumber);
 
     /** The slot's sample; null while the slot is empty. */
+    const std::shared_ptr<const LoadedSample>& getSample() const noexcept     { return sample; }
+
+    /** Where the preview stands; it moves only through changeState. */
+    TransportState getTransportState() const noexcept                        { return state; }
+
+    /** The preview's transport, which the preview mixer pulls on the audio
+        thread; it locks itself. */
+    juce::AudioTransportSource& getTransport() noexcept                      { return transportSource; }
+    const juce::AudioTransportSource& getTransport() const noexcept          { return transportSource; }
+
+    /** The source that the transport reads; null while the slot is empty. */
+    juce::AudioFormatReaderSource* getPreviewSource() noexcept               { return readerSource.get(); }
+    const juce::AudioFormatReaderSource* getPreviewSource() const noexcept   { return readerSource.get(); }
+
+    /** The waveform drawn; the thumbnail cache builds it on its own thread. */
+    const juce::AudioThumbnail& getThumbnail() const noexcept                { return thumbnail; }
+
+    /** The outline's colour: darker while the slot is where a dragged item would land. */
+    juce::Colour getBorderColour() const noexcept                            { return borderColour; }
+
+private:
+    juce::Colour borderColour;
     std::shared_ptr<const LoadedSample> sample;
 
     /** The preview's source, read by the audio thread through transportSource. */
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
 
-private:
     TransportLookAndFeel transportLookAndFeel;
     FolderLookAndFeel folderLookAndFeel;
     TextFieldLookAndFeel textFieldLookAndFeel;
 
-public:
     juce::TextButton playButton;
     juce::TextButton openButton;
     TransportState state = Stopped;
@@ -127,11 +151,8 @@ public:
     juce::Label nameCaptionLabel;
     juce::Label channelLabel;
 
-private:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::AudioThumbnailCache thumbnailCache { 5 };
-
-public:
     juce::AudioThumbnail thumbnail;
     juce::AudioTransportSource transportSource;
 

@@ -54,7 +54,7 @@ void SlotGestures::mouseDrag (const juce::MouseEvent& e)
 {
     const auto start = e.getEventRelativeTo (&slot).getMouseDownPosition();
 
-    if (e.eventComponent != &slot || slot.sample == nullptr || ! e.mods.isLeftButtonDown()
+    if (e.eventComponent != &slot || slot.getSample() == nullptr || ! e.mods.isLeftButtonDown()
         || ! waveformArea.contains (start) || e.getDistanceFromDragStart() < dragThreshold)
         return;
 

@@ -17,7 +17,7 @@ namespace
         std::array<juce::AudioTransportSource*, PreviewMixer::numSlots> transports {};
 
         for (size_t i = 0; i < transports.size(); ++i)
-            transports[i] = &slots[i].transportSource;
+            transports[i] = &slots[i].getTransport();
 
         return transports;
     }
@@ -68,6 +68,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
 
     addAndMakeVisible (tooltipWindow);
 
+    exportButton.setComponentID ("export");
     exportButton.setButtonText ("Export");
     exportButton.onClick = [this] { exportRun.chooseLocation(); };
     exportButton.onMenuRequested = [this]
@@ -77,10 +78,11 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     exportButton.setTooltip ("Browse for export location");
     addAndMakeVisible (exportButton);
 
-    setUpBankField (bankNameCaptionLabel, bankNameLabel, "Name the bank", ModuleFormat::maxNameLength, {});
-    setUpBankField (bankNumberCaptionLabel, bankNumberLabel, "This should be a number between 1 and 99",
+    setUpBankField (bankNameCaptionLabel, "bankNameCaption", bankNameLabel, "bankName", "Name the bank", ModuleFormat::maxNameLength, {});
+    setUpBankField (bankNumberCaptionLabel, "bankNumberCaption", bankNumberLabel, "bankNumber", "This should be a number between 1 and 99",
                     maxBankNumberLength, "0123456789");
 
+    statusLabel.setComponentID ("status");
     addAndMakeVisible (statusLabel);
 
     bankNameLabel.onTextChange = [this] { model.setBankName (bankNameLabel.getText()); };
@@ -103,20 +105,25 @@ TolvaAppWindow::~TolvaAppWindow()
 void TolvaAppWindow::setUpSlot (int index)
 {
     auto& slot = slots[(size_t) index];
+    slot.setComponentID ("slot" + juce::String (index + 1));
     addAndMakeVisible (slot);
-    slot.channelLabel.setText (juce::String (index + 1) + ":", juce::dontSendNotification);
+    slot.showChannel (index + 1);
     slotChanged (index);
 
     slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { loads.placeFiles (index, files); };
     slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
-    slot.sampleNameLabel.onTextChange = [this, index] { model.renameSlot (index, slots[(size_t) index].sampleNameLabel.getText()); };
+    slot.onNameChanged = [this, index] (const juce::String& name) { model.renameSlot (index, name); };
     slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); }));
 }
 
-void TolvaAppWindow::setUpBankField (juce::Label& caption, juce::Label& field, const juce::String& tooltip,
+void TolvaAppWindow::setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
+                                     const juce::String& fieldID, const juce::String& tooltip,
                                      int maxLength, const juce::String& allowedCharacters)
 {
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
+
+    caption.setComponentID (captionID);
+    field.setComponentID (fieldID);
 
     caption.setFont (font.withPointHeight (10.0f));
     caption.setJustificationType (juce::Justification::left);
@@ -179,7 +186,7 @@ void TolvaAppWindow::slotChanged (int index)
     auto& view = slots[(size_t) index];
     const auto& slot = model.slot (index);
 
-    if (view.sample != slot.sample)
+    if (view.getSample() != slot.sample)
     {
         if (slot.sample != nullptr)
             view.showSample (slot.sample);

@@ -59,9 +59,10 @@ public:
                              const juce::PropertiesFile::Options& settingsOptions = ConversionSettings::programSettings());
     ~TolvaAppWindow() override;
 
-    EditorModel& getModel() noexcept            { return model; }
-    LoadController& getLoads() noexcept         { return loads; }
-    ExportRun& getExport() noexcept             { return exportRun; }
+    EditorModel& getModel() noexcept                { return model; }
+    const EditorModel& getModel() const noexcept    { return model; }
+    LoadController& getLoads() noexcept             { return loads; }
+    ExportRun& getExport() noexcept                 { return exportRun; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -101,7 +102,6 @@ private:
     TextFieldLookAndFeel textFieldLookAndFeel;
     EditorModel model;
 
-public:
     juce::Label statusLabel;
     juce::Label bankNameCaptionLabel { "lBN", "Bank name:" };
     juce::Label bankNameLabel { "bankname", "BankName" };
@@ -110,7 +110,6 @@ public:
     std::array<SampleComponent, numSlots> slots;
     ExportButton exportButton;
 
-private:
     ConversionSettings conversionSettings;
     PreviewMixer previewMixer;
     LoadController loads;
@@ -120,7 +119,8 @@ private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
     void setUpSlot (int index);
-    void setUpBankField (juce::Label& caption, juce::Label& field, const juce::String& tooltip,
+    void setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
+                         const juce::String& fieldID, const juce::String& tooltip,
                          int maxLength, const juce::String& allowedCharacters);
 
     void slotChanged (int index) override;

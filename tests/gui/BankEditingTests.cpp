@@ -10,6 +10,7 @@
 #include "MessageLoop.h"
 #include "TestFixtures.h"
 #include "ImageChecks.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using TestFixtures::ScopedTempFolder;
 using Vesk::EditorState;
 using Vesk::SlotAction;
 using EditorTestHelpers::waitUntilIdle;
+using namespace Widgets;
 
 namespace
 {
@@ -64,14 +66,14 @@ namespace
             return Vesk::BankLayout::bankFolder (card, 12);
         }
 
-        Vesk::SampleComponent& slot (int index)     { return editor.slots[(size_t) index]; }
-        juce::String status() const                 { return editor.statusLabel.getText(); }
-        juce::String nameIn (int index)             { return slot (index).sampleNameLabel.getText(); }
-        juce::Colour nameColourIn (int index)       { return slot (index).sampleNameLabel.findColour (juce::Label::textColourId); }
+        Vesk::SampleComponent& slot (int index)     { return slotOf (editor, index); }
+        juce::String status() const                 { return editor.getModel().status().text; }
+        juce::String nameIn (int index)             { return sampleNameLabelOf (slot (index)).getText(); }
+        juce::Colour nameColourIn (int index)       { return sampleNameLabelOf (slot (index)).findColour (juce::Label::textColourId); }
 
         juce::String fileIn (int index)
         {
-            return slot (index).sample == nullptr ? juce::String ("-") : slot (index).sample->file.getFileName();
+            return slot (index).getSample() == nullptr ? juce::String ("-") : slot (index).getSample()->file.getFileName();
         }
 
         /** Each slot's file name, or "-" for an empty one, joined. */
@@ -105,16 +107,16 @@ TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsIt
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE (i);
-        ASSERT_NE (slot (i).sample, nullptr);
-        EXPECT_EQ (slot (i).sample->file, bankFolder.getChildFile (juce::String (i + 1) + "/smp" + juce::String (i + 1) + ".wav"));
+        ASSERT_NE (slot (i).getSample(), nullptr);
+        EXPECT_EQ (slot (i).getSample()->file, bankFolder.getChildFile (juce::String (i + 1) + "/smp" + juce::String (i + 1) + ".wav"));
         EXPECT_EQ (nameIn (i), "smp" + juce::String (i + 1));
         EXPECT_EQ (nameColourIn (i), TolvaColours::light_text);
-        EXPECT_EQ (slot (i).thumbnail.getNumChannels(), 1);
-        EXPECT_TRUE (slot (i).playButton.isEnabled());
+        EXPECT_EQ (slot (i).getThumbnail().getNumChannels(), 1);
+        EXPECT_TRUE (playButtonOf (slot (i)).isEnabled());
     }
 
-    EXPECT_EQ (editor.bankNumberLabel.getText(), "12");
-    EXPECT_EQ (editor.bankNameLabel.getText(), "Kit");
+    EXPECT_EQ (bankNumberLabelOf (editor).getText(), "12");
+    EXPECT_EQ (bankNameLabelOf (editor).getText(), "Kit");
     EXPECT_EQ (status(), "");
 
     const auto elsewhere = temp.getChildFile ("elsewhere");
@@ -136,7 +138,7 @@ TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
 
     ASSERT_TRUE (waitUntilIdle (editor));
 
-    editor.bankNameLabel.setText ("Mine", juce::sendNotification);
+    bankNameLabelOf (editor).setText ("Mine", juce::sendNotification);
 
     const auto bankFolder = temp.getChildFile ("Bank 3");
     writeSample ("Bank 3/1/b.wav", 1);
@@ -152,12 +154,12 @@ TEST_F (BankEditing, OpeningReplacesEverySlotAndNamesTheFilesRefusedAndSkipped)
     EXPECT_EQ (filesInSlots(), "a.wav - - - e.wav - - -");
     EXPECT_EQ (nameIn (1), "Chan 2");
     EXPECT_EQ (nameColourIn (1), TolvaColours::border);
-    EXPECT_EQ (editor.bankNumberLabel.getText(), "3");
-    EXPECT_EQ (editor.bankNameLabel.getText(), "Mine") << "no info file: the name stays";
+    EXPECT_EQ (editor.getModel().bank().numberText, "3");
+    EXPECT_EQ (editor.getModel().bank().name, "Mine") << "no info file: the name stays";
 
     const auto refusal = Vesk::loadSample (bankFolder.getChildFile ("2/broken.wav")).failure.describeReason();
     EXPECT_EQ (status(), "Load fail. 2/broken.wav: " + refusal + ". Skipped 1/b.wav");
-    EXPECT_EQ (editor.statusLabel.getTooltip(), status());
+    EXPECT_EQ (statusLabelOf (editor).getTooltip(), status());
 }
 
 TEST_F (BankEditing, AFolderWithoutABankChangesNothingAndSaysSo)
@@ -244,21 +246,21 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
             paths.add (file.getFullPathName());
         }
 
-        ASSERT_TRUE (fresh.slots[(size_t) c.target].isInterestedInFileDrag (paths) || c.files.contains ("bad.wav"));
-        fresh.slots[(size_t) c.target].filesDropped (paths, 5, 5);
+        ASSERT_TRUE (slotOf (fresh, c.target).isInterestedInFileDrag (paths) || c.files.contains ("bad.wav"));
+        slotOf (fresh, c.target).filesDropped (paths, 5, 5);
         ASSERT_TRUE (waitUntilIdle (fresh));
 
         juce::StringArray slotsAfter;
 
-        for (const auto& s : fresh.slots)
-            slotsAfter.add (s.sample == nullptr ? juce::String ("-") : s.sample->file.getFileName());
+        for (auto* s : slotsOf (fresh))
+            slotsAfter.add (s->getSample() == nullptr ? juce::String ("-") : s->getSample()->file.getFileName());
 
         EXPECT_EQ (slotsAfter.joinIntoString (" "), c.slotsAfter);
-        EXPECT_EQ (fresh.statusLabel.getText(), c.statusAfter);
+        EXPECT_EQ (fresh.getModel().status().text, c.statusAfter);
 
         // One drop is one step: a single undo takes every file out again.
         fresh.getModel().undo();
-        EXPECT_EQ (fresh.slots[(size_t) c.target].sample == nullptr,
+        EXPECT_EQ (slotOf (fresh, c.target).getSample() == nullptr,
                    std::find (c.filledBefore.begin(), c.filledBefore.end(), c.target) == c.filledBefore.end());
     }
 }
@@ -279,52 +281,52 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
     ASSERT_TRUE (waitUntilIdle (editor));
     editor.getLoads().placeFiles (1, { writeSample ("hat.wav", 2, 48000.0, 0.25f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    rename (slot (1).sampleNameLabel, "HiHat");
-    const auto kick = slot (0).sample;
-    const auto hat = slot (1).sample;
+    rename (sampleNameLabelOf (slot (1)), "HiHat");
+    const auto kick = slot (0).getSample();
+    const auto hat = slot (1).getSample();
 
     editor.getLoads().swapSlots (0, 1);
 
-    EXPECT_EQ (slot (0).sample, hat);
-    EXPECT_EQ (slot (1).sample, kick);
+    EXPECT_EQ (slot (0).getSample(), hat);
+    EXPECT_EQ (slot (1).getSample(), kick);
     EXPECT_EQ (nameIn (0), "HiHat");
     EXPECT_EQ (nameIn (1), "kick");
-    EXPECT_EQ (slot (0).transportSource.getGain(), hat->gain);
-    EXPECT_EQ (slot (1).transportSource.getGain(), kick->gain);
+    EXPECT_EQ (slot (0).getTransport().getGain(), hat->gain);
+    EXPECT_EQ (slot (1).getTransport().getGain(), kick->gain);
 
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
     editor.getLoads().swapSlots (1, 6);
 
-    EXPECT_EQ (slot (6).sample, kick);
+    EXPECT_EQ (slot (6).getSample(), kick);
     EXPECT_EQ (nameIn (6), "kick");
     EXPECT_EQ (nameColourIn (6), TolvaColours::light_text);
     EXPECT_EQ (nameIn (1), "Chan 2");
     EXPECT_EQ (nameColourIn (1), TolvaColours::border);
-    EXPECT_TRUE (ImageChecks::samePixels (render (slot (1)), render (startUp.slots[1])));
+    EXPECT_TRUE (ImageChecks::samePixels (render (slot (1)), render (slotOf (startUp, 1))));
 }
 
 TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
 {
     editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    const auto kick = slot (0).sample;
+    const auto kick = slot (0).getSample();
     const juce::DragAndDropTarget::SourceDetails ontoSlot4 ("slot 0", &slot (0), slot (4).getBounds().getCentre());
     const juce::DragAndDropTarget::SourceDetails ontoItself ("slot 0", &slot (0), slot (0).getBounds().getCentre());
-    const juce::DragAndDropTarget::SourceDetails notASlot ("something else", &editor.exportButton, slot (4).getBounds().getCentre());
+    const juce::DragAndDropTarget::SourceDetails notASlot ("something else", &exportButtonOf (editor), slot (4).getBounds().getCentre());
 
     EXPECT_TRUE (editor.isInterestedInDragSource (ontoSlot4));
     EXPECT_FALSE (editor.isInterestedInDragSource (notASlot));
 
     editor.itemDragMove (ontoSlot4);
-    EXPECT_EQ (slot (4).borderColour, TolvaColours::black);
+    EXPECT_EQ (slot (4).getBorderColour(), TolvaColours::black);
 
     editor.itemDropped (ontoItself);
-    EXPECT_EQ (slot (0).sample, kick);
+    EXPECT_EQ (slot (0).getSample(), kick);
 
     editor.itemDropped (ontoSlot4);
-    EXPECT_EQ (slot (4).sample, kick);
-    EXPECT_EQ (slot (0).sample, nullptr);
-    EXPECT_EQ (slot (4).borderColour, TolvaColours::border);
+    EXPECT_EQ (slot (4).getSample(), kick);
+    EXPECT_EQ (slot (0).getSample(), nullptr);
+    EXPECT_EQ (slot (4).getBorderColour(), TolvaColours::border);
 }
 
 TEST_F (BankEditing, TheDropHighlightRepaintsAnIdleSlotAndThenLetsItRest)
@@ -344,7 +346,7 @@ TEST_F (BankEditing, TheDropHighlightRepaintsAnIdleSlotAndThenLetsItRest)
         else
             editor.itemDragExit (ontoSlot4);
 
-        EXPECT_EQ (slot (4).borderColour, highlighted ? TolvaColours::black : TolvaColours::border);
+        EXPECT_EQ (slot (4).getBorderColour(), highlighted ? TolvaColours::black : TolvaColours::border);
         EXPECT_TRUE (slot (4).isTimerRunning());
         settle();
         EXPECT_EQ (slot (4).getNumRepaintsAsked(), repaintsBefore + 1);
@@ -357,20 +359,20 @@ TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
     editor.getLoads().placeFiles (2, { writeSample ("kick.wav", 1, 48000.0, 0.2f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    rename (slot (2).sampleNameLabel, "Boom");
+    rename (sampleNameLabelOf (slot (2)), "Boom");
     slot (2).changeState (Vesk::SampleComponent::Starting);
 
     editor.performSlotAction (2, SlotAction::clear);
 
-    EXPECT_EQ (slot (2).sample, nullptr);
-    EXPECT_EQ (slot (2).readerSource, nullptr);
-    EXPECT_FALSE (slot (2).transportSource.isPlaying());
-    EXPECT_EQ (slot (2).transportSource.getGain(), 1.0f);
-    EXPECT_EQ (slot (2).state, Vesk::SampleComponent::Stopped);
-    EXPECT_FALSE (slot (2).playButton.isEnabled());
+    EXPECT_EQ (slot (2).getSample(), nullptr);
+    EXPECT_EQ (slot (2).getPreviewSource(), nullptr);
+    EXPECT_FALSE (slot (2).getTransport().isPlaying());
+    EXPECT_EQ (slot (2).getTransport().getGain(), 1.0f);
+    EXPECT_EQ (slot (2).getTransportState(), Vesk::SampleComponent::Stopped);
+    EXPECT_FALSE (playButtonOf (slot (2)).isEnabled());
     EXPECT_EQ (nameIn (2), "Chan 3");
     EXPECT_EQ (nameColourIn (2), TolvaColours::border);
-    EXPECT_TRUE (ImageChecks::samePixels (render (slot (2)), render (startUp.slots[2])));
+    EXPECT_TRUE (ImageChecks::samePixels (render (slot (2)), render (slotOf (startUp, 2))));
     EXPECT_TRUE (ImageChecks::samePixels (render (editor), render (startUp)));
 }
 
@@ -418,7 +420,7 @@ TEST_F (BankEditing, ShowFileInFolderRevealsTheSampleOrSaysItIsGone)
     editor.performSlotAction (1, SlotAction::showFile);
     EXPECT_EQ (revealed.size(), 1);
     EXPECT_EQ (status(), "File gone: kick.wav");
-    EXPECT_NE (slot (0).sample, nullptr) << "the sample itself is still held";
+    EXPECT_NE (slot (0).getSample(), nullptr) << "the sample itself is still held";
 }
 
 //==============================================================================
@@ -438,9 +440,9 @@ TEST_F (BankEditing, UndoAndRedoWalkAMixedSequenceBackToTheExactStart)
     step ([&] { editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) }); });
     step ([&] { slot (2).filesDropped (juce::StringArray { writeSample ("a.wav", 2).getFullPathName(),
                                                            writeSample ("b.wav", 3).getFullPathName() }, 5, 5); });
-    step ([&] { rename (slot (0).sampleNameLabel, "Boom"); });
-    step ([&] { rename (editor.bankNameLabel, "Set"); });
-    step ([&] { rename (editor.bankNumberLabel, "9"); });
+    step ([&] { rename (sampleNameLabelOf (slot (0)), "Boom"); });
+    step ([&] { rename (bankNameLabelOf (editor), "Set"); });
+    step ([&] { rename (bankNumberLabelOf (editor), "9"); });
     step ([&] { editor.getLoads().swapSlots (0, 3); });
     step ([&] { editor.getLoads().clearSlot (2); });
     step ([&] { editor.getLoads().openBank (bankFolder); });
@@ -470,20 +472,20 @@ TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
 {
     editor.getLoads().placeFiles (1, { writeSample ("quiet.wav", 1, 48000.0, 0.1f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    rename (slot (1).sampleNameLabel, "Mine");
-    const auto earlier = slot (1).sample;
+    rename (sampleNameLabelOf (slot (1)), "Mine");
+    const auto earlier = slot (1).getSample();
 
     editor.getLoads().placeFiles (1, { writeSample ("loud.wav", 2, 48000.0, 0.9f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    ASSERT_NE (slot (1).sample, earlier);
+    ASSERT_NE (slot (1).getSample(), earlier);
 
     editor.getModel().undo();
 
-    EXPECT_EQ (slot (1).sample, earlier);
+    EXPECT_EQ (slot (1).getSample(), earlier);
     EXPECT_EQ (nameIn (1), "Mine");
     EXPECT_EQ (nameColourIn (1), TolvaColours::light_text);
-    EXPECT_EQ (slot (1).transportSource.getGain(), earlier->gain);
-    EXPECT_EQ (slot (1).readerSource->getTotalLength(), earlier->lengthInFrames);
+    EXPECT_EQ (slot (1).getTransport().getGain(), earlier->gain);
+    EXPECT_EQ (slot (1).getPreviewSource()->getTotalLength(), earlier->lengthInFrames);
 }
 
 TEST_F (BankEditing, TheHistoryKeepsTheLastFiftySteps)
@@ -492,7 +494,7 @@ TEST_F (BankEditing, TheHistoryKeepsTheLastFiftySteps)
 
     for (int i = 1; i <= 60; ++i)
     {
-        editor.bankNameLabel.setText ("N" + juce::String (i), juce::sendNotification);
+        bankNameLabelOf (editor).setText ("N" + juce::String (i), juce::sendNotification);
         states.push_back (editor.getModel().state());
     }
 
@@ -512,7 +514,7 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
     TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
     editor.getLoads().placeFiles (5, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    const auto kick = slot (5).sample;
+    const auto kick = slot (5).getSample();
 
     slot (2).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
     ASSERT_TRUE (slot (2).isLoading());
@@ -522,10 +524,10 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
 
     ASSERT_TRUE (waitUntilIdle (editor));
     EXPECT_EQ (fileIn (2), "long.wav");
-    EXPECT_EQ (slot (5).sample, kick);
+    EXPECT_EQ (slot (5).getSample(), kick);
 
     editor.getModel().undo();
-    EXPECT_EQ (slot (2).sample, nullptr) << "the load was one step";
+    EXPECT_EQ (slot (2).getSample(), nullptr) << "the load was one step";
 }
 
 TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
@@ -573,7 +575,7 @@ TEST_F (BankEditing, ABankOpeningCancelledByUndoReadsNoFurtherFileAndNeverLands)
 
     editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 20) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    editor.bankNameLabel.setText ("Mine", juce::sendNotification);
+    bankNameLabelOf (editor).setText ("Mine", juce::sendNotification);
     const auto before = editor.getModel().state();
     const auto statusBefore = status();
 

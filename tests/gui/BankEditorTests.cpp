@@ -4,10 +4,12 @@
 #include "EditorTestHelpers.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
 using namespace LabelEditing;
+using namespace Widgets;
 
 //==============================================================================
 class BankEditor : public testing::Test
@@ -18,41 +20,41 @@ protected:
 
 TEST_F (BankEditor, StartsWithItsTextsNamesAndTooltips)
 {
-    EXPECT_EQ (editor.bankNameLabel.getName(), "bankname");
-    EXPECT_EQ (editor.bankNameLabel.getText(), "BankName");
-    EXPECT_EQ (editor.bankNameLabel.getTooltip(), "Name the bank");
-    EXPECT_EQ (editor.bankNumberLabel.getName(), "banknumber");
-    EXPECT_EQ (editor.bankNumberLabel.getText(), "1");
-    EXPECT_EQ (editor.bankNumberLabel.getTooltip(), "This should be a number between 1 and 99");
-    EXPECT_EQ (editor.bankNameCaptionLabel.getName(), "lBN");
-    EXPECT_EQ (editor.bankNameCaptionLabel.getText(), "Bank name:");
-    EXPECT_EQ (editor.bankNumberCaptionLabel.getName(), "lBN2");
-    EXPECT_EQ (editor.bankNumberCaptionLabel.getText(), "Bank number:");
-    EXPECT_EQ (editor.statusLabel.getText(), "");
-    EXPECT_EQ (editor.exportButton.getButtonText(), "Export");
-    EXPECT_EQ (editor.exportButton.getTooltip(), "Browse for export location");
+    EXPECT_EQ (bankNameLabelOf (editor).getName(), "bankname");
+    EXPECT_EQ (bankNameLabelOf (editor).getText(), "BankName");
+    EXPECT_EQ (bankNameLabelOf (editor).getTooltip(), "Name the bank");
+    EXPECT_EQ (bankNumberLabelOf (editor).getName(), "banknumber");
+    EXPECT_EQ (bankNumberLabelOf (editor).getText(), "1");
+    EXPECT_EQ (bankNumberLabelOf (editor).getTooltip(), "This should be a number between 1 and 99");
+    EXPECT_EQ (bankNameCaptionOf (editor).getName(), "lBN");
+    EXPECT_EQ (bankNameCaptionOf (editor).getText(), "Bank name:");
+    EXPECT_EQ (bankNumberCaptionOf (editor).getName(), "lBN2");
+    EXPECT_EQ (bankNumberCaptionOf (editor).getText(), "Bank number:");
+    EXPECT_EQ (statusLabelOf (editor).getText(), "");
+    EXPECT_EQ (exportButtonOf (editor).getButtonText(), "Export");
+    EXPECT_EQ (exportButtonOf (editor).getTooltip(), "Browse for export location");
 
-    for (size_t i = 0; i < editor.slots.size(); ++i)
+    for (int i = 0; i < Vesk::TolvaAppWindow::numSlots; ++i)
     {
-        const auto channel = juce::String ((int) i + 1);
+        const auto channel = juce::String (i + 1);
         SCOPED_TRACE ("slot " + channel);
-        EXPECT_EQ (editor.slots[i].channelLabel.getText(), channel + ":");
-        EXPECT_EQ (editor.slots[i].sampleNameLabel.getText(), "Chan " + channel);
-        EXPECT_FALSE (editor.slots[i].playButton.isEnabled());
-        EXPECT_EQ (editor.slots[i].readerSource, nullptr);
+        EXPECT_EQ (channelLabelOf (slotOf (editor, i)).getText(), channel + ":");
+        EXPECT_EQ (sampleNameLabelOf (slotOf (editor, i)).getText(), "Chan " + channel);
+        EXPECT_FALSE (playButtonOf (slotOf (editor, i)).isEnabled());
+        EXPECT_EQ (slotOf (editor, i).getPreviewSource(), nullptr);
     }
 }
 
 TEST_F (BankEditor, OnlyTheFieldsAreEditableWithASingleClick)
 {
-    for (auto* label : { &editor.bankNameLabel, &editor.bankNumberLabel })
+    for (auto* label : { &bankNameLabelOf (editor), &bankNumberLabelOf (editor) })
     {
         EXPECT_TRUE (label->isEditableOnSingleClick());
         EXPECT_FALSE (label->isEditableOnDoubleClick());
         EXPECT_FALSE (label->doesLossOfFocusDiscardChanges());
     }
 
-    for (auto* label : { &editor.bankNameCaptionLabel, &editor.bankNumberCaptionLabel, &editor.statusLabel })
+    for (auto* label : { &bankNameCaptionOf (editor), &bankNumberCaptionOf (editor), &statusLabelOf (editor) })
         EXPECT_FALSE (label->isEditable());
 }
 
@@ -67,15 +69,15 @@ TEST_F (BankEditor, LaysOutItsChildrenAtFixedPlaces)
         { 8, 494, 254, 154 }, { 270, 494, 254, 154 },
     };
 
-    for (size_t i = 0; i < editor.slots.size(); ++i)
-        EXPECT_EQ (editor.slots[i].getBounds(), expectedSlots[i]) << "slot " << i;
+    for (int i = 0; i < Vesk::TolvaAppWindow::numSlots; ++i)
+        EXPECT_EQ (slotOf (editor, i).getBounds(), expectedSlots[i]) << "slot " << i;
 
-    EXPECT_EQ (editor.bankNumberCaptionLabel.getBounds(), juce::Rectangle<int> (8, 656, 160, 20));
-    EXPECT_EQ (editor.bankNumberLabel.getBounds(), juce::Rectangle<int> (8, 676, 160, 35));
-    EXPECT_EQ (editor.bankNameCaptionLabel.getBounds(), juce::Rectangle<int> (173, 656, 160, 20));
-    EXPECT_EQ (editor.bankNameLabel.getBounds(), juce::Rectangle<int> (173, 676, 160, 35));
-    EXPECT_EQ (editor.statusLabel.getBounds(), juce::Rectangle<int> (364, 656, 160, 20));
-    EXPECT_EQ (editor.exportButton.getBounds(), juce::Rectangle<int> (364, 676, 160, 35));
+    EXPECT_EQ (bankNumberCaptionOf (editor).getBounds(), juce::Rectangle<int> (8, 656, 160, 20));
+    EXPECT_EQ (bankNumberLabelOf (editor).getBounds(), juce::Rectangle<int> (8, 676, 160, 35));
+    EXPECT_EQ (bankNameCaptionOf (editor).getBounds(), juce::Rectangle<int> (173, 656, 160, 20));
+    EXPECT_EQ (bankNameLabelOf (editor).getBounds(), juce::Rectangle<int> (173, 676, 160, 35));
+    EXPECT_EQ (statusLabelOf (editor).getBounds(), juce::Rectangle<int> (364, 656, 160, 20));
+    EXPECT_EQ (exportButtonOf (editor).getBounds(), juce::Rectangle<int> (364, 676, 160, 35));
 }
 
 TEST_F (BankEditor, EveryChildIsVisible)
@@ -109,7 +111,7 @@ TEST_F (BankEditor, BankNameAcceptsAtMostEightCharactersOfAnyKind)
     };
 
     for (const auto& c : cases)
-        checkTyping (editor.bankNameLabel, c);
+        checkTyping (bankNameLabelOf (editor), c);
 }
 
 TEST_F (BankEditor, BankNumberAcceptsAtMostTwoDigits)
@@ -126,12 +128,12 @@ TEST_F (BankEditor, BankNumberAcceptsAtMostTwoDigits)
     };
 
     for (const auto& c : cases)
-        checkTyping (editor.bankNumberLabel, c);
+        checkTyping (bankNumberLabelOf (editor), c);
 }
 
 TEST_F (BankEditor, EditorsGetTheirIndents)
 {
-    for (auto* label : { &editor.bankNameLabel, &editor.bankNumberLabel })
+    for (auto* label : { &bankNameLabelOf (editor), &bankNumberLabelOf (editor) })
     {
         auto& textEditor = openEditor (*label);
         EXPECT_EQ (textEditor.getLeftIndent(), 8);
@@ -142,8 +144,8 @@ TEST_F (BankEditor, EditorsGetTheirIndents)
 
 TEST_F (BankEditor, TextsSetByTheProgramAreNotFiltered)
 {
-    editor.bankNumberLabel.setText ("123abc", juce::dontSendNotification);
-    EXPECT_EQ (editor.bankNumberLabel.getText(), "123abc");
+    bankNumberLabelOf (editor).setText ("123abc", juce::dontSendNotification);
+    EXPECT_EQ (bankNumberLabelOf (editor).getText(), "123abc");
 }
 
 //==============================================================================
@@ -166,36 +168,37 @@ protected:
         return file;
     }
 
-    juce::String status() const     { return editor.statusLabel.getText(); }
-    juce::Colour statusColour() const { return editor.statusLabel.findColour (juce::Label::textColourId); }
+    juce::String status() const     { return editor.getModel().status().text; }
+    juce::Colour statusColour()     { return statusLabelOf (editor).findColour (juce::Label::textColourId); }
 };
 
 TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
 {
     const auto kick = writeSample ("kick.wav");
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[2], kick));
-    const auto* loaded = editor.slots[2].sample.get();
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), kick));
+    const auto* loaded = slotOf (editor, 2).getSample().get();
 
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[2], writeText ("notes.wav")));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), writeText ("notes.wav")));
     EXPECT_EQ (status(), "Load fail. notes.wav: not an audio file");
+    EXPECT_EQ (statusLabelOf (editor).getText(), status());
     EXPECT_EQ (statusColour(), TolvaColours::warning);
-    EXPECT_EQ (editor.slots[2].sample.get(), loaded);
-    EXPECT_EQ (editor.slots[2].sampleNameLabel.getText(), "kick");
+    EXPECT_EQ (slotOf (editor, 2).getSample().get(), loaded);
+    EXPECT_EQ (sampleNameLabelOf (slotOf (editor, 2)).getText(), "kick");
 
-    ASSERT_TRUE (SlotTestHelpers::dropAndWait (editor.slots[5], juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName())));
+    ASSERT_TRUE (SlotTestHelpers::dropAndWait (slotOf (editor, 5), juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName())));
     EXPECT_EQ (status(), "Load fail. gone.wav: cannot be opened");
-    EXPECT_EQ (editor.slots[5].sample, nullptr);
+    EXPECT_EQ (slotOf (editor, 5).getSample(), nullptr);
 }
 
 TEST_F (BankEditorStatus, TheNextSuccessfulLoadOrExportClearsALoadFailure)
 {
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeText ("a.wav")));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 0), writeText ("a.wav")));
     ASSERT_EQ (status(), "Load fail. a.wav: not an audio file");
 
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[1], writeSample ("snare.wav")));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 1), writeSample ("snare.wav")));
     EXPECT_EQ (status(), "");
 
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeText ("b.wav")));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 0), writeText ("b.wav")));
     ASSERT_EQ (status(), "Load fail. b.wav: not an audio file");
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (editor, temp.getChildFile ("card")));
@@ -207,6 +210,6 @@ TEST_F (BankEditorStatus, ASuccessfulLoadLeavesAnExportFailureShown)
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (editor, juce::File()));
     ASSERT_EQ (status(), "Export fail. Bad file path");
 
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[0], writeSample ("kick.wav")));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 0), writeSample ("kick.wav")));
     EXPECT_EQ (status(), "Export fail. Bad file path");
 }

@@ -4,10 +4,12 @@
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
 using Options = Vesk::ConversionOptions;
+using namespace Widgets;
 
 namespace
 {
@@ -87,9 +89,9 @@ protected:
         return describe (editor->createConversionMenu());
     }
 
-    juce::String status() const         { return editor->statusLabel.getText(); }
-    juce::String statusTooltip() const  { return editor->statusLabel.getTooltip(); }
-    juce::Colour statusColour() const   { return editor->statusLabel.findColour (juce::Label::textColourId); }
+    juce::String status() const         { return editor->getModel().status().text; }
+    juce::String statusTooltip() const  { return statusLabelOf (*editor).getTooltip(); }
+    juce::Colour statusColour() const   { return statusLabelOf (*editor).findColour (juce::Label::textColourId); }
 };
 
 TEST_F (ConversionMenu, ListsEveryChoiceWithTheCurrentOnesTicked)
@@ -138,8 +140,8 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
 {
     const auto source = temp.getChildFile ("kick.wav");
     TestFixtures::writeWav (source, TestFixtures::makeNoise (2, 9000, 0.5f), 96000.0, 24);
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor->slots[4], source));
-    ASSERT_NE (editor->slots[4].sample, nullptr);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (*editor, 4), source));
+    ASSERT_NE (slotOf (*editor, 4).getSample(), nullptr);
     const auto card = temp.getChildFile ("card");
 
     choose ("high-quality");
@@ -156,7 +158,7 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
 
     // The slot's file is its sample converted with the choices and the slot's seed.
     const auto alone = temp.getChildFile ("alone.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*editor->slots[4].sample, alone, editor->getModel().conversion().withDitherSeed (5)));
+    ASSERT_TRUE (Vesk::writeSampleFile (*slotOf (*editor, 4).getSample(), alone, editor->getModel().conversion().withDitherSeed (5)));
     juce::MemoryBlock exported, expected;
     ASSERT_TRUE (card.getChildFile ("Bank 1/5/kick.wav").loadFileAsData (exported));
     ASSERT_TRUE (alone.loadFileAsData (expected));
@@ -178,14 +180,14 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
 TEST_F (ConversionMenu, EveryExportStatusFitsTheStatusLineUncut)
 {
     // JUCE's label squeezes a text this far before it cuts it short.
-    const auto& label = editor->statusLabel;
+    const auto& label = statusLabelOf (*editor);
     const auto room = (float) (label.getWidth() - label.getBorderSize().getLeftAndRight())
                           / juce::Font::getDefaultMinimumHorizontalScaleFactor();
 
     const auto source = temp.getChildFile ("tick.wav");
     TestFixtures::writeWav (source, TestFixtures::makeNoise (2, 100, 0.5f), 44100.0);
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor->slots[0], source));
-    ASSERT_NE (editor->slots[0].sample, nullptr);
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (*editor, 0), source));
+    ASSERT_NE (slotOf (*editor, 0).getSample(), nullptr);
 
     for (const auto resampler : Vesk::allChoices<Options::Resampler>())
     {
@@ -217,7 +219,7 @@ TEST_F (ConversionMenu, AChoiceMadeAfterTheEditorClosedChangesNothing)
 
 TEST_F (ConversionMenu, ARightClickOnExportAsksForTheMenuAndALeftOneDoesNot)
 {
-    auto& button = editor->exportButton;
+    auto& button = exportButtonOf (*editor);
     auto menuRequests = 0;
     button.onMenuRequested = [&] { ++menuRequests; };
 

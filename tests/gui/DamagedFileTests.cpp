@@ -150,7 +150,7 @@ namespace
             SlotTestHelpers::SlotInEditor slotInEditor;
             auto& slot = slotInEditor.slot;
             ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, goodSample()));
-            const auto before = slot.sample;
+            const auto before = slot.getSample();
             ASSERT_NE (before, nullptr);
 
             const auto file = temp.getChildFile (c.fileName);
@@ -163,7 +163,7 @@ namespace
 
             const auto refusal = slotInEditor.editor.getModel().status().text;
 
-            const auto loaded = slot.sample != before;
+            const auto loaded = slot.getSample() != before;
             std::cout << "  " << c.fileName << ": " << (loaded ? "loaded" : ("refused (" + refusal + ")")) << std::endl;
 
             if (c.expected != Outcome::either)
@@ -174,11 +174,11 @@ namespace
             if (! loaded)
             {
                 EXPECT_FALSE (refusal.isEmpty());
-                EXPECT_EQ (slot.sampleNameLabel.getText(), before->derivedName);
+                EXPECT_EQ (Widgets::sampleNameLabelOf (slot).getText(), before->derivedName);
                 return;
             }
 
-            const auto& sample = *slot.sample;
+            const auto& sample = *slot.getSample();
             EXPECT_GT (sample.lengthInFrames, 0);
 
             if (c.maxFrames >= 0)

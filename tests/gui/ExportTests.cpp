@@ -7,6 +7,7 @@
 #include "MessageLoop.h"
 #include "BankNumberCases.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 using TestFixtures::ScopedTempFolder;
 using TestFixtures::relativePaths;
 using TestFixtures::snapshot;
+using namespace Widgets;
 
 namespace
 {
@@ -62,18 +64,18 @@ protected:
 
     Vesk::SampleComponent& slot (int channel)
     {
-        return editor->slots[(size_t) channel - 1];
+        return slotOf (*editor, channel - 1);
     }
 
     void load (int channel, const juce::File& file)
     {
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot (channel), file));
-        ASSERT_NE (slot (channel).readerSource, nullptr) << file.getFullPathName();
+        ASSERT_NE (slot (channel).getPreviewSource(), nullptr) << file.getFullPathName();
     }
 
     void setBankNumber (const juce::String& number)
     {
-        editor->bankNumberLabel.setText (number, juce::sendNotification);
+        bankNumberLabelOf (*editor).setText (number, juce::sendNotification);
     }
 
     /** Starts the application anew: every slot empty, the fields at their defaults. */
@@ -85,12 +87,12 @@ protected:
 
     juce::String status() const
     {
-        return editor->statusLabel.getText();
+        return editor->getModel().status().text;
     }
 
     juce::Colour statusColour() const
     {
-        return editor->statusLabel.findColour (juce::Label::textColourId);
+        return statusLabelOf (*editor).findColour (juce::Label::textColourId);
     }
 
     /** What the module sample of this file is, converted on its own outside any bank. */
@@ -176,7 +178,7 @@ TEST_F (Export, ABadLocationTouchesNothing)
 
     for (const auto& location : { readOnly, readOnly.getChildFile ("new folder") })
     {
-        editor->statusLabel.setText ({}, juce::dontSendNotification);
+        editor->getModel().showStatus ({});
         runUnprivileged ([&] { EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, location)); });
         EXPECT_EQ (status(), "Export fail. Bad file path") << location.getFullPathName();
     }
@@ -208,14 +210,14 @@ TEST_F (Export, AnIllegalSampleNameInAnySlotTouchesNothing)
     for (const auto& [channel, name] : cases)
     {
         SCOPED_TRACE (name);
-        const auto goodName = slot (channel).sampleNameLabel.getText();
-        slot (channel).sampleNameLabel.setText (name, juce::sendNotification);
+        const auto goodName = sampleNameLabelOf (slot (channel)).getText();
+        sampleNameLabelOf (slot (channel)).setText (name, juce::sendNotification);
 
         EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
         EXPECT_EQ (status(), "Export fail. Bad sample name");
         EXPECT_EQ (snapshot (temp.folder), before);
-        slot (channel).sampleNameLabel.setText (goodName, juce::sendNotification);
+        sampleNameLabelOf (slot (channel)).setText (goodName, juce::sendNotification);
     }
 }
 
@@ -224,9 +226,9 @@ TEST_F (Export, NamesOfDotsStayInsideTheirChannelFolders)
     load (1, makeSource ("a.wav", 1));
     load (2, makeSource ("b.wav", 2));
     load (3, makeSource ("c.wav", 3));
-    slot (1).sampleNameLabel.setText (".", juce::sendNotification);
-    slot (2).sampleNameLabel.setText ("..", juce::sendNotification);
-    slot (3).sampleNameLabel.setText ("", juce::sendNotification);
+    sampleNameLabelOf (slot (1)).setText (".", juce::sendNotification);
+    sampleNameLabelOf (slot (2)).setText ("..", juce::sendNotification);
+    sampleNameLabelOf (slot (3)).setText ("", juce::sendNotification);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
@@ -248,7 +250,7 @@ TEST_F (Export, FoldersOfSlotsNowEmptyAreKept)
     restart();
     load (1, makeSource ("clap.wav", 4));
     setBankNumber ("7");
-    editor->bankNameLabel.setText ("Second", juce::sendNotification);
+    bankNameLabelOf (*editor).setText ("Second", juce::sendNotification);
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
 
     EXPECT_EQ (status(), "");
@@ -376,7 +378,7 @@ TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
     kick.getParentDirectory().createDirectory();
     TestFixtures::writeWav (kick, TestFixtures::makeSine (1, 4410, 44100.0, 441.0, 0.335f), 44100.0);
     load (1, kick);
-    ASSERT_NEAR (slot (1).transportSource.getGain(), 2.0f, 1.0e-3f);
+    ASSERT_NEAR (slot (1).getTransport().getGain(), 2.0f, 1.0e-3f);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
@@ -400,13 +402,13 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
 
     {
         // The audio device's thread, pulling each preview as the device would.
-        SlotTestHelpers::TransportPuller kickDevice (slot (1).transportSource, 0);
-        SlotTestHelpers::TransportPuller hatDevice (slot (2).transportSource, 0);
+        SlotTestHelpers::TransportPuller kickDevice (slot (1).getTransport(), 0);
+        SlotTestHelpers::TransportPuller hatDevice (slot (2).getTransport(), 0);
 
         for (int channel : { 1, 2 })
         {
-            slot (channel).readerSource->setLooping (true);
-            slot (channel).transportSource.start();
+            slot (channel).getPreviewSource()->setLooping (true);
+            slot (channel).getTransport().start();
         }
 
         ASSERT_TRUE (kickDevice.waitForBlocks (10) && hatDevice.waitForBlocks (10));
@@ -415,7 +417,7 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
         const auto pulledAfterExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
 
         for (int channel : { 1, 2 })
-            slot (channel).transportSource.stop();
+            slot (channel).getTransport().stop();
 
         EXPECT_GT (pulledAfterExport, pulledBeforeExport);
     }
@@ -461,7 +463,7 @@ TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
     EXPECT_EQ (editor->getComponentAt (slotCentre), nullptr) << "clicks reach no control";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0))) << "keys are swallowed";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_EQ (slot (6).sample->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
+    EXPECT_EQ (slot (6).getSample()->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
     editor->getExport().start (temp.getChildFile ("second"));
 
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->getExport().isRunning(); }, 60000));

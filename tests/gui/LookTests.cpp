@@ -4,6 +4,7 @@
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "ImageChecks.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 #include <set>
 #include <typeinfo>
+
+using namespace Widgets;
 
 // Everything here is judged from rendered pixels of the real components,
 // painted off-screen with createComponentSnapshot.
@@ -154,7 +157,7 @@ namespace
 TEST (BaseLook, ExportButtonHasItsFillOutlineAndCaption)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-    auto& button = editor.exportButton;
+    auto& button = exportButtonOf (editor);
     ASSERT_EQ (button.getBounds().getWidth(), 160);
     ASSERT_EQ (button.getBounds().getHeight(), 35);
     const juce::Rectangle<int> textArea (4, 4, 152, 27);
@@ -279,7 +282,7 @@ TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
 {
     Vesk::SampleComponent slot;
     slot.setSize (254, 154);
-    auto& button = slot.playButton;
+    auto& button = playButtonOf (slot);
     ASSERT_EQ (button.getWidth(), 35);
 
     // (17, 9) lies on the disc above the triangle, (17, 17) inside the triangle cut out of it.
@@ -308,7 +311,7 @@ TEST (IconLooks, PageIconIsDarkInBothStatesAndCentredInItsPortraitShape)
 {
     Vesk::SampleComponent slot;
     slot.setSize (254, 154);
-    auto& button = slot.openButton;
+    auto& button = openButtonOf (slot);
     ASSERT_EQ (button.getWidth(), 35);
 
     // The icon area is (7, 7, 21, 21); the page, 392 by 512.309, fills its height.
@@ -335,12 +338,12 @@ TEST (IconLooks, PageIconIsDarkInBothStatesAndCentredInItsPortraitShape)
 TEST (TextFieldLook, FieldsShowAnOutlineAndTheirTextTenPixelsIn)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-    auto& slot = editor.slots[0];
+    auto& slot = slotOf (editor, 0);
 
     const std::pair<juce::Label*, juce::Colour> fields[] = {
-        { &editor.bankNameLabel, TolvaColours::light_text },
-        { &editor.bankNumberLabel, TolvaColours::light_text },
-        { &slot.sampleNameLabel, TolvaColours::border },   // a name nobody has edited yet
+        { &bankNameLabelOf (editor), TolvaColours::light_text },
+        { &bankNumberLabelOf (editor), TolvaColours::light_text },
+        { &sampleNameLabelOf (slot), TolvaColours::border },   // a name nobody has edited yet
     };
 
     for (auto [label, textColour] : fields)
@@ -389,7 +392,7 @@ TEST (TextFieldLook, FieldTenPixelsWideOrLessShowsOnlyItsOutline)
 TEST (TextFieldLook, OpenEditorTakesOverTheOutlineAndDrawsDarkText)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-    auto& label = editor.bankNameLabel;
+    auto& label = bankNameLabelOf (editor);
     const auto closed = snapshot (label);
 
     label.showEditor();
@@ -463,7 +466,7 @@ TEST (TextFieldLook, EditorOutlineShowsOnlyForEnabledEditorsAndFillsNothing)
 TEST (ControlFonts, CaptionsAreTenPointsAndFieldsAndTitlesFourteen)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-    auto& slot = editor.slots[0];
+    auto& slot = slotOf (editor, 0);
     const auto& typeface = TolvaLookAndFeel::getRaisonneDemibold();
 
     // A field is drawn at 14 points whatever its own font.
@@ -474,13 +477,13 @@ TEST (ControlFonts, CaptionsAreTenPointsAndFieldsAndTitlesFourteen)
     smallFontField.setBounds (0, 0, 160, 35);
 
     const std::pair<juce::Label*, float> cases[] = {
-        { &editor.bankNameCaptionLabel,   10.0f },
-        { &editor.bankNumberCaptionLabel, 10.0f },
-        { &slot.nameCaptionLabel,         10.0f },
-        { &slot.channelLabel,             14.0f },
-        { &editor.bankNameLabel,          14.0f },
-        { &editor.bankNumberLabel,        14.0f },
-        { &slot.sampleNameLabel,          14.0f },
+        { &bankNameCaptionOf (editor),   10.0f },
+        { &bankNumberCaptionOf (editor), 10.0f },
+        { &nameCaptionOf (slot),         10.0f },
+        { &channelLabelOf (slot),        14.0f },
+        { &bankNameLabelOf (editor),     14.0f },
+        { &bankNumberLabelOf (editor),   14.0f },
+        { &sampleNameLabelOf (slot),     14.0f },
         { &smallFontField,                14.0f },
     };
 
@@ -504,8 +507,8 @@ TEST (ControlFonts, CaptionsAreDrawnInTheLightTextColour)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
 
-    for (auto* label : { &editor.bankNameCaptionLabel, &editor.bankNumberCaptionLabel,
-                         &editor.slots[0].nameCaptionLabel, &editor.slots[0].channelLabel })
+    for (auto* label : { &bankNameCaptionOf (editor), &bankNumberCaptionOf (editor),
+                         &nameCaptionOf (slotOf (editor, 0)), &channelLabelOf (slotOf (editor, 0)) })
     {
         SCOPED_TRACE (label->getText());
         const auto image = snapshot (*label);
@@ -518,19 +521,19 @@ TEST (ControlFonts, CaptionsAreDrawnInTheLightTextColour)
 TEST (ControlFonts, StatusLineKeepsJucesDefaultLabelFont)
 {
     Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-    editor.statusLabel.setText ("Export fail. Bad file path", juce::dontSendNotification);
+    statusLabelOf (editor).setText ("Export fail. Bad file path", juce::dontSendNotification);
 
     TolvaLookAndFeel look;
-    juce::Label plain ({}, editor.statusLabel.getText());
+    juce::Label plain ({}, statusLabelOf (editor).getText());
     plain.setLookAndFeel (&look);
-    plain.setSize (editor.statusLabel.getWidth(), editor.statusLabel.getHeight());
+    plain.setSize (statusLabelOf (editor).getWidth(), statusLabelOf (editor).getHeight());
 
-    juce::Label embedded ({}, editor.statusLabel.getText());
+    juce::Label embedded ({}, statusLabelOf (editor).getText());
     embedded.setLookAndFeel (&look);
     embedded.setFont (TolvaLookAndFeel::getRaisonneDemibold().withHeight (plain.getFont().getHeight()));
     embedded.setSize (plain.getWidth(), plain.getHeight());
 
-    const auto status = snapshot (editor.statusLabel);
+    const auto status = snapshot (statusLabelOf (editor));
     EXPECT_TRUE (ImageChecks::samePixels (status, snapshot (plain)));
     EXPECT_FALSE (ImageChecks::samePixels (status, snapshot (embedded)));
 }
@@ -542,26 +545,27 @@ TEST (LookAttachment, EveryControlDrawsWithItsOwnersLookOfTheRightKind)
     auto& base = editor.getLookAndFeel();
     EXPECT_EQ (typeid (base), typeid (TolvaLookAndFeel));
 
-    const auto& fieldLook = editor.bankNameLabel.getLookAndFeel();
+    const auto& fieldLook = bankNameLabelOf (editor).getLookAndFeel();
     EXPECT_EQ (typeid (fieldLook), typeid (TextFieldLookAndFeel));
-    EXPECT_EQ (&editor.bankNumberLabel.getLookAndFeel(), &fieldLook);
+    EXPECT_EQ (&bankNumberLabelOf (editor).getLookAndFeel(), &fieldLook);
 
-    for (auto* inheriting : std::initializer_list<juce::Component*> { &editor.statusLabel, &editor.bankNameCaptionLabel,
-                                                                      &editor.bankNumberCaptionLabel, &editor.exportButton })
+    for (auto* inheriting : std::initializer_list<juce::Component*> { &statusLabelOf (editor), &bankNameCaptionOf (editor),
+                                                                      &bankNumberCaptionOf (editor), &exportButtonOf (editor) })
         EXPECT_EQ (&inheriting->getLookAndFeel(), &base);
 
     std::set<const juce::LookAndFeel*> looks { &base, &fieldLook };
 
-    for (auto& slot : editor.slots)
+    for (auto* slotInEditor : slotsOf (editor))
     {
+        auto& slot = *slotInEditor;
         EXPECT_EQ (&slot.getLookAndFeel(), &base);
-        EXPECT_EQ (&slot.nameCaptionLabel.getLookAndFeel(), &base);
-        EXPECT_EQ (&slot.channelLabel.getLookAndFeel(), &base);
-        EXPECT_EQ (typeid (slot.playButton.getLookAndFeel()), typeid (TransportLookAndFeel));
-        EXPECT_EQ (typeid (slot.openButton.getLookAndFeel()), typeid (FolderLookAndFeel));
-        EXPECT_EQ (typeid (slot.sampleNameLabel.getLookAndFeel()), typeid (TextFieldLookAndFeel));
+        EXPECT_EQ (&nameCaptionOf (slot).getLookAndFeel(), &base);
+        EXPECT_EQ (&channelLabelOf (slot).getLookAndFeel(), &base);
+        EXPECT_EQ (typeid (playButtonOf (slot).getLookAndFeel()), typeid (TransportLookAndFeel));
+        EXPECT_EQ (typeid (openButtonOf (slot).getLookAndFeel()), typeid (FolderLookAndFeel));
+        EXPECT_EQ (typeid (sampleNameLabelOf (slot).getLookAndFeel()), typeid (TextFieldLookAndFeel));
 
-        for (auto* control : std::initializer_list<juce::Component*> { &slot.playButton, &slot.openButton, &slot.sampleNameLabel })
+        for (auto* control : std::initializer_list<juce::Component*> { &playButtonOf (slot), &openButtonOf (slot), &sampleNameLabelOf (slot) })
         {
             // Held by value inside the slot that owns the control.
             const auto* look = reinterpret_cast<const char*> (&control->getLookAndFeel());
@@ -645,8 +649,8 @@ TEST (LookAttachment, ClosingTheBankEditorLeavesNoControlOnADestroyedLook)
 
     TestFixtures::ScopedTempFolder folder;
     auto editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none);
-    ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor->slots[2], writeTestSample (folder)));
-    editor->bankNameLabel.showEditor();
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (*editor, 2), writeTestSample (folder)));
+    bankNameLabelOf (*editor).showEditor();
     snapshot (*editor);
 
     ScopedStderrCapture capture;

@@ -1,11 +1,13 @@
 #include "TolvaAppWindow.h"
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 namespace
 {
@@ -40,16 +42,16 @@ namespace
         {
             for (auto i : slotIndices)
             {
-                ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[(size_t) i], file));
-                ASSERT_NE (editor.slots[(size_t) i].readerSource, nullptr);
+                ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, i), file));
+                ASSERT_NE (slotOf (editor, i).getPreviewSource(), nullptr);
             }
 
             expectSilent (mix (2, blockSize));
 
             for (auto i : slotIndices)
-                editor.slots[(size_t) i].transportSource.start();
+                slotOf (editor, i).getTransport().start();
 
-            slotGain = editor.slots[(size_t) *slotIndices.begin()].transportSource.getGain();
+            slotGain = slotOf (editor, *slotIndices.begin()).getTransport().getGain();
         }
 
         juce::AudioBuffer<float> mix (int numChannels, int numSamples)
@@ -99,7 +101,7 @@ TEST_F (PreviewMixer, SilenceWhenNoSlotPlays)
     expectSilent (mix (2, deviceBlock));
 
     for (auto i : { 0, 3, 7 })
-        ASSERT_TRUE (SlotTestHelpers::loadAndWait (editor.slots[(size_t) i], file));
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, i), file));
 
     expectSilent (mix (2, deviceBlock));
     editor.releaseResources();
@@ -109,7 +111,7 @@ TEST_F (PreviewMixer, OneSlotPlaysAtHalfLevelOnBothChannels)
 {
     editor.prepareToPlay (deviceBlock, deviceRate);
     loadAndStart ({ 3 });
-    ASSERT_NEAR (editor.slots[3].transportSource.getGain(), 0.67f / 0.5f, 1e-6f);
+    ASSERT_NEAR (slotOf (editor, 3).getTransport().getGain(), 0.67f / 0.5f, 1e-6f);
 
     for (int block = 0; block < 3; ++block)
         expectMix (mix (2, deviceBlock), block * deviceBlock, 1);
@@ -162,8 +164,8 @@ TEST_F (PreviewMixer, DeviceRestartRepreparesAllEightTransportsAndBuffers)
     editor.releaseResources();
     editor.prepareToPlay (1024, 48000.0);
 
-    for (auto& slot : editor.slots)
-        EXPECT_EQ (slot.transportSource.getTotalLength(), 96000);
+    for (auto* slot : slotsOf (editor))
+        EXPECT_EQ (slot->getTransport().getTotalLength(), 96000);
 
     // The resampler's filter starts afresh after a restart; its settling is not measured.
     EXPECT_NEAR (mix (2, 1024).getMagnitude (0, 512, 512), 8 * 0.5f * 0.67f, 0.02f);
@@ -173,8 +175,8 @@ TEST_F (PreviewMixer, DeviceRestartRepreparesAllEightTransportsAndBuffers)
     editor.releaseResources();
     editor.prepareToPlay (2048, deviceRate);
 
-    for (auto& slot : editor.slots)
-        slot.transportSource.setPosition (0.0);
+    for (auto* slot : slotsOf (editor))
+        slot->getTransport().setPosition (0.0);
 
     expectMix (mix (2, 2048), 0, 8);
     editor.releaseResources();

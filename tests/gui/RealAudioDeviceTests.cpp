@@ -2,6 +2,7 @@
 #include "SlotTestHelpers.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 // Runs only under tests/scripts/with-null-sink.sh (the ctest entry
 // real_audio_device): the bank editor then opens ALSA's default device, which
@@ -104,10 +106,10 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     std::cout << "device: " << device->getName() << ", " << device->getCurrentSampleRate() << " Hz, "
               << device->getCurrentBufferSizeSamples() << " samples per block" << std::endl;
 
-    auto& slot = editor.slots[2];
+    auto& slot = slotOf (editor, 2);
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, tone));
-    ASSERT_NE (slot.readerSource, nullptr);
-    const auto gain = slot.transportSource.getGain();
+    ASSERT_NE (slot.getPreviewSource(), nullptr);
+    const auto gain = slot.getTransport().getGain();
 
     // The recorder runs first; the tone starts once it listens. It is killed
     // once the tone has been heard, or when the test gives up early.
@@ -125,9 +127,9 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
         << "parec recorded nothing; " << (recorder.isRunning() ? juce::String ("still running") : "exited: " + recorder.readAllProcessOutput());
     runMessageLoopUntil ([] { return false; }, 300);
 
-    slot.playButton.onClick();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.state == Vesk::SampleComponent::Playing; }, 2000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.state == Vesk::SampleComponent::Stopped; }, 5000))
+    playButtonOf (slot).onClick();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == Vesk::SampleComponent::Playing; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == Vesk::SampleComponent::Stopped; }, 5000))
         << "the sample did not play to its end";
 
     // The device's and the server's buffers still hold the end of the tone.

@@ -332,7 +332,7 @@ namespace
     {
         auto slot = std::make_unique<Vesk::SampleComponent>();
         EXPECT_TRUE (SlotTestHelpers::showLoadedFile (*slot, file));
-        EXPECT_NE (slot->readerSource, nullptr) << file.getFullPathName();
+        EXPECT_NE (slot->getPreviewSource(), nullptr) << file.getFullPathName();
         return slot;
     }
 }
@@ -348,9 +348,9 @@ TEST (SampleFile, HasTheModulesWavLayoutAndCarriesTheLoadedMetadata)
     TestFixtures::writeWav (source, makeNoise (2, 1000, 0.5f), 48000.0, 24, metadata);
 
     auto slot = loadSlot (source);
-    ASSERT_NE (slot->readerSource, nullptr);
+    ASSERT_NE (slot->getPreviewSource(), nullptr);
     const auto target = temp.getChildFile ("Kick.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
+    ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
 
     juce::MemoryBlock data;
     ASSERT_TRUE (target.loadFileAsData (data));
@@ -416,9 +416,9 @@ TEST (SampleFile, IsWrittenAtTheSlotsNormalisingGain)
         }), 44100.0);
 
         auto slot = loadSlot (source);
-        ASSERT_NE (slot->readerSource, nullptr);
+        ASSERT_NE (slot->getPreviewSource(), nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
 
         const auto out = TestFixtures::readAudio (target);
         const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), out.getNumSamples());
@@ -457,11 +457,11 @@ TEST (SampleFile, EveryLoadableFormatGivesTheModulesFormat)
             TestFixtures::writeWav (source, audio, c.rate, c.bits);
 
         auto slot = loadSlot (source);
-        ASSERT_NE (slot->readerSource, nullptr);
+        ASSERT_NE (slot->getPreviewSource(), nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot->sample, target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
 
-        expectModuleFormat (target, Vesk::planResampling (slot->readerSource->getTotalLength(), c.rate).numOutputFrames);
+        expectModuleFormat (target, Vesk::planResampling (slot->getPreviewSource()->getTotalLength(), c.rate).numOutputFrames);
         const auto out = TestFixtures::readAudio (target);
         EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 0.67f, 0.02f);
     }

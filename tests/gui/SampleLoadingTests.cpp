@@ -2,6 +2,7 @@
 #include "SlotTestHelpers.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 #include "TolvaColours.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 using Vesk::SampleComponent;
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 namespace
 {
@@ -32,18 +34,18 @@ namespace
     /** What a failed load must leave as it was. */
     struct SlotSnapshot
     {
-        explicit SlotSnapshot (const SampleComponent& slot)
-            : readerSource (slot.readerSource.get()),
-              sample (slot.sample.get()),
-              gain (slot.transportSource.getGain()),
-              transportLength (slot.transportSource.getTotalLength()),
-              thumbnailChannels (slot.thumbnail.getNumChannels()),
-              thumbnailLength (slot.thumbnail.getTotalLength()),
-              playEnabled (slot.playButton.isEnabled()),
-              name (slot.sampleNameLabel.getText()),
-              nameColour (slot.sampleNameLabel.findColour (juce::Label::textColourId)),
-              border (slot.borderColour),
-              state (slot.state)
+        explicit SlotSnapshot (SampleComponent& slot)
+            : readerSource (slot.getPreviewSource()),
+              sample (slot.getSample().get()),
+              gain (slot.getTransport().getGain()),
+              transportLength (slot.getTransport().getTotalLength()),
+              thumbnailChannels (slot.getThumbnail().getNumChannels()),
+              thumbnailLength (slot.getThumbnail().getTotalLength()),
+              playEnabled (playButtonOf (slot).isEnabled()),
+              name (sampleNameLabelOf (slot).getText()),
+              nameColour (sampleNameLabelOf (slot).findColour (juce::Label::textColourId)),
+              border (slot.getBorderColour()),
+              state (slot.getTransportState())
         {
         }
 
@@ -60,7 +62,7 @@ namespace
         SampleComponent::TransportState state;
     };
 
-    void expectUnchanged (const SlotSnapshot& before, const SampleComponent& slot, juce::Colour expectedBorder)
+    void expectUnchanged (const SlotSnapshot& before, SampleComponent& slot, juce::Colour expectedBorder)
     {
         const SlotSnapshot after (slot);
         EXPECT_EQ (after.readerSource, before.readerSource);
@@ -100,15 +102,15 @@ TEST (SampleLoading, DialogResultLoadsTheFileIntoTheSlot)
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-    ASSERT_NE (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.readerSource->getTotalLength(), 4410);
-    EXPECT_EQ (slot.sample->metadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
-    EXPECT_EQ (slot.sample->sourceRate, 48000.0);
-    EXPECT_EQ (slot.thumbnail.getNumChannels(), 2);
-    EXPECT_TRUE (slot.playButton.isEnabled());
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "snare_dr");
-    EXPECT_EQ (slot.sampleNameLabel.findColour (juce::Label::textColourId), TolvaColours::light_text);
-    EXPECT_EQ (slot.state, SampleComponent::Stopped);
+    ASSERT_NE (slot.getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getPreviewSource()->getTotalLength(), 4410);
+    EXPECT_EQ (slot.getSample()->metadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
+    EXPECT_EQ (slot.getSample()->sourceRate, 48000.0);
+    EXPECT_EQ (slot.getThumbnail().getNumChannels(), 2);
+    EXPECT_TRUE (playButtonOf (slot).isEnabled());
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "snare_dr");
+    EXPECT_EQ (sampleNameLabelOf (slot).findColour (juce::Label::textColourId), TolvaColours::light_text);
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopped);
 }
 
 TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
@@ -122,14 +124,14 @@ TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (slot.isInterestedInFileDrag (files));
     slot.fileDragEnter (files, 10, 10);
-    EXPECT_EQ (slot.borderColour, TolvaColours::black);
+    EXPECT_EQ (slot.getBorderColour(), TolvaColours::black);
 
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, files));
 
-    EXPECT_NE (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "Kick");
-    EXPECT_TRUE (slot.playButton.isEnabled());
-    EXPECT_EQ (slot.borderColour, TolvaColours::border);
+    EXPECT_NE (slot.getPreviewSource(), nullptr);
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Kick");
+    EXPECT_TRUE (playButtonOf (slot).isEnabled());
+    EXPECT_EQ (slot.getBorderColour(), TolvaColours::border);
 }
 
 TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
@@ -166,8 +168,8 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
         auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-        ASSERT_NE (slot.readerSource, nullptr);
-        EXPECT_EQ (slot.sampleNameLabel.getText(), juce::String::fromUTF8 (c.expected));
+        ASSERT_NE (slot.getPreviewSource(), nullptr);
+        EXPECT_EQ (sampleNameLabelOf (slot).getText(), juce::String::fromUTF8 (c.expected));
     }
 
     // Names no loadable file can have, for completeness of the rule.
@@ -225,10 +227,10 @@ TEST (SampleLoading, DragAcceptsFilesOfAnInputFormatOrOneBankFolder)
         EXPECT_EQ (slot.isInterestedInFileDrag (c.files), c.accepted);
 
         slot.fileDragEnter (c.files, 5, 5);
-        EXPECT_EQ (slot.borderColour, c.accepted ? TolvaColours::black : TolvaColours::border);
+        EXPECT_EQ (slot.getBorderColour(), c.accepted ? TolvaColours::black : TolvaColours::border);
 
         slot.fileDragExit (c.files);
-        EXPECT_EQ (slot.borderColour, TolvaColours::border);
+        EXPECT_EQ (slot.getBorderColour(), TolvaColours::border);
     }
 }
 
@@ -279,7 +281,7 @@ TEST (SampleLoading, UnloadableFilesLeaveTheSlotAsItWas)
             expectUnchanged (beforeDialog, dialogSlot, TolvaColours::border);
 
             const SlotSnapshot beforeDrop (dropSlot);
-            dropSlot.borderColour = TolvaColours::black;
+            dropSlot.showAsDropTarget (true);
             ASSERT_TRUE (SlotTestHelpers::dropAndWait (dropSlot, paths ({ c.file })));
             expectUnchanged (beforeDrop, dropSlot, TolvaColours::border);
         }
@@ -335,8 +337,8 @@ TEST (SampleLoading, GainBringsTheLargestMagnitudeToTwoThirds)
         auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-        ASSERT_NE (slot.readerSource, nullptr);
-        EXPECT_NEAR (slot.transportSource.getGain(), c.expectedGain, c.tolerance);
+        ASSERT_NE (slot.getPreviewSource(), nullptr);
+        EXPECT_NEAR (slot.getTransport().getGain(), c.expectedGain, c.tolerance);
         file.deleteFile();
     }
 }
@@ -358,12 +360,12 @@ TEST (SampleLoading, Mp3LoadsThroughTheFrameworksReader)
     ASSERT_TRUE (slot.isInterestedInFileDrag (paths ({ mp3 })));
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, paths ({ mp3 })));
 
-    ASSERT_NE (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.sample->sourceRate, 44100.0);
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "Tone");
+    ASSERT_NE (slot.getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getSample()->sourceRate, 44100.0);
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Tone");
     // The encoder adds a little delay and padding and the coding moves the peak slightly.
-    EXPECT_NEAR ((double) slot.readerSource->getTotalLength(), 44100.0, 3000.0);
-    EXPECT_NEAR (slot.transportSource.getGain(), 0.67f / 0.5f, 0.05f);
+    EXPECT_NEAR ((double) slot.getPreviewSource()->getTotalLength(), 44100.0, 3000.0);
+    EXPECT_NEAR (slot.getTransport().getGain(), 0.67f / 0.5f, 0.05f);
 }
 
 //==============================================================================
@@ -378,31 +380,31 @@ TEST (SampleLoading, ReloadWhilePlayingSilencesThePreview)
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, first));
-    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
-    pullBlock (slot.transportSource);
+    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    pullBlock (slot.getTransport());
 
-    slot.playButton.onClick();
-    ASSERT_TRUE (slot.transportSource.isPlaying());
-    ASSERT_GT (peakFrom (pullBlock (slot.transportSource)), 0.3f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.state == SampleComponent::Playing; }));
-    const auto* oldSource = slot.readerSource.get();
-    const auto stateBefore = slot.state;
+    playButtonOf (slot).onClick();
+    ASSERT_TRUE (slot.getTransport().isPlaying());
+    ASSERT_GT (peakFrom (pullBlock (slot.getTransport())), 0.3f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == SampleComponent::Playing; }));
+    const auto* oldSource = slot.getPreviewSource();
+    const auto stateBefore = slot.getTransportState();
     auto stateWhenLoaded = SampleComponent::Stopped;
-    const SlotTestHelpers::SlotChanges watch (slotInEditor.editor.getModel(), [&] (int) { stateWhenLoaded = slot.state; });
+    const SlotTestHelpers::SlotChanges watch (slotInEditor.editor.getModel(), [&] (int) { stateWhenLoaded = slot.getTransportState(); });
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, second));
 
-    EXPECT_NE (slot.readerSource.get(), oldSource);
-    EXPECT_FALSE (slot.transportSource.isPlaying());
+    EXPECT_NE (slot.getPreviewSource(), oldSource);
+    EXPECT_FALSE (slot.getTransport().isPlaying());
     EXPECT_EQ (stateWhenLoaded, stateBefore) << "loading leaves the preview state alone";
 
     // The transport fades out within the one block that follows; then it is silent.
-    pullBlock (slot.transportSource);
+    pullBlock (slot.getTransport());
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (peakFrom (pullBlock (slot.transportSource)), 0.0f) << "block " << i;
+        EXPECT_EQ (peakFrom (pullBlock (slot.getTransport())), 0.0f) << "block " << i;
 
-    slot.transportSource.releaseResources();
+    slot.getTransport().releaseResources();
 }
 
 TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterTheSwitch)
@@ -417,16 +419,16 @@ TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterThe
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[0]));
-    TransportPuller device (slot.transportSource, 0);
+    TransportPuller device (slot.getTransport(), 0);
 
     for (int i = 0; i < 40; ++i)
     {
-        slot.transportSource.start();
+        slot.getTransport().start();
         ASSERT_TRUE (device.waitForBlocks (2));
 
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[(i + 1) % 2]));
 
-        EXPECT_FALSE (slot.transportSource.isPlaying());
-        ASSERT_NE (slot.readerSource, nullptr);
+        EXPECT_FALSE (slot.getTransport().isPlaying());
+        ASSERT_NE (slot.getPreviewSource(), nullptr);
     }
 }

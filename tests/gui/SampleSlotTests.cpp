@@ -1,16 +1,18 @@
 #include "SampleComponent.h"
 #include "TolvaColours.h"
 #include "LabelEditing.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
 using namespace LabelEditing;
+using namespace Widgets;
 
 namespace
 {
-    juce::Colour nameColour (const Vesk::SampleComponent& slot)
+    juce::Colour nameColour (Vesk::SampleComponent& slot)
     {
-        return slot.sampleNameLabel.findColour (juce::Label::textColourId);
+        return sampleNameLabelOf (slot).findColour (juce::Label::textColourId);
     }
 }
 
@@ -18,20 +20,20 @@ TEST (SampleSlot, StartsEmptyWithItsOwnTexts)
 {
     Vesk::SampleComponent slot;
 
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "ERROR");
-    EXPECT_EQ (slot.sampleNameLabel.getTooltip(), "Name the sample");
-    EXPECT_EQ (slot.nameCaptionLabel.getText(), "Name:");
-    EXPECT_EQ (slot.channelLabel.getText(), "Name:");
-    EXPECT_EQ (slot.openButton.getTooltip(), "Select a .wav/.aif/.mp3 file");
-    EXPECT_FALSE (slot.playButton.isEnabled());
-    EXPECT_TRUE (slot.openButton.isEnabled());
-    EXPECT_EQ (slot.readerSource, nullptr);
-    EXPECT_EQ (slot.sample, nullptr);
-    EXPECT_EQ (slot.state, Vesk::SampleComponent::Stopped);
-    EXPECT_EQ (slot.borderColour, TolvaColours::border);
-    EXPECT_EQ (slot.transportSource.getGain(), 1.0f);
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "ERROR");
+    EXPECT_EQ (sampleNameLabelOf (slot).getTooltip(), "Name the sample");
+    EXPECT_EQ (nameCaptionOf (slot).getText(), "Name:");
+    EXPECT_EQ (channelLabelOf (slot).getText(), "Name:");
+    EXPECT_EQ (openButtonOf (slot).getTooltip(), "Select a .wav/.aif/.mp3 file");
+    EXPECT_FALSE (playButtonOf (slot).isEnabled());
+    EXPECT_TRUE (openButtonOf (slot).isEnabled());
+    EXPECT_EQ (slot.getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getSample(), nullptr);
+    EXPECT_EQ (slot.getTransportState(), Vesk::SampleComponent::Stopped);
+    EXPECT_EQ (slot.getBorderColour(), TolvaColours::border);
+    EXPECT_EQ (slot.getTransport().getGain(), 1.0f);
     EXPECT_EQ (nameColour (slot), TolvaColours::border);
-    EXPECT_TRUE (slot.channelLabel.isAlwaysOnTop());
+    EXPECT_TRUE (channelLabelOf (slot).isAlwaysOnTop());
 
     for (auto* child : slot.getChildren())
         EXPECT_TRUE (child->isVisible());
@@ -41,11 +43,11 @@ TEST (SampleSlot, OnlyTheSampleNameIsEditableWithASingleClick)
 {
     Vesk::SampleComponent slot;
 
-    EXPECT_TRUE (slot.sampleNameLabel.isEditableOnSingleClick());
-    EXPECT_FALSE (slot.sampleNameLabel.isEditableOnDoubleClick());
-    EXPECT_FALSE (slot.sampleNameLabel.doesLossOfFocusDiscardChanges());
-    EXPECT_FALSE (slot.nameCaptionLabel.isEditable());
-    EXPECT_FALSE (slot.channelLabel.isEditable());
+    EXPECT_TRUE (sampleNameLabelOf (slot).isEditableOnSingleClick());
+    EXPECT_FALSE (sampleNameLabelOf (slot).isEditableOnDoubleClick());
+    EXPECT_FALSE (sampleNameLabelOf (slot).doesLossOfFocusDiscardChanges());
+    EXPECT_FALSE (nameCaptionOf (slot).isEditable());
+    EXPECT_FALSE (channelLabelOf (slot).isEditable());
 }
 
 TEST (SampleSlot, SampleNameAcceptsAtMostEightCharacters)
@@ -62,13 +64,13 @@ TEST (SampleSlot, SampleNameAcceptsAtMostEightCharacters)
     };
 
     for (const auto& c : cases)
-        checkTyping (slot.sampleNameLabel, c);
+        checkTyping (sampleNameLabelOf (slot), c);
 }
 
 TEST (SampleSlot, NameEditorGetsItsIndents)
 {
     Vesk::SampleComponent slot;
-    auto& editor = openEditor (slot.sampleNameLabel);
+    auto& editor = openEditor (sampleNameLabelOf (slot));
 
     EXPECT_EQ (editor.getLeftIndent(), 8);
     EXPECT_EQ (editor.getTopIndent(), 7);
@@ -77,14 +79,14 @@ TEST (SampleSlot, NameEditorGetsItsIndents)
 TEST (SampleSlot, NameTurnsDarkerForGoodOnceItsEditorOpened)
 {
     Vesk::SampleComponent slot;
-    slot.sampleNameLabel.setText ("Chan 3", juce::sendNotification);
+    sampleNameLabelOf (slot).setText ("Chan 3", juce::sendNotification);
     EXPECT_EQ (nameColour (slot), TolvaColours::border);
 
-    openEditor (slot.sampleNameLabel);
+    openEditor (sampleNameLabelOf (slot));
     EXPECT_EQ (nameColour (slot), TolvaColours::light_text);
 
-    slot.sampleNameLabel.hideEditor (true);
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "Chan 3");
+    sampleNameLabelOf (slot).hideEditor (true);
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Chan 3");
     EXPECT_EQ (nameColour (slot), TolvaColours::light_text);
 }
 
@@ -98,10 +100,10 @@ TEST (SampleSlot, LayoutDoesNotDependOnTheSlotSize)
         Vesk::SampleComponent slot;
         slot.setBounds (size);
 
-        EXPECT_EQ (slot.channelLabel.getBounds(), juce::Rectangle<int> (7, 7, 160, 20));
-        EXPECT_EQ (slot.nameCaptionLabel.getBounds(), juce::Rectangle<int> (7, 92, 160, 20));
-        EXPECT_EQ (slot.sampleNameLabel.getBounds(), juce::Rectangle<int> (7, 112, 160, 35));
-        EXPECT_EQ (slot.playButton.getBounds(), juce::Rectangle<int> (172, 112, 35, 35));
-        EXPECT_EQ (slot.openButton.getBounds(), juce::Rectangle<int> (212, 112, 35, 35));
+        EXPECT_EQ (channelLabelOf (slot).getBounds(), juce::Rectangle<int> (7, 7, 160, 20));
+        EXPECT_EQ (nameCaptionOf (slot).getBounds(), juce::Rectangle<int> (7, 92, 160, 20));
+        EXPECT_EQ (sampleNameLabelOf (slot).getBounds(), juce::Rectangle<int> (7, 112, 160, 35));
+        EXPECT_EQ (playButtonOf (slot).getBounds(), juce::Rectangle<int> (172, 112, 35, 35));
+        EXPECT_EQ (openButtonOf (slot).getBounds(), juce::Rectangle<int> (212, 112, 35, 35));
     }
 }

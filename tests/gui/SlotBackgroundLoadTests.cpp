@@ -4,12 +4,14 @@
 #include "SlotTestHelpers.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
 using Vesk::SampleComponent;
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 namespace
 {
@@ -52,7 +54,7 @@ TEST_F (SlotBackgroundLoad, AnIdleSlotAsksForNoRepaintOnceItsChangesAreShown)
     auto& loaded = loadedInEditor.slot;
     const auto repaintsBeforeLoad = loaded.getNumRepaintsAsked();
     ASSERT_TRUE (loadAndWait (loaded, writeTone ("tone.wav", 4410)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.thumbnail.isFullyLoaded(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.getThumbnail().isFullyLoaded(); }, 5000));
 
     // The slot's own timer may show the new sample while the test waits for it.
     EXPECT_LE (repaintsOver (loaded, 1), 1);
@@ -71,24 +73,24 @@ TEST_F (SlotBackgroundLoad, APlayingSlotRepaintsOnEveryTickAndOnceMoreWhenItStop
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (loadAndWait (slot, writeTone ("tone.wav", 44100)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.thumbnail.isFullyLoaded(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getThumbnail().isFullyLoaded(); }, 5000));
     repaintsOver (slot, 1);
-    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
+    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
 
-    slot.playButton.onClick();
-    ASSERT_TRUE (slot.transportSource.isPlaying());
+    playButtonOf (slot).onClick();
+    ASSERT_TRUE (slot.getTransport().isPlaying());
     EXPECT_EQ (repaintsOver (slot, ticks), ticks);
 
     // The slot's own timer may show the stop while the test waits for it.
     const auto repaintsBeforeStop = slot.getNumRepaintsAsked();
-    slot.playButton.onClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.state == SampleComponent::Stopped; }));
+    playButtonOf (slot).onClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == SampleComponent::Stopped; }));
     EXPECT_LE (repaintsOver (slot, ticks), 1);
     EXPECT_GT (slot.getNumRepaintsAsked(), repaintsBeforeStop) << "the play line goes back to the start";
     EXPECT_EQ (repaintsOver (slot, ticks), 0);
     EXPECT_FALSE (slot.isTimerRunning()) << "a stopped slot wakes nobody";
 
-    slot.transportSource.releaseResources();
+    slot.getTransport().releaseResources();
 }
 
 TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
@@ -109,12 +111,12 @@ TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
     const auto barLeft = image.getPixelAt (SampleComponent::waveformX + 20, SampleComponent::waveformY + 30);
     EXPECT_NE (barLeft, emptyImage.getPixelAt (SampleComponent::waveformX + 20, SampleComponent::waveformY + 30));
 
-    slot.playButton.onClick();
-    EXPECT_FALSE (slot.transportSource.isPlaying()) << "play does nothing while loading";
+    playButtonOf (slot).onClick();
+    EXPECT_FALSE (slot.getTransport().isPlaying()) << "play does nothing while loading";
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! slot.isLoading(); }, 60000));
-    ASSERT_NE (slot.sample, nullptr);
-    EXPECT_EQ (slot.sample->lengthInFrames, 96000 * 60);
+    ASSERT_NE (slot.getSample(), nullptr);
+    EXPECT_EQ (slot.getSample()->lengthInFrames, 96000 * 60);
 }
 
 TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
@@ -137,8 +139,8 @@ TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
     runMessageLoopUntil ([] { return false; }, 3000);
 
     EXPECT_EQ (landed.joinIntoString (","), "quick.wav");
-    EXPECT_EQ (slot.sample->file, quick);
-    EXPECT_EQ (slot.sampleNameLabel.getText(), "quick");
+    EXPECT_EQ (slot.getSample()->file, quick);
+    EXPECT_EQ (sampleNameLabelOf (slot).getText(), "quick");
 }
 
 TEST_F (SlotBackgroundLoad, ALoadOutlivingItsEditorLeavesNoTrace)

@@ -2,6 +2,7 @@
 #include "SlotTestHelpers.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 #include "TolvaColours.h"
 #include "ImageChecks.h"
 
@@ -10,6 +11,7 @@
 using Vesk::SampleComponent;
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 namespace
 {
@@ -67,9 +69,9 @@ namespace
             const auto file = temp.getChildFile ("tone.wav");
             writeWav (file, audio, deviceRate);
             ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
-            ASSERT_NE (slot.readerSource, nullptr);
+            ASSERT_NE (slot.getPreviewSource(), nullptr);
             // The thumbnail is built on the cache's own thread.
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.thumbnail.isFullyLoaded(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getThumbnail().isFullyLoaded(); }, 5000));
         }
 
         ScopedTempFolder temp;
@@ -146,22 +148,22 @@ TEST_F (SlotPaint, PlayLineStartsAtTheLeftMovesWithThePositionAndReturnsAtTheEnd
     EXPECT_GT (blueColumns, 230) << "the waveform spans the area";
 
     // Play about half of the one-second sample.
-    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
-    slot.playButton.onClick();
+    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    playButtonOf (slot).onClick();
 
     for (int i = 0; i < 86; ++i)
-        pullBlock (slot.transportSource);
+        pullBlock (slot.getTransport());
 
-    const auto expectedX = 7.0 + 242.0 * slot.transportSource.getCurrentPosition();
+    const auto expectedX = 7.0 + 242.0 * slot.getTransport().getCurrentPosition();
     ASSERT_NEAR (expectedX, 128.0, 2.0);
     expectPlayLineAt (render (slot), expectedX);
 
-    for (int i = 0; i < 200 && slot.transportSource.isPlaying(); ++i)
-        pullBlock (slot.transportSource);
+    for (int i = 0; i < 200 && slot.getTransport().isPlaying(); ++i)
+        pullBlock (slot.getTransport());
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.state == SampleComponent::Stopped; }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getTransportState() == SampleComponent::Stopped; }));
     EXPECT_EQ (redColumns (render (slot)), juce::Array<int> (6, 7));
-    slot.transportSource.releaseResources();
+    slot.getTransport().releaseResources();
 }
 
 TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
@@ -172,7 +174,7 @@ TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
 
     ASSERT_FALSE (SlotTestHelpers::showLoadedFile (slot, file));
 
-    EXPECT_EQ (slot.sample, nullptr);
-    EXPECT_EQ (slot.thumbnail.getNumChannels(), 0);
+    EXPECT_EQ (slot.getSample(), nullptr);
+    EXPECT_EQ (slot.getThumbnail().getNumChannels(), 0);
     EXPECT_TRUE (ImageChecks::samePixels (render (slot), emptySlot));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TolvaAppWindow.h"
+#include "Widgets.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -18,7 +19,7 @@ namespace SlotTestHelpers
     struct SlotInEditor
     {
         Vesk::TolvaAppWindow editor { Vesk::TolvaAppWindow::AudioOutput::none };
-        Vesk::SampleComponent& slot = editor.slots[0];
+        Vesk::SampleComponent& slot = Widgets::slotOf (editor, 0);
     };
 
     /** Calls back each time a slot of the model changes, while it lives. */

@@ -2,6 +2,7 @@
 #include "SlotTestHelpers.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
+#include "Widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ using Vesk::SampleComponent;
 using State = SampleComponent::TransportState;
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
+using namespace Widgets;
 
 namespace
 {
@@ -39,14 +41,14 @@ namespace
             const auto file = temp.getChildFile (name);
             writeWav (file, makeSine (1, (int) (seconds * deviceRate), deviceRate, 441.0, 0.5f), deviceRate);
             ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
-            ASSERT_NE (slot.readerSource, nullptr);
+            ASSERT_NE (slot.getPreviewSource(), nullptr);
         }
 
-        void click() { slot.playButton.onClick(); }
+        void click() { playButtonOf (slot).onClick(); }
 
         bool waitForState (State s, int timeoutMs = 3000)
         {
-            return runMessageLoopUntil ([&] { return slot.state == s; }, timeoutMs);
+            return runMessageLoopUntil ([&] { return slot.getTransportState() == s; }, timeoutMs);
         }
 
         ScopedTempFolder temp;
@@ -76,122 +78,123 @@ TEST_F (SlotTransport, TransitionTable)
     };
 
     load ("long.wav", 5.0);
-    TransportPuller device (slot.transportSource);
+    TransportPuller device (slot.getTransport());
     constexpr double startPosition = 1.0;
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE (juce::String (nameOf (row.from)) + " -> " + nameOf (row.to) + ", event " + juce::String ((int) row.event));
 
-        // The transport as it is in the row's state: playing after a start
+        // Entering the row's state moves the transport, so the transport is
+        // set afterwards as it is in that state: playing after a start
         // request or a report of playing, idle otherwise.
+        slot.changeState (row.from);
+
         const auto transportPlays = row.event == playButton ? (row.from == SampleComponent::Starting || row.from == SampleComponent::Playing)
                                                             : row.event == messageWhilePlaying;
-        slot.transportSource.stop();
-        slot.transportSource.setPosition (startPosition);
+        slot.getTransport().stop();
+        slot.getTransport().setPosition (startPosition);
 
         if (transportPlays)
-            slot.transportSource.start();
-
-        slot.state = row.from;
+            slot.getTransport().start();
 
         if (row.event == playButton)
             click();
         else
-            slot.changeListenerCallback (&slot.transportSource);
+            slot.changeListenerCallback (&slot.getTransport());
 
-        EXPECT_EQ (nameOf (slot.state), nameOf (row.to));
-        EXPECT_EQ (slot.transportSource.isPlaying(), row.playsAfter);
+        EXPECT_EQ (nameOf (slot.getTransportState()), nameOf (row.to));
+        EXPECT_EQ (slot.getTransport().isPlaying(), row.playsAfter);
 
         if (row.rewound)
-            EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0);
+            EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
         else
-            EXPECT_GE (slot.transportSource.getCurrentPosition(), startPosition);
+            EXPECT_GE (slot.getTransport().getCurrentPosition(), startPosition);
     }
 
     juce::ChangeBroadcaster somethingElse;
-    slot.transportSource.stop();
-    slot.state = SampleComponent::Playing;
+    slot.getTransport().stop();
+    slot.changeState (SampleComponent::Playing);
     slot.changeListenerCallback (&somethingElse);
-    EXPECT_EQ (nameOf (slot.state), nameOf (SampleComponent::Playing)) << "messages of other broadcasters are ignored";
+    EXPECT_EQ (nameOf (slot.getTransportState()), nameOf (SampleComponent::Playing)) << "messages of other broadcasters are ignored";
 }
 
 TEST_F (SlotTransport, PlayAndStopFollowTheTransportsMessages)
 {
     load ("tone.wav", 5.0);
-    TransportPuller device (slot.transportSource);
+    TransportPuller device (slot.getTransport());
 
     click();
-    EXPECT_EQ (slot.state, SampleComponent::Starting);
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Starting);
     ASSERT_TRUE (waitForState (SampleComponent::Playing));
     ASSERT_TRUE (device.waitForBlocks (10));
-    EXPECT_GT (slot.transportSource.getCurrentPosition(), 0.0);
+    EXPECT_GT (slot.getTransport().getCurrentPosition(), 0.0);
 
     click();
-    EXPECT_EQ (slot.state, SampleComponent::Stopping);
-    EXPECT_FALSE (slot.transportSource.isPlaying());
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
+    EXPECT_FALSE (slot.getTransport().isPlaying());
     ASSERT_TRUE (waitForState (SampleComponent::Stopped));
-    EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0);
+    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
 }
 
 TEST_F (SlotTransport, TwoQuickPressesStartAndStopAndEndStopped)
 {
     load ("tone.wav", 5.0);
-    TransportPuller device (slot.transportSource);
+    TransportPuller device (slot.getTransport());
 
     click();
     click();
-    EXPECT_EQ (slot.state, SampleComponent::Stopping);
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
 
     ASSERT_TRUE (waitForState (SampleComponent::Stopped));
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.state, SampleComponent::Stopped);
-    EXPECT_FALSE (slot.transportSource.isPlaying());
-    EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0);
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopped);
+    EXPECT_FALSE (slot.getTransport().isPlaying());
+    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
 }
 
 TEST_F (SlotTransport, EndOfTheSampleStopsAndRewinds)
 {
     load ("short.wav", 0.1);
-    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
+    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
 
     click();
     ASSERT_TRUE (waitForState (SampleComponent::Playing));
 
     // Stands in for the audio thread: 0.1 s is under 20 blocks.
-    for (int i = 0; i < 40 && slot.transportSource.isPlaying(); ++i)
-        pullBlock (slot.transportSource);
+    for (int i = 0; i < 40 && slot.getTransport().isPlaying(); ++i)
+        pullBlock (slot.getTransport());
 
-    ASSERT_FALSE (slot.transportSource.isPlaying());
-    EXPECT_GT (slot.transportSource.getCurrentPosition(), 0.09);
+    ASSERT_FALSE (slot.getTransport().isPlaying());
+    EXPECT_GT (slot.getTransport().getCurrentPosition(), 0.09);
 
     ASSERT_TRUE (waitForState (SampleComponent::Stopped));
-    EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0);
-    slot.transportSource.releaseResources();
+    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
+    slot.getTransport().releaseResources();
 }
 
 TEST_F (SlotTransport, LoadingDuringPlaybackKeepsTheStateAndTheNextPressesRestart)
 {
     load ("first.wav", 5.0);
-    TransportPuller device (slot.transportSource);
+    TransportPuller device (slot.getTransport());
 
     click();
     ASSERT_TRUE (waitForState (SampleComponent::Playing));
 
     load ("second.wav", 5.0);
-    EXPECT_FALSE (slot.transportSource.isPlaying());
+    EXPECT_FALSE (slot.getTransport().isPlaying());
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.state, SampleComponent::Playing) << "the silent switch sends no message";
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Playing) << "the silent switch sends no message";
 
     click();
-    EXPECT_EQ (slot.state, SampleComponent::Stopping);
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.state, SampleComponent::Stopping) << "stopping an idle transport sends no message";
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping) << "stopping an idle transport sends no message";
 
     click();
-    EXPECT_EQ (slot.state, SampleComponent::Starting);
-    EXPECT_TRUE (slot.transportSource.isPlaying());
-    EXPECT_LT (slot.transportSource.getCurrentPosition(), 0.1) << "the new sample starts from its beginning";
+    EXPECT_EQ (slot.getTransportState(), SampleComponent::Starting);
+    EXPECT_TRUE (slot.getTransport().isPlaying());
+    EXPECT_LT (slot.getTransport().getCurrentPosition(), 0.1) << "the new sample starts from its beginning";
     EXPECT_TRUE (waitForState (SampleComponent::Playing));
 }
 
@@ -201,22 +204,22 @@ TEST_F (SlotTransport, NewSampleLoadedDuringPlaybackStartsFromItsFirstFrame)
     // transport still takes from a source switched in while playing comes
     // exactly where the device would take it.
     load ("first.wav", 1.0);
-    slot.transportSource.prepareToPlay (deviceBlock, deviceRate);
-    pullBlock (slot.transportSource);
+    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    pullBlock (slot.getTransport());
     click();
     ASSERT_TRUE (waitForState (SampleComponent::Playing));
-    pullBlock (slot.transportSource);
+    pullBlock (slot.getTransport());
 
     load ("second.wav", 1.0);
-    pullBlock (slot.transportSource);
+    pullBlock (slot.getTransport());
 
     click();
     click();
-    ASSERT_EQ (slot.state, SampleComponent::Starting);
-    EXPECT_EQ (slot.transportSource.getCurrentPosition(), 0.0) << "the attack of the new sample would be skipped";
+    ASSERT_EQ (slot.getTransportState(), SampleComponent::Starting);
+    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0) << "the attack of the new sample would be skipped";
 
-    const auto firstBlock = pullBlock (slot.transportSource);
-    const auto expectedFirst = slot.transportSource.getGain() * 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 1 / deviceRate);
+    const auto firstBlock = pullBlock (slot.getTransport());
+    const auto expectedFirst = slot.getTransport().getGain() * 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 1 / deviceRate);
     EXPECT_NEAR (firstBlock.getSample (0, 1), expectedFirst, 1e-4f);
-    slot.transportSource.releaseResources();
+    slot.getTransport().releaseResources();
 }
