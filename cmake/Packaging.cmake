@@ -28,6 +28,8 @@ install(CODE "
 install(TARGETS tolva RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES packaging/${TOLVA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${TOLVA_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The type of the program's session files (*.tolva), for the desktop entry.
+install(FILES packaging/${TOLVA_APP_ID}.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 
 # tolva_install_gzipped(FILE DESTINATION): FILE of packaging/, given the
 # program's version and maintainer, installed compressed as Debian's policy

@@ -32,6 +32,7 @@ for path in ./usr/bin/tolva \
             ./usr/bin/vesk-tolva-bank-maker \
             ./usr/share/applications/vesk-tolva-bank-maker.desktop \
             ./usr/share/icons/hicolor/scalable/apps/vesk-tolva-bank-maker.svg \
+            ./usr/share/mime/packages/vesk-tolva-bank-maker.xml \
             ./usr/share/man/man1/tolva.1.gz \
             ./usr/share/man/man1/vesk-tolva-bank-maker.1.gz \
             ./usr/share/doc/vesk-tolva-bank-maker/copyright \
@@ -59,11 +60,21 @@ desktop=$work/root/usr/share/applications/vesk-tolva-bank-maker.desktop
 desktop-file-validate "$desktop"
 grep -qxF "Categories=AudioVideo;Audio;" "$desktop" || fail "the desktop entry is not in AudioVideo;Audio;"
 grep -qxF "Exec=vesk-tolva-bank-maker %F" "$desktop" || fail "the desktop entry starts something else, or passes no files"
-# Every type the entry opens is one that shared-mime-info knows, under its own name.
+# Every type the entry opens is one that shared-mime-info knows, under its own
+# name, with the package's session type added to its database.
+mime=$work/mime
+mkdir -p "$mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$work/root/usr/share/mime/packages/vesk-tolva-bank-maker.xml" "$mime/packages/"
+update-mime-database "$mime" >"$work/mime.log" 2>&1 \
+    || fail "shared-mime-info refuses the package's MIME type: $(cat "$work/mime.log")"
+cut -d: -f2- "$mime/globs2" | grep -qxF "application/x-vesk-tolva-session:*.tolva" \
+    || fail "session files (*.tolva) are not application/x-vesk-tolva-session"
 mime_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
-grep -qx "audio/x-wav" <<<"$mime_types" || fail "the desktop entry does not open WAV files"
+for type in audio/x-wav application/x-vesk-tolva-session; do
+    grep -qxF "$type" <<<"$mime_types" || fail "the desktop entry does not open $type"
+done
 for type in $mime_types; do
-    grep -qxF "$type" /usr/share/mime/types || fail "the desktop entry opens $type, a type shared-mime-info does not know"
+    grep -qxF "$type" "$mime/types" || fail "the desktop entry opens $type, a type shared-mime-info does not know"
 done
 
 echo "== man pages"
