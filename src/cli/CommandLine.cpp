@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "SampleEdits.h"
+
 namespace Vesk::Cli
 {
 
@@ -18,6 +20,37 @@ juce::StringArray ParsedArguments::valuesOf (const juce::String& option) const
 {
     const auto found = options.find (option);
     return found == options.end() ? juce::StringArray() : found->second;
+}
+
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    const auto number = std::strtod (utf8.c_str(), &end);
+
+    if (utf8.empty() || end != utf8.c_str() + utf8.size() || ! std::isfinite (number)
+        || ! text.containsOnly ("0123456789.+-"))
+        return std::nullopt;
+
+    return number;
+}
+
+std::optional<double> trimThresholdOption (const ParsedArguments& parsed, const juce::String& command)
+{
+    if (! parsed.has ("--trim-silence"))
+        return std::nullopt;
+
+    const auto text = parsed.valueOf ("--trim-silence");
+
+    if (text.isEmpty())
+        return defaultSilenceThresholdDb;
+
+    const auto decibels = parseNumber (text);
+
+    if (! decibels || *decibels <= 0.0)
+        throw UsageError { "--trim-silence=DB takes the decibels below the peak, a number above 0, not '" + text + "'", command };
+
+    return decibels;
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments, const std::vector<OptionSpec>& specs,
@@ -60,6 +93,8 @@ ParsedArguments parseArguments (const juce::StringArray& arguments, const std::v
         {
             if (hasInlineValue)
                 value = argument.fromFirstOccurrenceOf ("=", false, false);
+            else if (spec->valueOptional)
+                value = {};
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else

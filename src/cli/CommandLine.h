@@ -3,6 +3,7 @@
 #include "Console.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Vesk::Cli
@@ -14,6 +15,7 @@ struct OptionSpec
     juce::String name;          ///< with its dashes, e.g. "--number"
     bool takesValue = false;
     bool repeatable = false;
+    bool valueOptional = false; ///< the value comes only as "--name=VALUE"; "--name" alone has none
 };
 
 /** A command's arguments, split into options and operands. */
@@ -34,6 +36,14 @@ private:
     friend ParsedArguments parseArguments (const juce::StringArray&, const std::vector<OptionSpec>&, const juce::String&);
     std::map<juce::String, juce::StringArray> options;
 };
+
+/** A plain decimal number, e.g. "-6", "2.5"; none for anything else. */
+std::optional<double> parseNumber (const juce::String& text);
+
+/** The threshold of --trim-silence[=DB]: DB below the peak, the core's
+    default when given no value, or none when the option is absent. Throws
+    UsageError for a value that is not a number above 0. */
+std::optional<double> trimThresholdOption (const ParsedArguments& parsed, const juce::String& command);
 
 /** Splits a command's arguments as GNU programs do: "--name VALUE" or
     "--name=VALUE", "--" ends the options, and a lone "-" is an operand.

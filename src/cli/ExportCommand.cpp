@@ -8,6 +8,7 @@
 #include "BankStaging.h"
 #include "BankNumber.h"
 #include "ParallelLoad.h"
+#include "SampleEdits.h"
 #include "SampleName.h"
 
 #include <sys/resource.h>
@@ -29,6 +30,11 @@ namespace
         { "--resampler", true },
         { "--mono", true },
         { "--dither", true },
+        { "--trim-silence", true, false, true },
+        { "--fade-in", true },
+        { "--fade-out", true },
+        { "--gain", true },
+        { "--reverse" },
         { "--help" }
     };
 
@@ -88,6 +94,63 @@ namespace
         options.mono = parseChoice (parsed, "--mono", options.mono);
         options.dither = parseChoice (parsed, "--dither", options.dither);
         return options;
+    }
+
+    /** The edits given on the command line, the same for every sample. */
+    struct EditRequest
+    {
+        SampleEdits edits;
+        std::optional<double> trimThresholdDb;
+    };
+
+    double numberOption (const ParsedArguments& parsed, const juce::String& option, const juce::String& whatItTakes,
+                         bool negativeAllowed)
+    {
+        if (! parsed.has (option))
+            return 0.0;
+
+        const auto text = parsed.valueOf (option);
+        const auto number = parseNumber (text);
+
+        if (! number || (*number < 0.0 && ! negativeAllowed))
+            usage (option + " takes " + whatItTakes + ", not " + quoted (text));
+
+        return *number;
+    }
+
+    EditRequest parseEdits (const ParsedArguments& parsed)
+    {
+        EditRequest request;
+        request.edits.fadeInMs = numberOption (parsed, "--fade-in", "milliseconds, 0 or more", false);
+        request.edits.fadeOutMs = numberOption (parsed, "--fade-out", "milliseconds, 0 or more", false);
+        request.edits.gainDb = numberOption (parsed, "--gain", "decibels", true);
+        request.edits.reverse = parsed.has ("--reverse");
+        request.trimThresholdDb = trimThresholdOption (parsed, exportCommand);
+        return request;
+    }
+
+    /** Every filled slot gets the edits; a trim cuts each sample where its own silence lies. */
+    void applyEdits (std::vector<Bank>& banks, const EditRequest& request, const ConversionOptions& conversion)
+    {
+        for (auto& bank : banks)
+        {
+            for (auto& slot : bank.slots)
+            {
+                if (slot.sample == nullptr)
+                    continue;
+
+                slot.edits = request.edits;
+
+                if (! request.trimThresholdDb)
+                    continue;
+
+                if (const auto trim = findSilenceTrim (*slot.sample, *request.trimThresholdDb, conversion))
+                {
+                    slot.edits.startFrame = trim->startFrame;
+                    slot.edits.endFrame = trim->endFrame;
+                }
+            }
+        }
     }
 
     int bankNumberOption (const juce::String& text)
@@ -392,6 +455,7 @@ namespace
             {
                 case ExportResult::Status::ok:
                     written.add (folderName);
+                    tellLimitedGains (folderName, result);
                     return true;
 
                 case ExportResult::Status::couldNotWrite:
@@ -450,6 +514,13 @@ namespace
         Console& console;
         juce::StringArray written, cutOff;
 
+        void tellLimitedGains (const juce::String& folderName, const ExportResult& result)
+        {
+            for (const auto channel : result.channelsWithGainLimited)
+                console.message (folderName + ", channel " + juce::String (channel)
+                                 + ": gain limited to the most that keeps the peak within full scale");
+        }
+
         juce::String shown (const juce::File& file) const
         {
             return pathInFolder (shownOut, file.getRelativePathFrom (location));
@@ -468,15 +539,18 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     }
 
     const auto conversion = parseConversionOptions (parsed);
+    const auto edits = parseEdits (parsed);
     auto plans = planBanks (parsed);
 
     for (const auto& plan : plans)
         requireSampleNames (plan);
 
-    const auto banks = loadBanks (plans, console);
+    auto banks = loadBanks (plans, console);
 
     if (! banks)
         return usageError;
+
+    applyEdits (*banks, edits, conversion);
 
     if (! haveLegalSampleNames (*banks, console))
         return failure;

@@ -49,6 +49,20 @@ channel empty, as it was in an earlier export.
                           mean of all channels, the left or the right one
   --dither none|tpdf      triangular dither before the 16-bit quantisation
                           (default none)
+
+Edits, the same for every sample; the files are not changed:
+  --trim-silence[=DB]     cut each sample from the last zero crossing before
+                          it first reaches DB below its peak (default 50) to
+                          the first one after it last does
+  --fade-in MS            fade in over the first MS milliseconds (linear)
+  --fade-out MS           fade out over the last MS milliseconds (linear)
+  --gain DB               change the level by DB after normalising; a gain
+                          that would pass full scale is limited, and said
+  --reverse               play the sample backwards
+Each sample is cut, reversed, resampled, normalised on the peak of what is
+left, given its gain, then faded. A fade longer than the sample is limited
+to its whole length.
+
   --help                  display this help and exit
 
 A file that cannot be loaded stops the export before anything is written.
@@ -57,13 +71,16 @@ A file that cannot be loaded stops the export before anything is written.
 
 juce::String infoHelp()
 {
-    return R"(Usage: tolva info [--json] FILE...
+    return R"(Usage: tolva info [--json] [--trim-silence[=DB]] FILE...
 Show what loading finds in each FILE: its format, rate, channels and length,
 its peak and the gain that normalises it, the sample name it gets and the
 length of its export, or the reason it is refused.
 
-  --json      print one JSON array, an object for each FILE
-  --help      display this help and exit
+  --json                print one JSON array, an object for each FILE
+  --trim-silence[=DB]   show where export --trim-silence would cut the first
+                        channel, in frames and seconds (DB below the peak,
+                        default 50)
+  --help                display this help and exit
 
 Exit status: 0 when every FILE loads, 1 when one is refused.
 )";

@@ -6,6 +6,7 @@
 
 #include "ModuleFormat.h"
 #include "ParallelLoad.h"
+#include "SampleEdits.h"
 #include "SampleInfo.h"
 
 namespace Vesk::Cli
@@ -19,6 +20,7 @@ namespace
 
     const std::vector<OptionSpec> infoOptions {
         { "--json" },
+        { "--trim-silence", true, false, true },
         { "--help" }
     };
 
@@ -43,7 +45,38 @@ namespace
         return name.paddedRight (' ', 15) + ": " + value;
     }
 
-    juce::StringArray describeAsText (const juce::String& shownAs, const LoadResult& loaded)
+    /** Where --trim-silence would cut, for the standard conversion's channel. */
+    struct TrimReport
+    {
+        bool asked = false;
+        std::optional<SilenceTrim> trim;
+    };
+
+    TrimReport trimOf (const LoadResult& loaded, std::optional<double> thresholdDb)
+    {
+        if (! thresholdDb || ! loaded.wasOk())
+            return {};
+
+        return { true, findSilenceTrim (*loaded.sample, *thresholdDb, {}) };
+    }
+
+    double secondsAt (juce::int64 frame, const LoadedSample& sample)
+    {
+        return (double) frame / sample.sourceRate;
+    }
+
+    juce::String describeTrim (const TrimReport& report, const LoadedSample& sample)
+    {
+        if (! report.trim)
+            return "nothing to trim";
+
+        const auto& trim = *report.trim;
+        return "frames " + juce::String (trim.startFrame) + " to " + juce::String (trim.endFrame) + " ("
+               + juce::String (secondsAt (trim.startFrame, sample), 3) + " s to "
+               + juce::String (secondsAt (trim.endFrame, sample), 3) + " s)";
+    }
+
+    juce::StringArray describeAsText (const juce::String& shownAs, const LoadResult& loaded, const TrimReport& trim)
     {
         juce::StringArray lines { field ("Input File", "'" + shownAs + "'") };
 
@@ -64,10 +97,29 @@ namespace
         lines.add (field ("Sample Name", sample.derivedName));
         lines.add (field ("Export Frames", juce::String (SampleInfo::exportedLengthInFrames (sample))
                                                + " at " + describeRate (ModuleFormat::sampleRate) + " Hz"));
+
+        if (trim.asked)
+            lines.add (field ("Trim Silence", describeTrim (trim, sample)));
+
         return lines;
     }
 
-    JsonObject describeAsJson (const juce::String& shownAs, const LoadResult& loaded)
+    void addTrim (JsonObject& object, const TrimReport& report, const LoadedSample& sample)
+    {
+        if (! report.trim)
+        {
+            object.addNull ("trim_start_frame").addNull ("trim_end_frame")
+                  .addNull ("trim_start_seconds").addNull ("trim_end_seconds");
+            return;
+        }
+
+        object.addInteger ("trim_start_frame", report.trim->startFrame)
+              .addInteger ("trim_end_frame", report.trim->endFrame)
+              .addNumber ("trim_start_seconds", secondsAt (report.trim->startFrame, sample))
+              .addNumber ("trim_end_seconds", secondsAt (report.trim->endFrame, sample));
+    }
+
+    JsonObject describeAsJson (const juce::String& shownAs, const LoadResult& loaded, const TrimReport& trim)
     {
         JsonObject object;
         object.addText ("file", shownAs).addBool ("loaded", loaded.wasOk());
@@ -91,10 +143,15 @@ namespace
         else
             object.addNull ("peak_dbfs");
 
-        return object.addNumber ("gain", sample.gain)
-                     .addNumber ("gain_db", SampleInfo::gainInDecibels (sample))
-                     .addText ("sample_name", sample.derivedName)
-                     .addInteger ("export_frames", SampleInfo::exportedLengthInFrames (sample));
+        object.addNumber ("gain", sample.gain)
+              .addNumber ("gain_db", SampleInfo::gainInDecibels (sample))
+              .addText ("sample_name", sample.derivedName)
+              .addInteger ("export_frames", SampleInfo::exportedLengthInFrames (sample));
+
+        if (trim.asked)
+            addTrim (object, trim, sample);
+
+        return object;
     }
 }
 
@@ -112,6 +169,7 @@ ExitStatus runInfo (const juce::StringArray& arguments, Console& console)
         throw UsageError { "no input files", infoCommand };
 
     const auto asJson = parsed.has ("--json");
+    const auto trimThreshold = trimThresholdOption (parsed, infoCommand);
     std::vector<JsonObject> objects;
     auto allLoaded = true;
 
@@ -131,11 +189,12 @@ ExitStatus runInfo (const juce::StringArray& arguments, Console& console)
         {
             const auto& result = loaded[(size_t) i];
             allLoaded = allLoaded && result.wasOk();
+            const auto trim = trimOf (result, trimThreshold);
 
             if (asJson)
-                objects.push_back (describeAsJson (paths[i], result));
+                objects.push_back (describeAsJson (paths[i], result, trim));
             else
-                console.print ((start + i > 0 ? "\n" : "") + describeAsText (paths[i], result).joinIntoString ("\n"));
+                console.print ((start + i > 0 ? "\n" : "") + describeAsText (paths[i], result, trim).joinIntoString ("\n"));
         }
     }
 

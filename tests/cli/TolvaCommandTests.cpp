@@ -3,8 +3,10 @@
 #include "BankStaging.h"
 #include "Commands.h"
 #include "SampleConversion.h"
+#include "SampleEdits.h"
 
 #include "DamagedFiles.h"
+#include "EditReference.h"
 #include "FormatFixtures.h"
 #include "MountedCard.h"
 #include "TestFixtures.h"
@@ -937,4 +939,179 @@ TEST_F (TolvaCheck, FixRemovesTheHiddenFilesAndTouchesNothingElse)
     auto expected = withProblem;
     expected.erase ("Bank 1/1/._kick.wav");
     EXPECT_TRUE (snapshot (card) == expected);
+}
+
+//==============================================================================
+namespace
+{
+    /** A drum hit of this program's tests: silence, a decaying hit from
+        frame onset, then silence again. */
+    juce::File writeDrum (const juce::File& file, int onset, double frequency)
+    {
+        const auto audio = TestFixtures::makeSignal (2, 30000, [&] (int channel, int frame)
+        {
+            if (frame < onset || frame >= 24000)
+                return 0.0f;
+
+            const auto t = (double) (frame - onset) / 44100.0;
+            return (float) ((channel == 0 ? 0.8 : 0.5) * std::exp (-t / 0.04)
+                            * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * t));
+        });
+
+        TestFixtures::writeWav (file, audio, 44100.0, 24);
+        return file;
+    }
+}
+
+TEST_F (TolvaCommand, ExportEditsEverySampleAsThePlainStepsDo)
+{
+    const juce::File drums[] = { writeDrum (temp.getChildFile ("kick.wav"), 3000, 90.0),
+                                 writeDrum (temp.getChildFile ("snare.wav"), 7000, 330.0) };
+
+    struct Case
+    {
+        juce::StringArray flags;
+        Vesk::SampleEdits edits;
+        std::optional<double> trimDb;
+        Vesk::ConversionOptions options;
+    };
+
+    Vesk::SampleEdits everything;
+    everything.fadeInMs = 1.0;
+    everything.fadeOutMs = 100.0;
+    everything.gainDb = -3.5;
+    everything.reverse = true;
+
+    Vesk::ConversionOptions hqMix;
+    hqMix.resampler = Vesk::ConversionOptions::Resampler::highQuality;
+    hqMix.mono = Vesk::ConversionOptions::MonoSource::mix;
+
+    const Case cases[] = {
+        { { "--trim-silence" }, {}, 50.0, {} },
+        { { "--trim-silence=20", "--reverse" }, [] { Vesk::SampleEdits e; e.reverse = true; return e; }(), 20.0, {} },
+        { { "--fade-in", "1", "--fade-out=100", "--gain", "-3.5", "--reverse", "--trim-silence=40" }, everything, 40.0, {} },
+        { { "--fade-in", "1", "--fade-out=100", "--gain", "-3.5", "--reverse", "--resampler", "high-quality", "--mono", "mix" },
+          everything, std::nullopt, hqMix },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.flags.joinIntoString (" "));
+        const auto card = temp.getChildFile ("card").getNonexistentSibling();
+        ASSERT_TRUE (card.createDirectory().wasOk());
+
+        juce::StringArray arguments { "export", "--out", card.getFullPathName() };
+        arguments.addArray (c.flags);
+        arguments.addArray ({ "kick.wav", "snare.wav" });
+
+        const auto run = tolva (arguments, temp.folder);
+        ASSERT_EQ (run.exitStatus, 0) << run.err;
+        EXPECT_EQ (run.err, "");
+
+        for (int channel = 1; channel <= 2; ++channel)
+        {
+            const auto sample = Vesk::loadSample (drums[channel - 1]).sample;
+            ASSERT_NE (sample, nullptr);
+            auto edits = c.edits;
+
+            if (c.trimDb)
+            {
+                const auto trim = Vesk::findSilenceTrim (*sample, *c.trimDb, c.options);
+                ASSERT_TRUE (trim.has_value());
+                EXPECT_LE (std::abs (trim->startFrame - (channel == 1 ? 3000 : 7000)), 44);
+                edits.startFrame = trim->startFrame;
+                edits.endFrame = trim->endFrame;
+            }
+
+            const auto expected = temp.getChildFile ("expected.wav");
+            EditReference::writeEditedOnePass (*sample, edits, c.options.withDitherSeed ((juce::uint32) channel), expected);
+            ConversionReference::expectSameBytes (card.getChildFile ("Bank 1/" + juce::String (channel) + "/"
+                                                                     + (channel == 1 ? "kick" : "snare") + ".wav"),
+                                                  expected);
+        }
+    }
+}
+
+TEST_F (TolvaCommand, ABatchWithEditsWritesWhatTheCoreWritesAndALimitedGainIsTold)
+{
+    const auto kits = temp.getChildFile ("kits");
+    const auto a = makeSource ("kick.wav", Format::wav24, 96000.0, 2, kits.getChildFile ("Kit A"));
+    const auto b = makeSource ("hat.flac", Format::flac16, 48000.0, 1, kits.getChildFile ("Kit B"));
+
+    const auto run = tolva ({ "export", "--batch", "kits", "--out", "card", "--gain", "9", "--fade-out", "5", "--reverse" },
+                            temp.folder);
+    ASSERT_EQ (run.exitStatus, 0) << run.err;
+    EXPECT_EQ (lines (run.err), (juce::StringArray { "tolva: Bank 1, channel 1: gain limited to the most that keeps the peak within full scale",
+                                                     "tolva: Bank 2, channel 1: gain limited to the most that keeps the peak within full scale" }));
+
+    Vesk::SampleEdits edits;
+    edits.gainDb = 9.0;
+    edits.fadeOutMs = 5.0;
+    edits.reverse = true;
+
+    auto kitA = bankOf ({ a }), kitB = bankOf ({ b });
+    kitA.name = "Kit A";
+    kitB.name = "Kit B";
+    kitB.numberText = "2";
+    kitA.channel (1).edits = kitB.channel (1).edits = edits;
+    expectCoresExport (temp.getChildFile ("card"), { kitA, kitB });
+}
+
+TEST_F (TolvaCommand, EditValuesThatAreNoNumbersAreRefusedBeforeAnythingIsRead)
+{
+    makeSource ("kick.wav", Format::wav16);
+    const auto before = snapshot (temp.folder);
+
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { { "--fade-in", "-3" }, "tolva: --fade-in takes milliseconds, 0 or more, not '-3'" },
+        { { "--fade-out", "long" }, "tolva: --fade-out takes milliseconds, 0 or more, not 'long'" },
+        { { "--gain", "6dB" }, "tolva: --gain takes decibels, not '6dB'" },
+        { { "--trim-silence=0" }, "tolva: --trim-silence=DB takes the decibels below the peak, a number above 0, not '0'" },
+        { { "--reverse=yes" }, "tolva: option '--reverse' doesn't allow an argument" },
+    };
+
+    for (const auto& [flags, message] : cases)
+    {
+        SCOPED_TRACE (flags.joinIntoString (" "));
+        auto arguments = flags;
+        arguments.insert (0, "export");
+        arguments.add ("kick.wav");
+        const auto run = tolva (arguments, temp.folder);
+
+        EXPECT_EQ (run.exitStatus, 2);
+        EXPECT_TRUE (run.err.startsWith (message)) << run.err;
+        EXPECT_TRUE (snapshot (temp.folder) == before);
+    }
+}
+
+TEST_F (TolvaCommand, InfoTellsWhereTheTrimWouldCut)
+{
+    const auto kick = writeDrum (temp.getChildFile ("kick.wav"), 3000, 90.0);
+    juce::AudioBuffer<float> quiet (1, 4410);
+    quiet.clear();
+    TestFixtures::writeWav (temp.getChildFile ("quiet.wav"), quiet, 44100.0);
+
+    const auto sample = Vesk::loadSample (kick).sample;
+    ASSERT_NE (sample, nullptr);
+    const auto trim = Vesk::findSilenceTrim (*sample, 30.0, {});
+    ASSERT_TRUE (trim.has_value());
+
+    const auto text = tolva ({ "info", "--trim-silence=30", "kick.wav", "quiet.wav" }, temp.folder);
+    EXPECT_EQ (text.exitStatus, 0) << text.err;
+    EXPECT_TRUE (lines (text.out).contains ("Trim Silence   : frames " + juce::String (trim->startFrame) + " to "
+                                            + juce::String (trim->endFrame) + " ("
+                                            + juce::String ((double) trim->startFrame / 44100.0, 3) + " s to "
+                                            + juce::String ((double) trim->endFrame / 44100.0, 3) + " s)")) << text.out;
+    EXPECT_TRUE (lines (text.out).contains ("Trim Silence   : nothing to trim")) << text.out;
+
+    const auto json = tolva ({ "info", "--json", "--trim-silence=30", "kick.wav", "quiet.wav" }, temp.folder);
+    const auto parsed = juce::JSON::parse (json.out);
+    ASSERT_EQ (parsed.size(), 2) << json.out;
+    EXPECT_EQ ((juce::int64) parsed[0]["trim_start_frame"], trim->startFrame);
+    EXPECT_EQ ((juce::int64) parsed[0]["trim_end_frame"], trim->endFrame);
+    EXPECT_DOUBLE_EQ ((double) parsed[0]["trim_end_seconds"], (double) trim->endFrame / 44100.0);
+    EXPECT_TRUE (parsed[1]["trim_start_frame"].isVoid());
+
+    const auto plain = tolva ({ "info", "--json", "kick.wav" }, temp.folder);
+    EXPECT_FALSE (juce::JSON::parse (plain.out)[0].hasProperty ("trim_start_frame"));
 }
