@@ -5,7 +5,9 @@ namespace Vesk
 
 void clearSlot (EditorState& state, int index)
 {
-    state.bank.slots[(size_t) index] = { nullptr, defaultSlotName (index + 1) };
+    auto& slot = state.bank.slots[(size_t) index];
+    slot = {};
+    slot.name = defaultSlotName (index + 1);
     state.nameSources[(size_t) index] = NameSource::standard;
 }
 
@@ -21,9 +23,11 @@ void swapSlots (EditorState& state, int indexA, int indexB)
 
 void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSample> sample)
 {
+    // Edits are frames and levels of the sample they were made on.
     auto& slot = state.bank.slots[(size_t) index];
     slot.name = sample->derivedName;
     slot.sample = std::move (sample);
+    slot.edits = {};
     state.nameSources[(size_t) index] = NameSource::file;
 }
 

@@ -38,7 +38,7 @@ void clearSlot (EditorState& state, int index);
     stays a default name: it becomes the new channel's. */
 void swapSlots (EditorState& state, int indexA, int indexB);
 
-/** Puts a freshly loaded sample into slot index, named after its file. */
+/** Puts a freshly loaded sample into slot index, named after its file and unedited. */
 void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSample> sample);
 
 /** Gives slot index the name the user typed. */
