@@ -15,6 +15,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/ModuleFormat.h
     src/bank/SourceBytes.h
     src/bank/SourceBytes.cpp
+    src/bank/JsonText.h
+    src/bank/JsonText.cpp
     src/bank/InputFormats.h
     src/bank/InputFormats.cpp
     src/bank/LoadedSample.h

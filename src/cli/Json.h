@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "JsonText.h"
 
 namespace Vesk::Cli
 {
@@ -26,9 +26,6 @@ private:
 
     JsonObject& add (const char* key, const juce::String& json);
 };
-
-/** A JSON string literal of the text. */
-juce::String jsonString (const juce::String& text);
 
 /** The objects as one JSON array, each object on lines of its own. */
 juce::String jsonArray (const std::vector<JsonObject>& objects);
