@@ -52,7 +52,11 @@ set(TOLVA_BANK_SOURCES
     src/bank/CardCheck.h
     src/bank/CardCheck.cpp
     src/bank/BankReading.h
-    src/bank/BankReading.cpp)
+    src/bank/BankReading.cpp
+    src/bank/NameSource.h
+    src/bank/NameSource.cpp
+    src/bank/Session.h
+    src/bank/Session.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
