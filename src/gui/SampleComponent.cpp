@@ -40,7 +40,7 @@ SampleComponent::SampleComponent()
 
     playButton.setComponentID ("play");
     playButton.setLookAndFeel (&transportLookAndFeel);
-    playButton.onClick = [this] { playButtonClicked(); };
+    playButton.onClick = [this] { togglePreview(); };
     playButton.setEnabled (false);
     addAndMakeVisible (playButton);
 
@@ -226,14 +226,20 @@ void SampleComponent::startTransport()
     transportSource.start();
 }
 
-void SampleComponent::playButtonClicked()
+void SampleComponent::togglePreview()
 {
-    if (isLoading())
+    if (isLoading() || sample == nullptr)
         return;
 
     if (state == Stopped || state == Stopping)
         changeState (Starting);
     else
+        changeState (Stopping);
+}
+
+void SampleComponent::stopPreview()
+{
+    if (state == Starting || state == Playing)
         changeState (Stopping);
 }
 

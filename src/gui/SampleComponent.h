@@ -91,6 +91,13 @@ public:
         go to onFilesChosen. */
     void openClicked();
 
+    /** Starts the preview, or stops it while it plays, as the play button
+        does; a slot that is empty or loading does nothing. */
+    void togglePreview();
+
+    /** Stops the preview if it plays. */
+    void stopPreview();
+
     /** The single place where state changes. */
     void changeState (TransportState newState);
 
@@ -173,7 +180,6 @@ private:
     bool rewindOnNextStart = false;
 
     void startTransport();
-    void playButtonClicked();
     void markChanged();
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;

@@ -304,7 +304,14 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
 
-    if (key == juce::KeyPress ('o', command, 0))
+    const auto slotKey = key.getKeyCode() - '1';
+
+    if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
+        slots[(size_t) slotKey].togglePreview();
+    else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
+        for (auto& slot : slots)
+            slot.stopPreview();
+    else if (key == juce::KeyPress ('o', command, 0))
         openBankDialog();
     else if (key == juce::KeyPress ('z', command, 0))
         loads.undo();

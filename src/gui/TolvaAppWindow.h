@@ -32,7 +32,8 @@ public:
     the export, and is the audio source that plays the slots' previews
     through the preview mixer.
 
-    The shortcuts: Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
+    The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
+    stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
     Ctrl+Y redo. A slot's right-click menu and dragging one slot's waveform
     onto another come through SlotGestures.
 

@@ -119,6 +119,43 @@ TEST_F (PreviewMixer, OneSlotPlaysAtHalfLevelOnBothChannels)
     editor.releaseResources();
 }
 
+TEST_F (PreviewMixer, NumberKeysStartAndStopTheirSlotAndSpaceStopsAll)
+{
+    editor.prepareToPlay (deviceBlock, deviceRate);
+
+    for (auto i : { 2, 5 })
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, i), file));
+
+    const auto playing = [this]
+    {
+        juce::String which;
+
+        for (int i = 0; i < 8; ++i)
+            which << (slotOf (editor, i).getTransport().isPlaying() ? juce::String (i + 1) : "-");
+
+        return which;
+    };
+
+    const struct { juce::KeyPress key; const char* then; } presses[] = {
+        { juce::KeyPress ('3'), "--3-----" },
+        { juce::KeyPress ('6'), "--3--6--" },
+        { juce::KeyPress ('1'), "--3--6--" },   // an empty slot has nothing to play
+        { juce::KeyPress ('3'), "-----6--" },
+        { juce::KeyPress ('3'), "--3--6--" },
+        { juce::KeyPress ('6', juce::ModifierKeys::commandModifier, 0), "--3--6--" },
+        { juce::KeyPress (juce::KeyPress::spaceKey), "--------" },
+    };
+
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE (press.key.getTextDescription());
+        EXPECT_TRUE (editor.keyPressed (press.key) || press.key.getModifiers().isCommandDown());
+        EXPECT_EQ (playing(), press.then);
+    }
+
+    editor.releaseResources();
+}
+
 TEST_F (PreviewMixer, TwoEqualSlotsSumToFullLevel)
 {
     editor.prepareToPlay (deviceBlock, deviceRate);
