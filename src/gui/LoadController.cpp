@@ -78,6 +78,8 @@ void LoadController::loadEnded (int slotIndex, const LoadResult& result)
 
     if (result.wasOk())
         model.placeLoadedSample (slotIndex, result.sample);
+    else
+        slots[(size_t) slotIndex]->showRefusal (StatusText::loadFailure (result.failure));
 
     if (! placement.has_value() || placement->slotsLoading.erase (slotIndex) == 0)
         return;

@@ -119,6 +119,12 @@ void SampleComponent::paint (juce::Graphics& g)
         return;
     }
 
+    if (refusal.isNotEmpty())
+    {
+        paintRefusal (g);
+        return;
+    }
+
     g.setColour (TolvaColours::blue);
 
     if (thumbnail.getNumChannels() == 0)
@@ -142,6 +148,13 @@ void SampleComponent::paintLoadProgress (juce::Graphics& g) const
     g.drawRoundedRectangle (bar, 4.0f, 1.0f);
     g.setColour (TolvaColours::blue);
     g.fillRoundedRectangle (bar.withWidth (bar.getWidth() * (float) getLoadProgress()), 4.0f);
+}
+
+void SampleComponent::paintRefusal (juce::Graphics& g) const
+{
+    g.setColour (TolvaColours::warning);
+    g.setFont (TolvaLookAndFeel::getRaisonneDemibold().withPointHeight (11.0f));
+    g.drawFittedText (refusal, waveformArea.reduced (4, 2), juce::Justification::centred, 4, 1.0f);
 }
 
 float SampleComponent::playLineX() const
@@ -262,6 +275,16 @@ void SampleComponent::openClicked()
 void SampleComponent::showLoading (std::function<double()> progress)
 {
     loadProgress = std::move (progress);
+
+    if (loadProgress != nullptr)
+        refusal.clear();
+
+    markChanged();
+}
+
+void SampleComponent::showRefusal (const juce::String& reason)
+{
+    refusal = reason;
     markChanged();
 }
 
@@ -286,6 +309,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     // Only now may the old source go: the transport no longer pulls from it.
     readerSource = std::move (newSource);
     sample = std::move (newSample);
+    refusal.clear();
 
     showName (sample->derivedName, false);
     markChanged();
@@ -294,6 +318,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
 
 void SampleComponent::clearSample()
 {
+    refusal.clear();
     transportSource.stop();
     changeState (Stopped);
     transportSource.setSource (nullptr);

@@ -67,6 +67,14 @@ public:
         Meanwhile the slot keeps its sample and ignores play. */
     void showLoading (std::function<double()> progress);
 
+    /** Shows why a file was refused, in the waveform's place, so that the
+        whole reason can be read without hovering; an empty text takes it
+        away. A load, a sample shown or the slot emptied take it away too. */
+    void showRefusal (const juce::String& reason);
+
+    /** The refusal the slot shows, or an empty text. */
+    const juce::String& getRefusal() const noexcept     { return refusal; }
+
     /** Whether the slot shows a load under way. */
     bool isLoading() const noexcept             { return loadProgress != nullptr; }
 
@@ -169,6 +177,7 @@ private:
     juce::int64 thumbnailHash = 0;
 
     std::function<double()> loadProgress;
+    juce::String refusal;
 
     bool changedSinceRepaint = false;
     bool waveformComplete = true;
@@ -183,6 +192,7 @@ private:
     void markChanged();
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;
+    void paintRefusal (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)
 };

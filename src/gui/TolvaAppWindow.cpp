@@ -195,6 +195,9 @@ void TolvaAppWindow::slotChanged (int index)
     }
 
     view.showName (slot.name, model.nameSource (index) == NameSource::standard);
+
+    // Whatever changed the slot was its next action after a refusal.
+    view.showRefusal ({});
 }
 
 void TolvaAppWindow::bankFieldsChanged()

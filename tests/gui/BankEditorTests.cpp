@@ -2,6 +2,7 @@
 #include "LabelEditing.h"
 #include "SlotTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "ImageChecks.h"
 #include "TestFixtures.h"
 #include "TolvaColours.h"
 #include "Widgets.h"
@@ -188,6 +189,35 @@ TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slotOf (editor, 5), juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName())));
     EXPECT_EQ (status(), "Load fail. gone.wav: cannot be opened");
     EXPECT_EQ (slotOf (editor, 5).getSample(), nullptr);
+}
+
+TEST_F (BankEditorStatus, ARefusedSlotShowsTheWholeReasonUntilItsNextAction)
+{
+    auto& slot = slotOf (editor, 3);
+    slot.setSize (254, 154);
+    const auto asAtStartUp = slot.createComponentSnapshot (slot.getLocalBounds());
+
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, writeText ("a long name of some notes.wav")));
+    EXPECT_EQ (slot.getRefusal(), "Load fail. a long name of some notes.wav: not an audio file");
+    EXPECT_EQ (slot.getRefusal(), status()) << "the slot holds the whole of what the status line cuts short";
+    EXPECT_FALSE (ImageChecks::samePixels (slot.createComponentSnapshot (slot.getLocalBounds()), asAtStartUp));
+    EXPECT_EQ (slotOf (editor, 2).getRefusal(), "") << "only the refused file's slot tells of it";
+
+    struct Action { const char* what; std::function<void()> act; };
+    const Action nextActions[] = {
+        { "a rename",            [&] { editor.getModel().renameSlot (3, "Mine"); } },
+        { "a clear",             [&] { editor.getLoads().clearSlot (3); } },
+        { "a successful load",   [&] { ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, writeSample ("snare.wav"))); } },
+    };
+
+    for (const auto& next : nextActions)
+    {
+        SCOPED_TRACE (next.what);
+        ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, writeText ("notes.wav")));
+        ASSERT_NE (slot.getRefusal(), "");
+        next.act();
+        EXPECT_EQ (slot.getRefusal(), "");
+    }
 }
 
 TEST_F (BankEditorStatus, TheNextSuccessfulLoadOrExportClearsALoadFailure)
