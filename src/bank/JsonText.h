@@ -17,4 +17,11 @@ juce::String jsonString (const juce::String& text);
 juce::String jsonNumber (double number);
 juce::String jsonNumber (float number);
 
+/** A JSON object of the members, in their order. */
+juce::var jsonObject (std::initializer_list<std::pair<const char*, juce::var>> members);
+
+/** A whole JSON value, objects' members in their order, two spaces of
+    indent per level; anything JSON cannot hold is written as null. */
+juce::String jsonText (const juce::var& value);
+
 } // namespace Vesk

@@ -305,65 +305,6 @@ namespace
     //==============================================================================
     // Writing: a tree of vars in the order of the documented example.
 
-    juce::var objectOf (std::initializer_list<std::pair<const char*, juce::var>> members)
-    {
-        auto* object = new juce::DynamicObject();
-
-        for (const auto& [key, value] : members)
-            object->setProperty (key, value);
-
-        return juce::var (object);
-    }
-
-    juce::String indentOf (int level)
-    {
-        return juce::String::repeatedString ("  ", level);
-    }
-
-    juce::String textOf (const juce::var& value, int level)
-    {
-        if (value.isBool())
-            return (bool) value ? "true" : "false";
-
-        if (value.isInt() || value.isInt64())
-            return juce::String ((juce::int64) value);
-
-        if (value.isDouble())
-            return jsonNumber ((double) value);
-
-        if (value.isString())
-            return jsonString (value.toString());
-
-        if (const auto* array = value.getArray())
-        {
-            if (array->isEmpty())
-                return "[]";
-
-            juce::StringArray items;
-
-            for (const auto& item : *array)
-                items.add (indentOf (level + 1) + textOf (item, level + 1));
-
-            return "[\n" + items.joinIntoString (",\n") + "\n" + indentOf (level) + "]";
-        }
-
-        if (auto* object = value.getDynamicObject())
-        {
-            if (object->getProperties().isEmpty())
-                return "{}";
-
-            juce::StringArray members;
-
-            for (const auto& property : object->getProperties())
-                members.add (indentOf (level + 1) + jsonString (property.name.toString()) + ": "
-                             + textOf (property.value, level + 1));
-
-            return "{\n" + members.joinIntoString (",\n") + "\n" + indentOf (level) + "}";
-        }
-
-        return "null";
-    }
-
     /** A path as a session keeps it: "/" between names on every system. */
     juce::String portablePath (const juce::String& path)
     {
@@ -387,7 +328,7 @@ namespace
 
     juce::var sourceVar (const SessionSource& source)
     {
-        auto value = objectOf ({ { "path", source.path }, { "absolute", source.absolute } });
+        auto value = jsonObject ({ { "path", source.path }, { "absolute", source.absolute } });
 
         if (source.size)
             value.getDynamicObject()->setProperty ("size", *source.size);
@@ -396,16 +337,6 @@ namespace
             value.getDynamicObject()->setProperty ("fingerprint", source.fingerprint);
 
         return value;
-    }
-
-    juce::var editsVar (const SampleEdits& edits)
-    {
-        return objectOf ({ { "start", edits.startFrame },
-                           { "end", edits.endFrame ? juce::var (*edits.endFrame) : juce::var() },
-                           { "fade_in_ms", edits.fadeInMs },
-                           { "fade_out_ms", edits.fadeOutMs },
-                           { "gain_db", edits.gainDb },
-                           { "reverse", edits.reverse } });
     }
 
     /** An empty slot as at start-up says nothing worth a line: it is left out. */
@@ -420,7 +351,7 @@ namespace
         if (slot.location == SourceLocation::missing && slot.entryAsRead.getDynamicObject() != nullptr)
             return slot.entryAsRead;
 
-        auto value = objectOf ({ { "channel", channel } });
+        auto value = jsonObject ({ { "channel", channel } });
         auto* object = value.getDynamicObject();
 
         if (const auto source = currentSource (slot, sessionFile))
@@ -428,7 +359,7 @@ namespace
 
         object->setProperty ("name", slot.name);
         object->setProperty ("name_from", nameOf (slot.nameFrom));
-        object->setProperty ("edits", editsVar (slot.edits));
+        object->setProperty ("edits", editsAsJson (slot.edits));
         return value;
     }
 
@@ -646,17 +577,17 @@ juce::String sessionText (const Session& session, const juce::File& sessionFile)
             slots.add (slotVar (session.channel (c), c, sessionFile));
 
     const auto& conversion = session.conversion;
-    const auto json = objectOf ({
+    const auto json = jsonObject ({
         { "format", SessionFormat::formatName },
         { "version", SessionFormat::version },
-        { "bank", objectOf ({ { "number", numberVar (session.numberText) }, { "name", session.name } }) },
-        { "conversion", objectOf ({ { "resampler", nameOf (conversion.resampler) },
+        { "bank", jsonObject ({ { "number", numberVar (session.numberText) }, { "name", session.name } }) },
+        { "conversion", jsonObject ({ { "resampler", nameOf (conversion.resampler) },
                                     { "mono", nameOf (conversion.mono) },
                                     { "dither", nameOf (conversion.dither) } }) },
         { "slots", slots }
     });
 
-    return textOf (json, 0) + "\n";
+    return jsonText (json) + "\n";
 }
 
 juce::Result writeSession (const Session& session, const juce::File& sessionFile)
@@ -746,6 +677,16 @@ SourceLocateResult locateSources (Session& session, const juce::File& sessionFil
     }
 
     return result;
+}
+
+juce::var editsAsJson (const SampleEdits& edits)
+{
+    return jsonObject ({ { "start", edits.startFrame },
+                         { "end", edits.endFrame ? juce::var (*edits.endFrame) : juce::var() },
+                         { "fade_in_ms", edits.fadeInMs },
+                         { "fade_out_ms", edits.fadeOutMs },
+                         { "gain_db", edits.gainDb },
+                         { "reverse", edits.reverse } });
 }
 
 Session sessionOf (const Bank& bank, const ConversionOptions& conversion,

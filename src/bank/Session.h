@@ -170,6 +170,10 @@ struct SourceLocateResult
     Sets each slot's file and location. */
 SourceLocateResult locateSources (Session&, const juce::File& sessionFile);
 
+/** The edits as a session file holds them: "start", "end" (null for the
+    sample's end), "fade_in_ms", "fade_out_ms", "gain_db", "reverse". */
+juce::var editsAsJson (const SampleEdits&);
+
 /** The session of a bank: each loaded slot's source file, its name with
     where that came from, and its edits. */
 Session sessionOf (const Bank&, const ConversionOptions&,
