@@ -13,6 +13,8 @@ set(TOLVA_CLI_SOURCES
     src/cli/Json.cpp
     src/cli/Help.h
     src/cli/Help.cpp
+    src/cli/SessionFiles.h
+    src/cli/SessionFiles.cpp
     src/cli/Commands.h
     src/cli/Tolva.cpp
     src/cli/ExportCommand.cpp

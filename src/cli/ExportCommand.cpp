@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "FolderListing.h"
 #include "Help.h"
+#include "SessionFiles.h"
 
 #include "BankExport.h"
 #include "BankLayout.h"
@@ -35,6 +36,8 @@ namespace
         { "--fade-out", true },
         { "--gain", true },
         { "--reverse" },
+        { "--session", true },
+        { "--save-session", true },
         { "--help" }
     };
 
@@ -296,6 +299,18 @@ namespace
         }
     }
 
+    /** Where each name of a bank laid out from the command line comes from. */
+    std::array<NameSource, ModuleFormat::numChannels> nameSourcesOf (const BankPlan& plan)
+    {
+        std::array<NameSource, ModuleFormat::numChannels> sources {};
+
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (plan.inputs[i])
+                sources[i] = plan.givenSampleNames[i] ? NameSource::user : NameSource::file;
+
+        return sources;
+    }
+
     std::vector<BankPlan> planBanks (const ParsedArguments& parsed)
     {
         const auto firstNumber = parsed.has ("--number") ? bankNumberOption (parsed.valueOf ("--number")) : 1;
@@ -307,6 +322,9 @@ namespace
 
             if (! parsed.has ("--out"))
                 usage ("--batch needs --out DIR");
+
+            if (parsed.has ("--save-session"))
+                usage ("--save-session keeps one bank, not a batch");
 
             return planBatch (parsed.valueOf ("--batch"), firstNumber);
         }
@@ -526,6 +544,59 @@ namespace
             return pathInFolder (shownOut, file.getRelativePathFrom (location));
         }
     };
+
+    juce::String outOption (const ParsedArguments& parsed)
+    {
+        return parsed.has ("--out") ? parsed.valueOf ("--out") : juce::String (".");
+    }
+
+    /** A session says everything but where the bank goes and where its session is saved. */
+    void requireOnlySessionOptions (const ParsedArguments& parsed)
+    {
+        const juce::StringArray allowed { "--session", "--out", "--save-session" };
+
+        for (const auto& spec : exportOptions)
+            if (parsed.has (spec.name) && ! allowed.contains (spec.name))
+                usage ("--session takes the bank from its file: " + spec.name + " cannot be given with it");
+
+        if (! parsed.operands.isEmpty())
+            usage ("--session takes the bank from its file, not from FILE arguments");
+    }
+
+    ExitStatus exportSession (const ParsedArguments& parsed, Console& console)
+    {
+        requireOnlySessionOptions (parsed);
+        const auto opened = openSessionFile (parsed.valueOf ("--session"), console);
+
+        if (! opened)
+            return usageError;
+
+        auto status = failure;
+        const auto bank = loadSessionBank (*opened, console, status);
+
+        if (! bank)
+            return status;
+
+        if (! parseBankNumber (bank->numberText))
+        {
+            console.message (describeExportStatus (ExportResult::Status::badBankNumber) + ": " + quoted (bank->numberText)
+                             + " in " + opened->shownAs + " is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber));
+            return failure;
+        }
+
+        if (! haveLegalSampleNames ({ *bank }, console))
+            return failure;
+
+        BankWriter writer (outOption (parsed), opened->session.conversion, console);
+
+        if (! writer.write (*bank) || ! writer.allWritten (1))
+            return failure;
+
+        if (parsed.has ("--save-session") && ! saveSession (opened->session, parsed.valueOf ("--save-session"), console))
+            return failure;
+
+        return success;
+    }
 }
 
 ExitStatus runExport (const juce::StringArray& arguments, Console& console)
@@ -537,6 +608,9 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
         console.out << exportHelp();
         return success;
     }
+
+    if (parsed.has ("--session"))
+        return exportSession (parsed, console);
 
     const auto conversion = parseConversionOptions (parsed);
     const auto edits = parseEdits (parsed);
@@ -555,7 +629,7 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     if (! haveLegalSampleNames (*banks, console))
         return failure;
 
-    BankWriter writer (parsed.has ("--out") ? parsed.valueOf ("--out") : juce::String ("."), conversion, console);
+    BankWriter writer (outOption (parsed), conversion, console);
 
     for (const auto& bank : *banks)
         if (! writer.write (bank))
@@ -564,7 +638,15 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     if (parsed.has ("--batch"))
         console.print (writer.summary (*banks));
 
-    return writer.allWritten (banks->size()) ? success : failure;
+    if (! writer.allWritten (banks->size()))
+        return failure;
+
+    if (parsed.has ("--save-session")
+        && ! saveSession (sessionOf (banks->front(), conversion, nameSourcesOf (plans.front())),
+                          parsed.valueOf ("--save-session"), console))
+        return failure;
+
+    return success;
 }
 
 } // namespace Vesk::Cli

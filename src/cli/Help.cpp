@@ -28,6 +28,7 @@ juce::String exportHelp()
     return R"(Usage: tolva export [OPTION]... FILE...
   or:  tolva export --from DIR [OPTION]...
   or:  tolva export --batch PARENT --out DIR [--number N]
+  or:  tolva export --session FILE [--out DIR]
 Write a bank into DIR/Bank N: the FILEs fill channels 1 to 8 in order, each
 converted to 44100 Hz 16-bit mono and normalised; a FILE of '-' leaves its
 channel empty, as it was in an earlier export.
@@ -63,15 +64,24 @@ Each sample is cut, reversed, resampled, normalised on the peak of what is
 left, given its gain, then faded. A fade longer than the sample is limited
 to its whole length.
 
+Sessions (.tolva files, see man tolva):
+  --session FILE          write the bank that the session FILE holds, with its
+                          number, name, conversion, sample names and edits;
+                          only --out and --save-session go with it
+  --save-session FILE     once the bank is written, save a session of it in
+                          FILE (not with --batch)
+
   --help                  display this help and exit
 
-A file that cannot be loaded stops the export before anything is written.
+A file that cannot be loaded stops the export before anything is written; so
+does a session's source that cannot be found ("Export fail. Missing sample N").
 )";
 }
 
 juce::String infoHelp()
 {
     return R"(Usage: tolva info [--json] [--trim-silence[=DB]] FILE...
+  or:  tolva info [--json] --session FILE
 Show what loading finds in each FILE: its format, rate, channels and length,
 its peak and the gain that normalises it, the sample name it gets and the
 length of its export, or the reason it is refused.
@@ -80,9 +90,12 @@ length of its export, or the reason it is refused.
   --trim-silence[=DB]   show where export --trim-silence would cut the first
                         channel, in frames and seconds (DB below the peak,
                         default 50)
+  --session FILE        show each slot of the session FILE: its name, its
+                        source and where it was found, and its edits
   --help                display this help and exit
 
-Exit status: 0 when every FILE loads, 1 when one is refused.
+Exit status: 0 when every FILE loads (or every source of the session is
+found), 1 when one is refused (or missing).
 )";
 }
 

@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "Help.h"
 #include "Json.h"
+#include "SessionFiles.h"
 
 #include "ModuleFormat.h"
 #include "ParallelLoad.h"
@@ -21,6 +22,7 @@ namespace
     const std::vector<OptionSpec> infoOptions {
         { "--json" },
         { "--trim-silence", true, false, true },
+        { "--session", true },
         { "--help" }
     };
 
@@ -163,6 +165,14 @@ ExitStatus runInfo (const juce::StringArray& arguments, Console& console)
     {
         console.out << infoHelp();
         return success;
+    }
+
+    if (parsed.has ("--session"))
+    {
+        if (! parsed.operands.isEmpty() || parsed.has ("--trim-silence"))
+            throw UsageError { "--session shows the session's slots: it takes no FILE and no --trim-silence", infoCommand };
+
+        return showSession (parsed.valueOf ("--session"), parsed.has ("--json"), console);
     }
 
     if (parsed.operands.isEmpty())
