@@ -1,19 +1,10 @@
 #pragma once
 
 #include "Bank.h"
+#include "NameSource.h"
 
 namespace Vesk
 {
-
-/** Where a slot's name came from. A default name follows its slot (a swap
-    renames it after the new channel); every other name goes with its sample. */
-enum class NameSource
-{
-    standard,   ///< "Chan 1" to "Chan 8", as at start-up
-    file,       ///< derived from the file loaded into the slot
-    user,       ///< typed, or at least opened for typing, by the user
-    bank        ///< the file's name in a bank opened from its folder
-};
 
 /** Everything of the bank editor that undo brings back: the bank as the
     editor shows it and where each name came from. Samples are shared, never

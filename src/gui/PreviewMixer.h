@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ModuleFormat.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <array>
@@ -17,7 +19,7 @@ namespace Vesk
 class PreviewMixer : public juce::AudioSource
 {
 public:
-    static constexpr int numSlots = 8;
+    static constexpr int numSlots = ModuleFormat::numChannels;
     static constexpr float slotMixGain = 0.5f;
 
     explicit PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports);

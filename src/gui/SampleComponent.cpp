@@ -284,8 +284,11 @@ void SampleComponent::showLoading (std::function<double()> progress)
 
 void SampleComponent::showRefusal (const juce::String& reason)
 {
-    refusal = reason;
-    markChanged();
+    if (reason != refusal)
+    {
+        refusal = reason;
+        markChanged();
+    }
 }
 
 void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)

@@ -12,24 +12,16 @@ namespace
     constexpr int slotWidth = 254, slotHeight = 154;
     constexpr int maxBankNumberLength = 2;
 
-    std::array<juce::AudioTransportSource*, PreviewMixer::numSlots> transportsOf (std::array<SampleComponent, PreviewMixer::numSlots>& slots)
+    /** What pick gives of each slot, in slot order. */
+    template <typename Pick>
+    auto ofEachSlot (std::array<SampleComponent, ModuleFormat::numChannels>& slots, Pick pick)
     {
-        std::array<juce::AudioTransportSource*, PreviewMixer::numSlots> transports {};
+        std::array<decltype (pick (slots[0])), ModuleFormat::numChannels> picked {};
 
-        for (size_t i = 0; i < transports.size(); ++i)
-            transports[i] = &slots[i].getTransport();
+        for (size_t i = 0; i < picked.size(); ++i)
+            picked[i] = pick (slots[i]);
 
-        return transports;
-    }
-
-    std::array<SampleComponent*, LoadController::numSlots> slotPointers (std::array<SampleComponent, LoadController::numSlots>& slots)
-    {
-        std::array<SampleComponent*, LoadController::numSlots> pointers {};
-
-        for (size_t i = 0; i < pointers.size(); ++i)
-            pointers[i] = &slots[i];
-
-        return pointers;
+        return picked;
     }
 }
 
@@ -51,8 +43,8 @@ void ExportButton::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions)
     : conversionSettings (settingsOptions),
-      previewMixer (transportsOf (slots)),
-      loads (model, slotPointers (slots)),
+      previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); })),
+      loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
       exportRun (model, [this] (bool running) { takeInput (! running); })
 {
     model.setConversion (conversionSettings.restore());
