@@ -1,38 +1,23 @@
 #include "BankExport.h"
 #include "BankNumber.h"
 #include "BankReading.h"
-#include "Commands.h"
 
 #include "BankNumberCases.h"
+#include "InProcessTolva.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 // One rule for the bank number: what a text names, what the core's export and
 // tolva export write for it, and what tolva check and the reading of a bank
 // make of the folders.
 
+using InProcessTolva::tolva;
 using TestFixtures::ScopedTempFolder;
 using TestFixtures::snapshot;
 
 namespace
 {
-    struct Run
-    {
-        int exitStatus = -1;
-        juce::String out, err;
-    };
-
-    Run tolva (const juce::StringArray& arguments)
-    {
-        std::ostringstream out, err;
-        Vesk::Cli::Console console { out, err, false, [] { return 0.0; } };
-        const auto status = Vesk::Cli::runTolva (arguments, console);
-        return { (int) status, out.str(), err.str() };
-    }
-
     juce::StringArray foldersIn (const juce::File& card)
     {
         juce::StringArray names;
@@ -94,11 +79,11 @@ TEST_F (BankNumber, TheExportTolvaAndTheCardCheckAgreeOnEveryText)
             EXPECT_TRUE (exported.wasOk());
             EXPECT_EQ (foldersIn (coreCard), juce::StringArray (c.folder));
 
-            EXPECT_EQ (exportRun.exitStatus, Vesk::Cli::success);
+            EXPECT_EQ (exportRun.status, Vesk::Cli::success);
             EXPECT_EQ (exportRun.out + exportRun.err, "");
             EXPECT_TRUE (snapshot (tolvaCard) == snapshot (coreCard));
 
-            EXPECT_EQ (checkRun.exitStatus, Vesk::Cli::success);
+            EXPECT_EQ (checkRun.status, Vesk::Cli::success);
             EXPECT_EQ (checkRun.out, "1 bank, 1 sample checked: no problems\n");
         }
         else
@@ -107,12 +92,12 @@ TEST_F (BankNumber, TheExportTolvaAndTheCardCheckAgreeOnEveryText)
             EXPECT_EQ (Vesk::describeExportStatus (exported.status), BankNumberCases::badNumberStatus);
             EXPECT_TRUE (snapshot (coreCard).empty());
 
-            EXPECT_EQ (exportRun.exitStatus, Vesk::Cli::usageError);
+            EXPECT_EQ (exportRun.status, Vesk::Cli::usageError);
             EXPECT_EQ (exportRun.err, "tolva: bank number '" + juce::String (c.text) + "' is not one from 1 to 99\n"
                                       "Try 'tolva export --help' for more information.\n");
             EXPECT_TRUE (snapshot (tolvaCard).empty());
 
-            EXPECT_EQ (checkRun.exitStatus, Vesk::Cli::failure);
+            EXPECT_EQ (checkRun.status, Vesk::Cli::failure);
             EXPECT_TRUE (checkRun.out.contains ("no bank folders")) << checkRun.out;
         }
     }
@@ -136,7 +121,7 @@ TEST_F (BankNumber, OnlyTheFolderAnExportWritesIsOneTheModuleReads)
         EXPECT_EQ (Vesk::moduleBankNumber (name), modulesOwn ? c.number : std::nullopt);
 
         const auto check = tolva ({ "check", card.getFullPathName() });
-        EXPECT_EQ (check.exitStatus, modulesOwn ? Vesk::Cli::success : Vesk::Cli::failure);
+        EXPECT_EQ (check.status, modulesOwn ? Vesk::Cli::success : Vesk::Cli::failure);
         EXPECT_EQ (check.out.contains ("not a bank folder: the module reads Bank 1 to Bank 99"), ! modulesOwn) << check.out;
 
         // Opening a bank takes any folder the export could have meant, so that

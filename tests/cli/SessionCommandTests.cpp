@@ -1,38 +1,20 @@
 #include "BankExport.h"
-#include "Commands.h"
 #include "Session.h"
 
+#include "InProcessTolva.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 // tolva's session options, run in-process: what they write compared with the core's export of the same bank.
 
+using InProcessTolva::tolva;
 using TestFixtures::ScopedTempFolder;
 using TestFixtures::snapshot;
 using Options = Vesk::ConversionOptions;
 
 namespace
 {
-    struct Run
-    {
-        int status = -1;
-        juce::String out, err;
-    };
-
-    Run tolva (const juce::StringArray& arguments)
-    {
-        std::ostringstream out, err;
-        Vesk::Cli::Console console { out, err, false, [] { return 0.0; } };
-        Run run;
-        run.status = Vesk::Cli::runTolva (arguments, console);
-        run.out = juce::String::fromUTF8 (out.str().c_str());
-        run.err = juce::String::fromUTF8 (err.str().c_str());
-        return run;
-    }
-
     juce::String utf8 (const char* text)
     {
         return juce::String::fromUTF8 (text);
