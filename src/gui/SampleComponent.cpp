@@ -313,8 +313,6 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     readerSource = std::move (newSource);
     sample = std::move (newSample);
     refusal.clear();
-
-    showName (sample->derivedName, false);
     markChanged();
     BenchmarkLog::note ("sample shown");
 }

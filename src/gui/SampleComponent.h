@@ -81,7 +81,8 @@ public:
     /** How far the load shown has come, 0 to 1. */
     double getLoadProgress() const              { return isLoading() ? loadProgress() : 0.0; }
 
-    /** Makes a loaded sample the slot's: its preview, waveform, gain and name. */
+    /** Makes a loaded sample the slot's: its preview, waveform and gain. The
+        name is the editor's to show (see showName). */
     void showSample (std::shared_ptr<const LoadedSample> newSample);
 
     /** Empties the slot: no sample, no preview, no waveform. The name is left
