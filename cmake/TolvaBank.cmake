@@ -21,6 +21,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/InputFormats.cpp
     src/bank/LoadedSample.h
     src/bank/LoadedSample.cpp
+    src/bank/DecodedFrames.h
+    src/bank/DecodedFrames.cpp
     src/bank/SampleName.h
     src/bank/SampleName.cpp
     src/bank/ConversionOptions.h

@@ -12,7 +12,8 @@ namespace
 {
     using Reason = LoadFailure::Reason;
 
-    constexpr int scanBlockFrames = 16384;
+    // Whole blocks of the decoded frames that a load keeps.
+    constexpr int scanBlockFrames = DecodedFrames::framesPerBlock;
 
     /** Room left for the header and metadata chunks in front of the data. */
     constexpr juce::int64 headerAllowance = 1 << 20;
@@ -124,6 +125,65 @@ namespace
         bool seenAny = false;
     };
 
+    /** Keeps the frames that the scan decodes while the budget lets it; once
+        a block does not fit, none, and what they took goes back. */
+    class FrameKeeper
+    {
+    public:
+        FrameKeeper (const juce::AudioFormatReader& reader, DecodedFramesBudget* budgetToUse)
+            : budget (budgetToUse),
+              frames (budget != nullptr ? std::make_shared<DecodedFrames> (reader) : nullptr),
+              numChannels ((int) reader.numChannels)
+        {
+        }
+
+        ~FrameKeeper()
+        {
+            drop();
+        }
+
+        /** Called before the peak meter, which turns integer frames into floats in place. */
+        void keep (const int* const* channels, int numFrames)
+        {
+            if (frames == nullptr)
+                return;
+
+            const auto bytes = DecodedFrames::bytesFor (numFrames, numChannels);
+
+            if (bytesTaken + bytes > budget->getBytesPerSource() || ! budget->take (bytes))
+            {
+                drop();
+                return;
+            }
+
+            bytesTaken += bytes;
+            frames->append (channels, numFrames);
+        }
+
+        /** The frames kept, for the sample: their bytes stay taken from the budget. */
+        std::shared_ptr<const DecodedFrames> handOver()
+        {
+            bytesTaken = 0;
+            return std::move (frames);
+        }
+
+    private:
+        DecodedFramesBudget* const budget;
+        std::shared_ptr<DecodedFrames> frames;
+        const int numChannels;
+        juce::int64 bytesTaken = 0;
+
+        void drop()
+        {
+            frames.reset();
+
+            if (budget != nullptr)
+                budget->giveBack (bytesTaken);
+
+            bytesTaken = 0;
+        }
+    };
+
     struct ScanResult
     {
         std::optional<Reason> failure;
@@ -131,9 +191,10 @@ namespace
         float peak = 0.0f, leftPeak = 0.0f, rightPeak = 0.0f, mixPeak = 0.0f;
     };
 
-    /** Decodes the whole source once: its true length and its peaks. A header's
-        length is only a hint for the progress; the data decides. */
-    ScanResult scan (SndfileReader& reader, const LoadProgress& progress)
+    /** Decodes the whole source once: its true length and its peaks, keeping
+        the frames as far as the keeper may. A header's length is only a hint
+        for the progress; the data decides. */
+    ScanResult scan (SndfileReader& reader, const LoadProgress& progress, FrameKeeper& keeper)
     {
         ScanResult result;
         const auto limit = maxSourceFrames (reader.sampleRate);
@@ -158,6 +219,10 @@ namespace
             }
 
             const auto decoded = reader.framesDecodedByLastRead();
+
+            if (decoded > 0)
+                keeper.keep (channels.data(), decoded);
+
             meter.add (channels.data(), decoded);
             result.frames += decoded;
 
@@ -201,6 +266,9 @@ namespace
 //==============================================================================
 std::unique_ptr<juce::AudioFormatReader> LoadedSample::createReader() const
 {
+    if (decodedFrames != nullptr)
+        return DecodedFrames::createReader (decodedFrames);
+
     auto opened = SndfileAudioFormat::open (bytes->createStream());
 
     if (opened.reader == nullptr)
@@ -251,17 +319,18 @@ float normalisingGain (float peak)
     return (float) (ModuleFormat::peakTarget / (double) peak);
 }
 
-LoadResult loadSample (const juce::File& file, const LoadProgress& progress)
+LoadResult loadSample (const juce::File& file, const LoadProgress& progress, DecodedFramesBudget* budget)
 {
     auto bytes = SourceBytes::openFile (file);
 
     if (bytes == nullptr)
         return failed (file, Reason::cannotOpen);
 
-    return loadSample (std::move (bytes), file, progress);
+    return loadSample (std::move (bytes), file, progress, budget);
 }
 
-LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::File& file, const LoadProgress& progress)
+LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::File& file, const LoadProgress& progress,
+                       DecodedFramesBudget* budget)
 {
     auto opened = SndfileAudioFormat::open (bytes->createStream());
 
@@ -273,7 +342,8 @@ LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::Fil
     if (const auto refused = checkFormat (reader))
         return failed (file, *refused);
 
-    const auto scanned = scan (reader, progress);
+    FrameKeeper keeper (reader, budget);
+    const auto scanned = scan (reader, progress, keeper);
 
     if (scanned.failure)
         return failed (file, *scanned.failure);
@@ -293,6 +363,7 @@ LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::Fil
     sample->mixPeak = scanned.mixPeak;
     sample->metadata = reader.metadataValues;
     sample->derivedName = deriveSampleName (file.getFileName());
+    sample->decodedFrames = keeper.handOver();
 
     LoadResult result;
     result.sample = std::move (sample);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionOptions.h"
+#include "DecodedFrames.h"
 #include "SourceBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,6 +44,11 @@ struct LoadedSample
     juce::StringPairArray metadata; ///< under the keys that JUCE's WAV writer takes
     juce::String derivedName;
 
+    /** The frames that loading decoded, kept when the load was given a
+        budget that they fit (see DecodedFramesBudget): readers then read
+        them rather than decode the bytes again. Null otherwise. */
+    std::shared_ptr<const DecodedFrames> decodedFrames;
+
     /** Set only when a bank is read from its folders (see readBank) and the
         file is a module sample already: the card's own content, which an
         export writes back frame for frame and which plays at unity gain, as
@@ -55,9 +61,10 @@ struct LoadedSample
         has always used. Silence keeps unity gain. */
     float gainFor (ConversionOptions::MonoSource) const;
 
-    /** A new reader of the loaded bytes, ending at lengthInFrames; past that
-        it reads silence. Null only when it can no longer be opened. Any
-        thread; each reader belongs to one thread at a time. */
+    /** A new reader of the loaded bytes, or of the decoded frames when they
+        were kept, ending at lengthInFrames; past that it reads silence. Null
+        only when it can no longer be opened. Any thread; each reader belongs
+        to one thread at a time. */
     std::unique_ptr<juce::AudioFormatReader> createReader() const;
 };
 
@@ -101,12 +108,18 @@ using LoadProgress = std::function<bool (double fractionDone)>;
 float normalisingGain (float peak);
 
 /** Loads a file: opens it once, checks it against LoadLimits, and decodes it
-    whole to learn its true length and its peak. Runs on the calling thread. */
-LoadResult loadSample (const juce::File& file, const LoadProgress& progress = {});
+    whole to learn its true length and its peak. Runs on the calling thread.
+
+    With a budget, the decoded frames are kept in the sample as far as the
+    budget allows (see LoadedSample::decodedFrames), so that an export decodes
+    the source once; without one, or for a source that does not fit, the
+    export decodes it again. Either way it writes the same bytes. */
+LoadResult loadSample (const juce::File& file, const LoadProgress& progress = {},
+                       DecodedFramesBudget* budget = nullptr);
 
 /** Loads bytes already held, named after file: the path that loadSample
     takes once the file is open. */
 LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::File& file,
-                       const LoadProgress& progress = {});
+                       const LoadProgress& progress = {}, DecodedFramesBudget* budget = nullptr);
 
 } // namespace Vesk

@@ -8,7 +8,8 @@
 namespace Vesk
 {
 
-std::vector<LoadResult> loadSamples (const juce::Array<juce::File>& files, const LoadCountProgress& progress)
+std::vector<LoadResult> loadSamples (const juce::Array<juce::File>& files, const LoadCountProgress& progress,
+                                     DecodedFramesBudget* budget)
 {
     const auto numFiles = files.size();
     std::vector<LoadResult> results ((size_t) numFiles);
@@ -22,7 +23,7 @@ std::vector<LoadResult> loadSamples (const juce::Array<juce::File>& files, const
     {
         for (auto index = nextFile++; index < numFiles; index = nextFile++)
         {
-            auto result = loadSample (files.getReference (index));
+            auto result = loadSample (files.getReference (index), {}, budget);
 
             const std::scoped_lock lock (mutex);
             results[(size_t) index] = std::move (result);

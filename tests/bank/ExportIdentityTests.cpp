@@ -60,32 +60,46 @@ namespace
         metadata.set (juce::WavAudioFormat::bwavDescription, "identity");
         return metadata;
     }
+
+    /** Writes each case's source, loads it with the budget, exports it and
+        checks the export against the case's size and hash. */
+    void checkEveryCase (Vesk::DecodedFramesBudget* budget, bool framesKept)
+    {
+        TestFixtures::ScopedTempFolder temp;
+        int seed = 11;
+
+        for (const auto& c : identityCases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto source = temp.getChildFile (juce::String (c.name) + (c.aiff ? ".aif" : ".wav"));
+            const auto audio = TestFixtures::makeNoise (c.channels, 30011, c.peak, seed++);
+
+            if (c.aiff)
+                TestFixtures::writeAiff (source, audio, c.rate, c.bits);
+            else
+                TestFixtures::writeWav (source, audio, c.rate, c.bits, c.withMetadata ? samplerMetadata() : juce::StringPairArray());
+
+            const auto loaded = Vesk::loadSample (source, {}, budget);
+            ASSERT_TRUE (loaded.wasOk()) << loaded.failure.describeReason();
+            EXPECT_EQ (loaded.sample->decodedFrames != nullptr, framesKept);
+            const auto target = temp.getChildFile (juce::String (c.name) + "-export.wav");
+            ASSERT_TRUE (Vesk::writeSampleFile (*loaded.sample, target));
+
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (target.loadFileAsData (bytes));
+            EXPECT_EQ (bytes.getSize(), c.expectedSize);
+            EXPECT_EQ (fnv1a (bytes), c.expectedHash);
+        }
+    }
 }
 
 TEST (ExportIdentity, ExportsOfPcmFloatAndAiffSourcesKeepEveryByte)
 {
-    TestFixtures::ScopedTempFolder temp;
-    int seed = 11;
+    checkEveryCase (nullptr, false);
+}
 
-    for (const auto& c : identityCases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto source = temp.getChildFile (juce::String (c.name) + (c.aiff ? ".aif" : ".wav"));
-        const auto audio = TestFixtures::makeNoise (c.channels, 30011, c.peak, seed++);
-
-        if (c.aiff)
-            TestFixtures::writeAiff (source, audio, c.rate, c.bits);
-        else
-            TestFixtures::writeWav (source, audio, c.rate, c.bits, c.withMetadata ? samplerMetadata() : juce::StringPairArray());
-
-        const auto loaded = Vesk::loadSample (source);
-        ASSERT_TRUE (loaded.wasOk()) << loaded.failure.describeReason();
-        const auto target = temp.getChildFile (juce::String (c.name) + "-export.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*loaded.sample, target));
-
-        juce::MemoryBlock bytes;
-        ASSERT_TRUE (target.loadFileAsData (bytes));
-        EXPECT_EQ (bytes.getSize(), c.expectedSize);
-        EXPECT_EQ (fnv1a (bytes), c.expectedHash);
-    }
+TEST (ExportIdentity, ExportsFromTheFramesThatLoadingKeptKeepEveryByte)
+{
+    auto budget = Vesk::DecodedFramesBudget::forExport();
+    checkEveryCase (&budget, true);
 }

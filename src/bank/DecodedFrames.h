@@ -1,0 +1,96 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace Vesk
+{
+
+/** A source's frames as its reader decoded them while loading, kept in
+    memory so that an export reads them from there instead of decoding the
+    file a second time.
+
+    They are held exactly as the reader gave them: left-justified 32-bit
+    integers for an integer source, the bits of floats for a float source.
+    A reader over them therefore hands AudioFormatReader::read the very values
+    that the file's reader would, and a conversion from them writes the same
+    bytes. Filled while loading, on one thread; read-only afterwards, when
+    readers on any threads may share it.
+*/
+class DecodedFrames
+{
+public:
+    /** Frames are held in blocks of this many, so that growing never copies
+        what is held and a source of unknown length takes no more than it needs. */
+    static constexpr int framesPerBlock = 16384;
+
+    /** Empty frames in the format of the reader that will decode them. */
+    explicit DecodedFrames (const juce::AudioFormatReader& source);
+
+    /** The bytes that holding this many frames of this many channels takes. */
+    static juce::int64 bytesFor (juce::int64 numFrames, int numChannels);
+
+    /** Adds up to framesPerBlock frames of every channel after those held.
+        Only the last block appended may be shorter than framesPerBlock. */
+    void append (const int* const* channels, int numFrames);
+
+    juce::int64 getNumFrames() const noexcept     { return numFrames; }
+
+    /** Copies numWanted frames of a channel from startFrame on, silence
+        where no frame is held. */
+    void read (int channel, juce::int64 startFrame, int* destination, int numWanted) const;
+
+    /** A reader of the held frames, in the format of the source's reader and
+        reading silence outside them, which keeps them alive while it lives.
+        Any thread; each reader belongs to one thread at a time. */
+    static std::unique_ptr<juce::AudioFormatReader> createReader (std::shared_ptr<const DecodedFrames> frames);
+
+private:
+    const int numChannels;
+    const double sampleRate;
+    const unsigned int bitsPerSample;
+    const bool usesFloatingPointData;
+
+    // Each block holds framesPerBlock frames of channel 0, then of channel 1...
+    std::vector<juce::HeapBlock<int>> blocks;
+    juce::int64 numFrames = 0;
+};
+
+/** How many bytes of decoded frames loads may keep (see DecodedFrames): at
+    most bytesPerSource for each source, and at most bytesInAll together over
+    every load that shares the budget, on whatever threads. A source whose
+    frames do not fit keeps none, and is decoded again when exported. */
+class DecodedFramesBudget
+{
+public:
+    DecodedFramesBudget (juce::int64 bytesPerSource, juce::int64 bytesInAll);
+
+    /** What tolva export keeps while it loads: 64 MiB of decoded frames per
+        source (4 bytes per frame and channel: 8388608 stereo frames, 87 s at
+        96 kHz or 190 s at 44.1 kHz), and one bank's worth, 8 times that
+        (512 MiB), for all the sources it loads, a batch of banks included.
+        The frames of the sources loaded first are kept; those beyond are
+        decoded again when exported. */
+    static constexpr juce::int64 exportBytesPerSource = 64 * 1024 * 1024;
+    static constexpr juce::int64 exportBytesInAll = 8 * exportBytesPerSource;
+
+    static DecodedFramesBudget forExport()    { return { exportBytesPerSource, exportBytesInAll }; }
+
+    juce::int64 getBytesPerSource() const noexcept    { return bytesPerSource; }
+
+    /** Takes bytes out of what is left for all sources; takes nothing and
+        returns false when fewer are left. */
+    bool take (juce::int64 bytes);
+
+    /** Returns bytes taken by frames that are not kept after all. */
+    void giveBack (juce::int64 bytes);
+
+private:
+    const juce::int64 bytesPerSource;
+    std::atomic<juce::int64> bytesLeft;
+};
+
+} // namespace Vesk
