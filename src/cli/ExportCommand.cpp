@@ -373,10 +373,11 @@ namespace
                 }
 
         allowOpenFiles (files.size());
+        auto budget = DecodedFramesBudget::forExport();
         const auto loaded = loadSamples (files, [&console] (int done, int total)
         {
             console.progress ("read " + juce::String (done) + " of " + juce::String (total) + " files");
-        });
+        }, &budget);
 
         auto refused = false;
 

@@ -181,10 +181,11 @@ std::optional<Bank> loadSessionBank (const OpenedSession& opened, Console& conso
         if (slot.file != juce::File())
             files.add (slot.file);
 
+    auto budget = DecodedFramesBudget::forExport();
     const auto loaded = loadSamples (files, [&console] (int done, int total)
     {
         console.progress ("read " + juce::String (done) + " of " + juce::String (total) + " files");
-    });
+    }, &budget);
 
     std::array<std::shared_ptr<const LoadedSample>, ModuleFormat::numChannels> samples;
     auto next = loaded.begin();

@@ -20,7 +20,8 @@ struct OpenedSession
     is told ("Open fail. <path>: <reason>") and gives none. */
 std::optional<OpenedSession> openSessionFile (const juce::String& path, Console& console);
 
-/** The bank of an opened session, its sources loaded. None when a source is
+/** The bank of an opened session, its sources loaded for the export, each
+    decoded once as far as DecodedFramesBudget::forExport allows. None when a source is
     missing ("Export fail. Missing sample <channel>", the window's words;
     status failure) or refused by loading (status usageError), each told. */
 std::optional<Bank> loadSessionBank (const OpenedSession& opened, Console& console, ExitStatus& statusIfNone);
