@@ -43,6 +43,20 @@ bool writeTextToDevice (const juce::File& file, const juce::String& text)
     return syncToDevice (file);
 }
 
+bool replaceWithSyncedText (const juce::File& file, const juce::String& text)
+{
+    const juce::TemporaryFile temporary (file);
+
+    if (! temporary.getFile().replaceWithText (text, false, false, "\n")
+        || ! syncToDevice (temporary.getFile())
+        || ! temporary.overwriteTargetFileWithTemporary())
+        return false;
+
+    // The rename is the folder's to keep.
+    syncToDevice (file.getParentDirectory());
+    return true;
+}
+
 bool isOnReadOnlyVolume (const juce::File& folder)
 {
     struct statvfs info {};

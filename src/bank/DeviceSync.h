@@ -19,6 +19,13 @@ bool syncToDevice (const juce::File& fileOrFolder);
     a full card included: no file is taken for written when it was cut short. */
 bool writeTextToDevice (const juce::File& file, const juce::String& text);
 
+/** Replaces a file with one holding exactly the text (UTF-8, line breaks as
+    LF), whole or not at all: the text is written to a temporary file beside
+    it and handed to the device before it takes the file's place, so that a
+    crash or a power cut leaves either the old file or the whole new one.
+    Returns false, the old file left as it was, when any of it failed. */
+bool replaceWithSyncedText (const juce::File& file, const juce::String& text);
+
 /** Whether the folder lies on a file system mounted read-only, where even
     root writes nothing. */
 bool isOnReadOnlyVolume (const juce::File& folder);

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "BankNumber.h"
+#include "DeviceSync.h"
 #include "JsonText.h"
 
 #include <deque>
@@ -592,13 +593,8 @@ juce::String sessionText (const Session& session, const juce::File& sessionFile)
 
 juce::Result writeSession (const Session& session, const juce::File& sessionFile)
 {
-    const juce::TemporaryFile temporary (sessionFile);
-
-    if (! temporary.getFile().replaceWithText (sessionText (session, sessionFile), false, false, "\n"))
+    if (! replaceWithSyncedText (sessionFile, sessionText (session, sessionFile)))
         return juce::Result::fail ("could not write " + sessionFile.getFullPathName());
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("could not replace " + sessionFile.getFullPathName());
 
     return juce::Result::ok();
 }

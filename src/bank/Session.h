@@ -128,8 +128,9 @@ SessionReadResult parseSession (const juce::String& text);
     relative to its folder. */
 juce::String sessionText (const Session&, const juce::File& sessionFile);
 
-/** Writes the session file whole or not at all: a failed write leaves the
-    file that was there. */
+/** Writes the session file whole or not at all: a failed write, or a power
+    cut, leaves the file that was there. The new file is handed to the device
+    before it takes the old one's place. */
 juce::Result writeSession (const Session&, const juce::File& sessionFile);
 
 /** What identifies a source's content, cheaply even for a file of gigabytes:
