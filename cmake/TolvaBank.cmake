@@ -58,7 +58,11 @@ set(TOLVA_BANK_SOURCES
     src/bank/NameSource.h
     src/bank/NameSource.cpp
     src/bank/Session.h
-    src/bank/Session.cpp)
+    src/bank/Session.cpp
+    src/bank/SessionLoading.h
+    src/bank/SessionLoading.cpp
+    src/bank/Autosave.h
+    src/bank/Autosave.cpp)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
