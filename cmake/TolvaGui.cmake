@@ -47,6 +47,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/LoadController.cpp
     src/gui/ExportRun.h
     src/gui/ExportRun.cpp
+    src/gui/SessionDocument.h
+    src/gui/SessionDocument.cpp
     src/gui/TolvaAppWindow.h
     src/gui/TolvaAppWindow.cpp
     src/gui/SlotGestures.h

@@ -25,6 +25,9 @@ public:
     /** Keeps the choices at once, so that they survive however the program ends. */
     void store (const ConversionOptions& options);
 
+    /** The settings file itself, which keeps the program's other settings too. */
+    juce::PropertiesFile& getFile()     { return *settings.getUserSettings(); }
+
 private:
     juce::ApplicationProperties settings;
 

@@ -16,7 +16,8 @@ void EditorModel::setState (const EditorState& state)
 
     for (int i = 0; i < (int) current.bank.slots.size(); ++i)
         if (before.bank.slots[(size_t) i] != current.bank.slots[(size_t) i]
-            || before.nameSources[(size_t) i] != current.nameSources[(size_t) i])
+            || before.nameSources[(size_t) i] != current.nameSources[(size_t) i]
+            || before.missingSources[(size_t) i] != current.missingSources[(size_t) i])
             listeners.call ([i] (Listener& l) { l.slotChanged (i); });
 
     if (before.bank.numberText != current.bank.numberText || before.bank.name != current.bank.name)
@@ -92,6 +93,12 @@ void EditorModel::openBank (const BankReadResult& read)
         if (read.hasName)
             state.bank.name = read.bank.name;
     });
+}
+
+void EditorModel::openSession (const Session& session, const std::array<std::shared_ptr<const LoadedSample>, ModuleFormat::numChannels>& samples)
+{
+    setConversion (session.conversion);
+    change ("Open session", [&] (EditorState& state) { state = stateOf (session, samples); });
 }
 
 bool EditorModel::undo()    { return history.undo(); }

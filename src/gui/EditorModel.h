@@ -91,6 +91,11 @@ public:
         the number and name where the folder gave them. */
     void openBank (const BankReadResult& read);
 
+    /** Replaces the whole bank with a session's, its sources loaded (null for
+        an empty slot or a missing source), as one step; the session's
+        conversion choices become the model's. */
+    void openSession (const Session& session, const std::array<std::shared_ptr<const LoadedSample>, ModuleFormat::numChannels>& samples);
+
     bool undo();
     bool redo();
     bool canUndo() const                        { return history.canUndo(); }

@@ -2,6 +2,7 @@
 
 #include "Bank.h"
 #include "NameSource.h"
+#include "Session.h"
 
 namespace Vesk
 {
@@ -14,9 +15,14 @@ struct EditorState
     Bank bank;
     std::array<NameSource, ModuleFormat::numChannels> nameSources {};
 
+    /** The session entry of each slot whose source a session named but was
+        not found: the slot stays empty and shows it missing, and saving
+        writes the entry back as it was. */
+    std::array<std::optional<SessionSlot>, ModuleFormat::numChannels> missingSources {};
+
     bool operator== (const EditorState& other) const
     {
-        return bank == other.bank && nameSources == other.nameSources;
+        return bank == other.bank && nameSources == other.nameSources && missingSources == other.missingSources;
     }
 
     bool operator!= (const EditorState& other) const    { return ! operator== (other); }
@@ -34,5 +40,13 @@ void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSam
 
 /** Gives slot index the name the user typed. */
 void renameSlot (EditorState& state, int index, const juce::String& name);
+
+/** The state that a session holds once its sources are loaded: each
+    channel's sample (null for an empty slot or a missing source), its name
+    with where that came from, and its edits. */
+EditorState stateOf (const Session& session, const std::array<std::shared_ptr<const LoadedSample>, ModuleFormat::numChannels>& samples);
+
+/** The session that keeps a state: missing sources as the session named them. */
+Session sessionOf (const EditorState& state, const ConversionOptions& conversion);
 
 } // namespace Vesk

@@ -31,6 +31,16 @@ void ExportRun::start (const juce::File& location)
     if (isRunning())
         return;
 
+    // A missing source would leave its channel out of the bank on the card.
+    const auto& missing = model.state().missingSources;
+
+    if (const auto first = std::find_if (missing.begin(), missing.end(), [] (const auto& entry) { return entry.has_value(); });
+        first != missing.end())
+    {
+        model.showStatus ("Export fail. Missing sample " + juce::String (std::distance (missing.begin(), first) + 1));
+        return;
+    }
+
     const auto& bank = model.bank();
     const auto numSamples = (int) std::count_if (bank.slots.begin(), bank.slots.end(),
                                                  [] (const BankSlot& slot) { return slot.sample != nullptr; });

@@ -19,6 +19,9 @@ LoadController::~LoadController()
 
     if (pendingBankRead != nullptr)
         pendingBankRead->cancel();
+
+    if (pendingSessionLoad != nullptr)
+        pendingSessionLoad->cancel();
 }
 
 void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
@@ -109,9 +112,7 @@ void LoadController::finishPlacement()
 //==============================================================================
 void LoadController::openBank (const juce::File& folder)
 {
-    cancelLoads();
-    statusBeforeOpening = model.status();
-    model.showStatus ("Opening " + folder.getFileName() + "...", StatusLine::Tone::neutral);
+    showOpening (folder);
 
     pendingBankRead = BackgroundTask<BankReadResult>::start (*loadThreads,
                                                              [folder] (const LoadProgress& progress) { return readBank (folder, progress); },
@@ -132,6 +133,45 @@ void LoadController::bankRead (const juce::File& folder, const BankReadResult& r
     model.showLoadFailure (StatusText::openedBank (folder, read));
 }
 
+void LoadController::showOpening (const juce::File& fileOrFolder)
+{
+    cancelLoads();
+    statusBeforeOpening = model.status();
+    model.showStatus ("Opening " + fileOrFolder.getFileName() + "...", StatusLine::Tone::neutral);
+}
+
+void LoadController::openSession (const juce::File& sessionFile, SessionOpened whenOpened)
+{
+    showOpening (sessionFile);
+
+    pendingSessionLoad = BackgroundTask<SessionLoadResult>::start (*loadThreads,
+                                                                   [sessionFile] (const LoadProgress& progress) { return loadSession (sessionFile, progress); },
+                                                                   [this, sessionFile, whenOpened] (const SessionLoadResult& loaded)
+                                                                   {
+                                                                       sessionLoaded (sessionFile, loaded, whenOpened);
+                                                                   });
+}
+
+void LoadController::sessionLoaded (const juce::File& sessionFile, const SessionLoadResult& loaded, const SessionOpened& whenOpened)
+{
+    pendingSessionLoad = nullptr;
+
+    if (loaded.cancelled)
+        return;
+
+    if (! loaded.wasOpened())
+    {
+        model.showLoadFailure (StatusText::sessionRefused (sessionFile, loaded.failure));
+        return;
+    }
+
+    model.openSession (loaded.session, loaded.samples);
+    model.showLoadFailure (StatusText::placement (loaded.failures, {}));
+
+    if (whenOpened != nullptr)
+        whenOpened (loaded);
+}
+
 //==============================================================================
 bool LoadController::isLoadingAnything() const
 {
@@ -146,11 +186,17 @@ void LoadController::cancelLoads()
     placement.reset();
 
     // The line goes back to what it told before the opening.
-    if (auto bankRead = std::exchange (pendingBankRead, nullptr))
-    {
+    auto bankRead = std::exchange (pendingBankRead, nullptr);
+    auto sessionLoad = std::exchange (pendingSessionLoad, nullptr);
+
+    if (bankRead != nullptr)
         bankRead->cancel();
+
+    if (sessionLoad != nullptr)
+        sessionLoad->cancel();
+
+    if (bankRead != nullptr || sessionLoad != nullptr)
         model.showStatusLine (statusBeforeOpening);
-    }
 }
 
 void LoadController::swapSlots (int indexA, int indexB)

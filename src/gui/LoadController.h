@@ -3,6 +3,7 @@
 #include "BackgroundLoad.h"
 #include "EditorModel.h"
 #include "SampleComponent.h"
+#include "SessionLoading.h"
 
 #include <optional>
 #include <set>
@@ -40,7 +41,17 @@ public:
         dropped. A folder without a bank changes nothing and says so. */
     void openBank (const juce::File& folder);
 
-    bool isOpeningBank() const noexcept     { return pendingBankRead != nullptr; }
+    /** Told once a session's bank is the model's. */
+    using SessionOpened = std::function<void (const SessionLoadResult&)>;
+
+    /** Reads a session file, looks for its sources and loads them in the
+        background (see Vesk::loadSession), then replaces the whole bank with
+        the session's, as one step, and tells whenOpened. Loads under way are
+        dropped. A file that is refused changes nothing and says why. */
+    void openSession (const juce::File& sessionFile, SessionOpened whenOpened);
+
+    /** Whether a bank folder or a session is being opened. */
+    bool isOpeningBank() const noexcept     { return pendingBankRead != nullptr || pendingSessionLoad != nullptr; }
 
     /** Whether any file is loading into a slot, or a bank is being read. */
     bool isLoadingAnything() const;
@@ -81,6 +92,7 @@ private:
     std::array<std::shared_ptr<BackgroundLoad>, numSlots> slotLoads;
     StatusLine statusBeforeOpening;
     std::shared_ptr<BackgroundTask<BankReadResult>> pendingBankRead;
+    std::shared_ptr<BackgroundTask<SessionLoadResult>> pendingSessionLoad;
 
     /** Loads a file into a slot in the background, replacing a load that runs there. */
     void startLoading (int slotIndex, const juce::File& file);
@@ -88,6 +100,8 @@ private:
     void loadEnded (int slotIndex, const LoadResult& result);
     void finishPlacement();
     void bankRead (const juce::File& folder, const BankReadResult& read);
+    void showOpening (const juce::File& fileOrFolder);
+    void sessionLoaded (const juce::File& sessionFile, const SessionLoadResult& loaded, const SessionOpened& whenOpened);
 
     JUCE_DECLARE_NON_COPYABLE (LoadController)
 };

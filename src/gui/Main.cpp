@@ -1,3 +1,4 @@
+#include "Autosave.h"
 #include "BenchmarkLog.h"
 #include "TolvaAppWindow.h"
 
@@ -14,8 +15,10 @@ public:
     const juce::String getApplicationVersion() override    { return JUCE_APPLICATION_VERSION_STRING; }
     bool moreThanOneInstanceAllowed() override             { return true; }
 
-    /** The command line names audio files, a bank folder or both, as a file
-        manager's "Open with" does: they are placed as a drop onto slot 1 is. */
+    /** The command line names audio files, a bank folder, a session file or
+        several, as a file manager's "Open with" does: they are placed as a
+        drop onto slot 1 is. Without them, the work of a run that never quit
+        comes back. */
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
@@ -33,6 +36,9 @@ public:
 
     void systemRequestedQuit() override
     {
+        if (mainWindow != nullptr)
+            mainWindow->editor().getSessions().quit();
+
         quit();
     }
 
@@ -46,7 +52,11 @@ public:
                               DocumentWindow::allButtons)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new Vesk::TolvaAppWindow(), true);
+            setContentOwned (new Vesk::TolvaAppWindow (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
+                                                       Vesk::ConversionSettings::programSettings(),
+                                                       Vesk::stateFolder()),
+                             true);
+            editor().getSessions().onTitleChanged = [this] { setName (editor().getSessions().windowTitle()); };
             setVisible (true);
 
             // The native title bar and the task switcher take the icon from the window itself.
@@ -57,7 +67,9 @@ public:
         void open (const juce::Array<juce::File>& files)
         {
             if (! files.isEmpty())
-                editor().getLoads().placeFiles (0, files);
+                editor().placeFiles (0, files);
+            else
+                editor().getSessions().restoreLeftBehind();
         }
 
         /** Keys come here while nothing in the window has the focus, as at
@@ -72,8 +84,9 @@ public:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
-    private:
         Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
+
+    private:
 
         /** The chef of the embedded illustration, for the title bar and the task switcher. */
         static juce::Image programIcon()

@@ -60,6 +60,17 @@ juce::String noBank (const juce::File& folder)
     return "Open fail. No bank in " + folder.getFileName();
 }
 
+juce::String sessionRefused (const juce::File& sessionFile, const juce::String& reason)
+{
+    return "Open fail. " + sessionFile.getFileName() + ": " + reason;
+}
+
+juce::String missingSource (const SessionSlot& slot)
+{
+    const auto& source = *slot.source;
+    return "Missing: " + juce::File::createFileWithoutCheckingPath (source.absolute.isNotEmpty() ? source.absolute : source.path).getFileName();
+}
+
 juce::String fileGone (const juce::File& file)
 {
     return "File gone: " + file.getFileName();

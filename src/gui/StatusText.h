@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankReading.h"
+#include "Session.h"
 
 namespace Vesk
 {
@@ -24,6 +25,12 @@ namespace StatusText
 
     /** "Open fail. No bank in Music". */
     juce::String noBank (const juce::File& folder);
+
+    /** "Open fail. drums.tolva: damaged JSON (line 3: ...)". */
+    juce::String sessionRefused (const juce::File& sessionFile, const juce::String& reason);
+
+    /** "Missing: kick.wav", shown in the slot of a session's source that was not found. */
+    juce::String missingSource (const SessionSlot& slot);
 
     /** "File gone: kick.wav", when "Show file in folder" has nothing to show. */
     juce::String fileGone (const juce::File& file);

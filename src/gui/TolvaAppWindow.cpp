@@ -41,11 +41,12 @@ void ExportButton::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions)
+TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions, const juce::File& workFolder)
     : conversionSettings (settingsOptions),
       previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); })),
       loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
-      exportRun (model, [this] (bool running) { takeInput (! running); })
+      exportRun (model, [this] (bool running) { takeInput (! running); }),
+      sessions (model, loads, conversionSettings.getFile(), workFolder)
 {
     model.setConversion (conversionSettings.restore());
 
@@ -102,7 +103,7 @@ void TolvaAppWindow::setUpSlot (int index)
     slot.showChannel (index + 1);
     slotChanged (index);
 
-    slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { loads.placeFiles (index, files); };
+    slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { placeFiles (index, files); };
     slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
     slot.onNameChanged = [this, index] (const juce::String& name) { model.renameSlot (index, name); };
     slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); }));
@@ -189,7 +190,8 @@ void TolvaAppWindow::slotChanged (int index)
     view.showName (slot.name, model.nameSource (index) == NameSource::standard);
 
     // Whatever changed the slot was its next action after a refusal.
-    view.showRefusal ({});
+    const auto& missing = model.state().missingSources[(size_t) index];
+    view.showRefusal (missing.has_value() ? StatusText::missingSource (*missing) : juce::String());
 }
 
 void TolvaAppWindow::bankFieldsChanged()
@@ -205,6 +207,15 @@ void TolvaAppWindow::statusChanged()
                            status.tone == StatusLine::Tone::warning ? TolvaColours::warning : TolvaColours::light_text);
     statusLabel.setText (status.text, juce::dontSendNotification);
     statusLabel.setTooltip (status.tooltip);
+}
+
+//==============================================================================
+void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
+{
+    if (files.size() == 1 && files.getFirst().hasFileExtension (SessionFormat::fileExtension))
+        sessions.open (files.getFirst());
+    else
+        loads.placeFiles (slotIndex, files);
 }
 
 //==============================================================================
@@ -308,6 +319,12 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
             slot.stopPreview();
     else if (key == juce::KeyPress ('o', command, 0))
         openBankDialog();
+    else if (key == juce::KeyPress ('o', command | shift, 0))
+        sessions.openDialog();
+    else if (key == juce::KeyPress ('s', command, 0))
+        sessions.save();
+    else if (key == juce::KeyPress ('s', command | shift, 0))
+        sessions.saveAs();
     else if (key == juce::KeyPress ('z', command, 0))
         loads.undo();
     else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))

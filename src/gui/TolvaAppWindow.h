@@ -6,6 +6,7 @@
 #include "LoadController.h"
 #include "PreviewMixer.h"
 #include "SampleComponent.h"
+#include "SessionDocument.h"
 #include "SlotGestures.h"
 #include "TolvaLookAndFeel.h"
 
@@ -34,7 +35,8 @@ public:
 
     The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
     stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
-    Ctrl+Y redo. A slot's right-click menu and dragging one slot's waveform
+    Ctrl+Y redo; Ctrl+S saves the session, Ctrl+Shift+S saves it as another
+    file and Ctrl+Shift+O opens one. A slot's right-click menu and dragging one slot's waveform
     onto another come through SlotGestures.
 
     Everything runs on the message thread except getNextAudioBlock, which the
@@ -54,16 +56,25 @@ public:
         none
     };
 
-    /** Opens the editor with the conversion choices kept in the settings file
-        that the options describe, by default the program's own. */
+    /** Opens the editor with the conversion choices and recent sessions kept
+        in the settings file that the options describe, by default the
+        program's own. The work is autosaved in workFolder (see
+        SessionDocument); none keeps nothing. */
     explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice,
-                             const juce::PropertiesFile::Options& settingsOptions = ConversionSettings::programSettings());
+                             const juce::PropertiesFile::Options& settingsOptions = ConversionSettings::programSettings(),
+                             const juce::File& workFolder = {});
     ~TolvaAppWindow() override;
 
     EditorModel& getModel() noexcept                { return model; }
     const EditorModel& getModel() const noexcept    { return model; }
     LoadController& getLoads() noexcept             { return loads; }
     ExportRun& getExport() noexcept                 { return exportRun; }
+    SessionDocument& getSessions() noexcept         { return sessions; }
+
+    /** What a slot's dialog chose or a drop onto it brought: one session
+        file is opened; anything else goes to the loads (see
+        LoadController::placeFiles). */
+    void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -115,6 +126,7 @@ private:
     PreviewMixer previewMixer;
     LoadController loads;
     ExportRun exportRun;
+    SessionDocument sessions;
     std::unique_ptr<juce::FileChooser> bankChooser;
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
