@@ -18,7 +18,12 @@ void EditorModel::setState (const EditorState& state)
         if (before.bank.slots[(size_t) i] != current.bank.slots[(size_t) i]
             || before.nameSources[(size_t) i] != current.nameSources[(size_t) i]
             || before.missingSources[(size_t) i] != current.missingSources[(size_t) i])
+        {
             listeners.call ([i] (Listener& l) { l.slotChanged (i); });
+
+            if (before.bank.slots[(size_t) i].edits != current.bank.slots[(size_t) i].edits)
+                listeners.call ([i] (Listener& l) { l.slotEditsChanged (i); });
+        }
 
     if (before.bank.numberText != current.bank.numberText || before.bank.name != current.bank.name)
         listeners.call ([] (Listener& l) { l.bankFieldsChanged(); });
@@ -65,6 +70,18 @@ void EditorModel::claimSlotName (int index)
     // A name that a file or a bank gave is left as it came until it is changed.
     if (nameSource (index) == NameSource::standard)
         renameSlot (index, slot (index).name);
+}
+
+void EditorModel::setSlotEdits (int index, const SampleEdits& edits)
+{
+    change ("Edit sample", [&] (EditorState& state) { state.bank.slots[(size_t) index].edits = edits; });
+}
+
+void EditorModel::showSlotEdits (int index, const SampleEdits& edits)
+{
+    auto state = current;
+    state.bank.slots[(size_t) index].edits = edits;
+    setState (state);
 }
 
 void EditorModel::setBankNumber (const juce::String& numberText)

@@ -49,6 +49,9 @@ public:
         /** Slot index (0 to 7) shows another sample or name. */
         virtual void slotChanged (int /*index*/) {}
 
+        /** Slot index's edits changed; slotChanged is told too. */
+        virtual void slotEditsChanged (int /*index*/) {}
+
         /** The bank number or name changed. */
         virtual void bankFieldsChanged() {}
 
@@ -83,6 +86,14 @@ public:
     /** The user opened a slot's name for typing: a default name is theirs
         from now on, as if typed, though that alone makes no step. */
     void claimSlotName (int index);
+
+    /** Gives slot index's sample these edits, as one step. */
+    void setSlotEdits (int index, const SampleEdits& edits);
+
+    /** Shows edits that a gesture is still making, such as a marker being
+        dragged, without a step: the gesture's end makes its one step through
+        setSlotEdits, and undoing it goes back to before the gesture. */
+    void showSlotEdits (int index, const SampleEdits& edits);
 
     void setBankNumber (const juce::String& numberText);
     void setBankName (const juce::String& name);
