@@ -54,7 +54,9 @@ set(TOLVA_GUI_SOURCES
     src/gui/SlotGestures.h
     src/gui/SlotGestures.cpp
     src/gui/StatusText.h
-    src/gui/StatusText.cpp)
+    src/gui/StatusText.cpp
+    src/gui/EditMaths.h
+    src/gui/EditMaths.cpp)
 
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})

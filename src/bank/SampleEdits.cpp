@@ -193,12 +193,34 @@ bool SampleEdits::operator== (const SampleEdits& other) const noexcept
            && gainDb == other.gainDb && reverse == other.reverse;
 }
 
+CutRegion cutRegionOf (const SampleEdits& edits, juce::int64 length)
+{
+    const auto start = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, length - 1), edits.startFrame);
+    const auto end = juce::jlimit (juce::jmin (start + 1, length), length, edits.endFrame.value_or (length));
+    return { start, end };
+}
+
+bool forEachMonoBlock (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono,
+                       const std::function<void (const float*, int, juce::int64)>& visit)
+{
+    const auto reader = sample.createReader();
+
+    if (reader == nullptr)
+        return false;
+
+    std::vector<float> mix;
+
+    return forEachBlock (*reader, first, count, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 firstIndex)
+                         {
+                             visit (monoOf (block, n, mono, mix), n, firstIndex);
+                         });
+}
+
 std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample, const SampleEdits& edits,
                                                       const ConversionOptions& options)
 {
     const auto length = sample.lengthInFrames;
-    const auto start = juce::jlimit ((juce::int64) 0, juce::jmax ((juce::int64) 0, length - 1), edits.startFrame);
-    const auto end = juce::jlimit (juce::jmin (start + 1, length), length, edits.endFrame.value_or (length));
+    const auto [start, end] = cutRegionOf (edits, length);
     const auto isWhole = start == 0 && end == length;
 
     const auto peak = isWhole ? std::optional<float> (wholePeakOf (sample, options.mono))
@@ -233,18 +255,12 @@ std::optional<SilenceTrim> findSilenceTrim (const LoadedSample& sample, double t
     if (! (peak > 0.0f))
         return std::nullopt;
 
-    const auto reader = sample.createReader();
-
-    if (reader == nullptr)
-        return std::nullopt;
-
     TrimScan scan (peak * (float) juce::Decibels::decibelsToGain (-thresholdDbBelowPeak, -1000.0));
-    std::vector<float> mix;
 
-    if (! forEachBlock (*reader, 0, sample.lengthInFrames, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 first)
-                        {
-                            scan.add (monoOf (block, n, mono, mix), n, first);
-                        }))
+    if (! forEachMonoBlock (sample, 0, sample.lengthInFrames, mono, [&scan] (const float* frames, int n, juce::int64 first)
+                            {
+                                scan.add (frames, n, first);
+                            }))
         return std::nullopt;
 
     return scan.trim (sample.lengthInFrames);

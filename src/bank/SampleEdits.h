@@ -46,6 +46,25 @@ struct SampleEdits
     bool operator!= (const SampleEdits& other) const noexcept     { return ! operator== (other); }
 };
 
+/** The source frames that edits keep of a sample: start..end, end exclusive. */
+struct CutRegion
+{
+    juce::int64 start = 0;
+    juce::int64 end = 0;
+
+    juce::int64 length() const noexcept     { return end - start; }
+};
+
+/** The region that the export cuts out of a sample of this many frames: the
+    edits' start and end clamped to it, at least one frame long. */
+CutRegion cutRegionOf (const SampleEdits&, juce::int64 lengthInFrames);
+
+/** Reads frames first.. first + count of the mono signal that the choice
+    exports, block by block, handing each block's frames, their number and the
+    index of the first to the visitor. False when the sample cannot be read. */
+bool forEachMonoBlock (const LoadedSample&, juce::int64 first, juce::int64 count, ConversionOptions::MonoSource,
+                       const std::function<void (const float* frames, int numFrames, juce::int64 firstIndex)>& visit);
+
 /** The conversion that writes an edited sample, as planEditedConversion works it out. */
 struct EditedConversion
 {
