@@ -1,10 +1,30 @@
 #include "DecodedFrames.h"
 
+#if JUCE_LINUX
+ #include <sys/mman.h>
+#endif
+
 namespace Vesk
 {
 
 namespace
 {
+    constexpr size_t hugePageBytes = 2 * 1024 * 1024;
+
+    int* allocateChunk()
+    {
+        auto* chunk = std::aligned_alloc (hugePageBytes, (size_t) DecodedFrames::bytesPerChunk);
+
+        if (chunk == nullptr)
+            throw std::bad_alloc();
+
+       #if JUCE_LINUX
+        madvise (chunk, (size_t) DecodedFrames::bytesPerChunk, MADV_HUGEPAGE);
+       #endif
+
+        return static_cast<int*> (chunk);
+    }
+
     class DecodedFramesReader : public juce::AudioFormatReader
     {
     public:
@@ -33,24 +53,51 @@ DecodedFrames::DecodedFrames (const juce::AudioFormatReader& source)
     : numChannels ((int) source.numChannels),
       sampleRate (source.sampleRate),
       bitsPerSample (source.bitsPerSample),
-      usesFloatingPointData (source.usesFloatingPointData)
+      usesFloatingPointData (source.usesFloatingPointData),
+      framesPerChunk (chunkFramesFor (numChannels)),
+      nextRead ((size_t) numChannels)
 {
+    jassert (framesPerChunk * numChannels * (juce::int64) sizeof (int) <= bytesPerChunk);
+}
+
+juce::int64 DecodedFrames::chunkFramesFor (int numChannels)
+{
+    const auto fit = bytesPerChunk / ((juce::int64) sizeof (int) * numChannels);
+    return juce::jmax ((juce::int64) 1, fit / framesPerRead) * framesPerRead;
 }
 
 juce::int64 DecodedFrames::bytesFor (juce::int64 numFrames, int numChannels)
 {
-    return numFrames * numChannels * (juce::int64) sizeof (int);
+    const auto perChunk = chunkFramesFor (numChannels);
+    return (numFrames + perChunk - 1) / perChunk * bytesPerChunk;
 }
 
-void DecodedFrames::append (const int* const* channels, int numNewFrames)
+bool DecodedFrames::isFull() const noexcept
 {
-    jassert (numNewFrames > 0 && numNewFrames <= framesPerBlock && numFrames % framesPerBlock == 0);
+    return numFrames == (juce::int64) chunks.size() * framesPerChunk;
+}
 
-    auto& block = blocks.emplace_back ((size_t) numChannels * (size_t) numNewFrames);
+void DecodedFrames::addChunk()
+{
+    jassert (isFull());
+    chunks.emplace_back (allocateChunk());
+}
+
+int* const* DecodedFrames::spaceForNextRead()
+{
+    jassert (! isFull() && numFrames % framesPerRead == 0);
+
+    const auto offset = numFrames % framesPerChunk;
 
     for (int c = 0; c < numChannels; ++c)
-        std::copy (channels[c], channels[c] + numNewFrames, block.get() + (size_t) c * (size_t) numNewFrames);
+        nextRead[(size_t) c] = chunks.back().get() + c * framesPerChunk + offset;
 
+    return nextRead.data();
+}
+
+void DecodedFrames::addDecoded (int numNewFrames)
+{
+    jassert (numNewFrames >= 0 && numNewFrames <= framesPerRead);
     numFrames += numNewFrames;
 }
 
@@ -65,11 +112,10 @@ void DecodedFrames::read (int channel, juce::int64 startFrame, int* destination,
 
     for (auto frame = firstHeld; frame < endHeld;)
     {
-        const auto blockIndex = frame / framesPerBlock;
-        const auto blockStart = blockIndex * framesPerBlock;
-        const auto blockLength = juce::jmin ((juce::int64) framesPerBlock, numFrames - blockStart);
-        const auto count = juce::jmin (endHeld, blockStart + blockLength) - frame;
-        const auto* from = blocks[(size_t) blockIndex].get() + channel * blockLength + (frame - blockStart);
+        const auto chunkIndex = frame / framesPerChunk;
+        const auto chunkStart = chunkIndex * framesPerChunk;
+        const auto count = juce::jmin (endHeld, chunkStart + framesPerChunk) - frame;
+        const auto* from = chunks[(size_t) chunkIndex].get() + channel * framesPerChunk + (frame - chunkStart);
 
         std::copy (from, from + count, destination + (frame - startFrame));
         frame += count;

@@ -23,19 +23,37 @@ namespace Vesk
 class DecodedFrames
 {
 public:
-    /** Frames are held in blocks of this many, so that growing never copies
-        what is held and a source of unknown length takes no more than it needs. */
-    static constexpr int framesPerBlock = 16384;
+    /** The reader decodes straight into the held memory, this many frames at a time. */
+    static constexpr int framesPerRead = 16384;
+
+    /** Memory is taken in chunks of this size, on 2 MiB boundaries, which the
+        kernel may back with huge pages: faulting in hundreds of megabytes
+        4 KiB at a time costs about as much as decoding them again. */
+    static constexpr juce::int64 bytesPerChunk = 4 * 1024 * 1024;
 
     /** Empty frames in the format of the reader that will decode them. */
     explicit DecodedFrames (const juce::AudioFormatReader& source);
 
-    /** The bytes that holding this many frames of this many channels takes. */
+    /** The frames of each channel that one chunk holds: whole reads. */
+    static juce::int64 chunkFramesFor (int numChannels);
+
+    /** The bytes that holding this many frames of this many channels takes,
+        in whole chunks. */
     static juce::int64 bytesFor (juce::int64 numFrames, int numChannels);
 
-    /** Adds up to framesPerBlock frames of every channel after those held.
-        Only the last block appended may be shorter than framesPerBlock. */
-    void append (const int* const* channels, int numFrames);
+    /** Whether the next read needs another chunk, of bytesPerChunk. */
+    bool isFull() const noexcept;
+
+    /** Adds the chunk that the next reads go into. */
+    void addChunk();
+
+    /** Where the next framesPerRead frames of each channel are to be
+        decoded; only when not full. */
+    int* const* spaceForNextRead();
+
+    /** Counts the frames that the last read put into spaceForNextRead().
+        Only the last read may give fewer than framesPerRead. */
+    void addDecoded (int numFrames);
 
     juce::int64 getNumFrames() const noexcept     { return numFrames; }
 
@@ -49,13 +67,20 @@ public:
     static std::unique_ptr<juce::AudioFormatReader> createReader (std::shared_ptr<const DecodedFrames> frames);
 
 private:
+    struct ChunkDeleter
+    {
+        void operator() (int* chunk) const    { std::free (chunk); }
+    };
+
     const int numChannels;
     const double sampleRate;
     const unsigned int bitsPerSample;
     const bool usesFloatingPointData;
 
-    // Each block holds framesPerBlock frames of channel 0, then of channel 1...
-    std::vector<juce::HeapBlock<int>> blocks;
+    // Each chunk holds framesPerChunk frames of channel 0, then of channel 1...
+    const juce::int64 framesPerChunk;
+    std::vector<std::unique_ptr<int, ChunkDeleter>> chunks;
+    std::vector<int*> nextRead;
     juce::int64 numFrames = 0;
 };
 
@@ -69,11 +94,11 @@ public:
     DecodedFramesBudget (juce::int64 bytesPerSource, juce::int64 bytesInAll);
 
     /** What tolva export keeps while it loads: 64 MiB of decoded frames per
-        source (4 bytes per frame and channel: 8388608 stereo frames, 87 s at
-        96 kHz or 190 s at 44.1 kHz), and one bank's worth, 8 times that
-        (512 MiB), for all the sources it loads, a batch of banks included.
-        The frames of the sources loaded first are kept; those beyond are
-        decoded again when exported. */
+        source (4 bytes per frame and channel, in chunks of 4 MiB: 8388608
+        stereo frames, 87 s at 96 kHz or 190 s at 44.1 kHz), and one bank's
+        worth, 8 times that (512 MiB), for all the sources it loads, a batch
+        of banks included. The frames of the sources loaded first are kept;
+        those beyond are decoded again when exported. */
     static constexpr juce::int64 exportBytesPerSource = 64 * 1024 * 1024;
     static constexpr juce::int64 exportBytesInAll = 8 * exportBytesPerSource;
 

@@ -12,8 +12,8 @@ namespace
 {
     using Reason = LoadFailure::Reason;
 
-    // Whole blocks of the decoded frames that a load keeps.
-    constexpr int scanBlockFrames = DecodedFrames::framesPerBlock;
+    // Reads go straight into the decoded frames that a load keeps.
+    constexpr int scanBlockFrames = DecodedFrames::framesPerRead;
 
     /** Room left for the header and metadata chunks in front of the data. */
     constexpr juce::int64 headerAllowance = 1 << 20;
@@ -63,13 +63,14 @@ namespace
             : isFloat (floatingPoint),
               numChannels (channelsInSource),
               numMeasured (juce::jmin (2, channelsInSource)),
-              mix (1, channelsInSource > 1 ? scanBlockFrames : 0)
+              mix (1, channelsInSource > 1 ? scanBlockFrames : 0),
+              converted (channelsInSource > 1 && ! floatingPoint ? channelsInSource : 0, scanBlockFrames)
         {
         }
 
-        /** Measures a block of every channel. Integer channels are turned
-            into floats in place for the mix, as a reader's float read turns them. */
-        void add (int* const* channels, int numFrames)
+        /** Measures a block of every channel, leaving it as it is: it may be
+            the frames that the load keeps. */
+        void add (const int* const* channels, int numFrames)
         {
             for (int c = 0; c < numMeasured; ++c)
             {
@@ -103,14 +104,22 @@ namespace
             return juce::jmax (0.0f, r.getEnd(), -r.getStart());
         }
 
-        void addToMix (int* const* channels, int numFrames)
+        /** Integer channels as a reader's float read turns them. */
+        const float* const* asFloats (const int* const* channels, int numFrames)
         {
-            auto* const* floats = reinterpret_cast<float* const*> (channels);
+            if (isFloat)
+                return reinterpret_cast<const float* const*> (channels);
 
-            if (! isFloat)
-                for (int c = 0; c < numChannels; ++c)
-                    juce::FloatVectorOperations::convertFixedToFloat (floats[c], channels[c], 1.0f / (float) 0x7fffffff, numFrames);
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::convertFixedToFloat (converted.getWritePointer (c), channels[c],
+                                                                  1.0f / (float) 0x7fffffff, numFrames);
 
+            return converted.getArrayOfReadPointers();
+        }
+
+        void addToMix (const int* const* channels, int numFrames)
+        {
+            const auto* const* floats = asFloats (channels, numFrames);
             auto* mono = mix.getWritePointer (0);
             mixChannels (floats, numChannels, mono, numFrames);
             const auto range = juce::FloatVectorOperations::findMinAndMax (mono, numFrames);
@@ -120,21 +129,24 @@ namespace
         const bool isFloat;
         const int numChannels, numMeasured;
         juce::Range<float> ranges[2];
-        juce::AudioBuffer<float> mix;
+        juce::AudioBuffer<float> mix, converted;
         juce::Range<float> mixRange;
         bool seenAny = false;
     };
 
-    /** Keeps the frames that the scan decodes while the budget lets it; once
-        a block does not fit, none, and what they took goes back. */
+    /** Gives each read of the scan its space: the frames that the load keeps
+        while the budget lets them grow, scratch space once it does not, when
+        what they took goes back. */
     class FrameKeeper
     {
     public:
         FrameKeeper (const juce::AudioFormatReader& reader, DecodedFramesBudget* budgetToUse)
             : budget (budgetToUse),
               frames (budget != nullptr ? std::make_shared<DecodedFrames> (reader) : nullptr),
-              numChannels ((int) reader.numChannels)
+              scratch ((size_t) reader.numChannels * scanBlockFrames)
         {
+            for (unsigned int c = 0; c < reader.numChannels; ++c)
+                scratchChannels.push_back (scratch.get() + (size_t) c * scanBlockFrames);
         }
 
         ~FrameKeeper()
@@ -142,22 +154,18 @@ namespace
             drop();
         }
 
-        /** Called before the peak meter, which turns integer frames into floats in place. */
-        void keep (const int* const* channels, int numFrames)
+        int* const* spaceForNextRead()
         {
-            if (frames == nullptr)
-                return;
-
-            const auto bytes = DecodedFrames::bytesFor (numFrames, numChannels);
-
-            if (bytesTaken + bytes > budget->getBytesPerSource() || ! budget->take (bytes))
-            {
+            if (frames != nullptr && frames->isFull() && ! takeChunk())
                 drop();
-                return;
-            }
 
-            bytesTaken += bytes;
-            frames->append (channels, numFrames);
+            return frames != nullptr ? frames->spaceForNextRead() : scratchChannels.data();
+        }
+
+        void decoded (int numFrames)
+        {
+            if (frames != nullptr)
+                frames->addDecoded (numFrames);
         }
 
         /** The frames kept, for the sample: their bytes stay taken from the budget. */
@@ -170,8 +178,21 @@ namespace
     private:
         DecodedFramesBudget* const budget;
         std::shared_ptr<DecodedFrames> frames;
-        const int numChannels;
+        juce::HeapBlock<int> scratch;
+        std::vector<int*> scratchChannels;
         juce::int64 bytesTaken = 0;
+
+        bool takeChunk()
+        {
+            constexpr auto bytes = DecodedFrames::bytesPerChunk;
+
+            if (bytesTaken + bytes > budget->getBytesPerSource() || ! budget->take (bytes))
+                return false;
+
+            bytesTaken += bytes;
+            frames->addChunk();
+            return true;
+        }
 
         void drop()
         {
@@ -203,15 +224,12 @@ namespace
 
         const auto numChannels = (int) reader.numChannels;
         PeakMeter meter (reader.usesFloatingPointData, numChannels);
-        juce::HeapBlock<int> space ((size_t) numChannels * scanBlockFrames);
-        std::vector<int*> channels;
-
-        for (int c = 0; c < numChannels; ++c)
-            channels.push_back (space.get() + (size_t) c * scanBlockFrames);
 
         for (;;)
         {
-            if (! reader.read (channels.data(), numChannels, result.frames, scanBlockFrames, false)
+            auto* const* channels = keeper.spaceForNextRead();
+
+            if (! reader.read (channels, numChannels, result.frames, scanBlockFrames, false)
                 || reader.hasDecodeError())
             {
                 result.failure = Reason::damaged;
@@ -219,11 +237,8 @@ namespace
             }
 
             const auto decoded = reader.framesDecodedByLastRead();
-
-            if (decoded > 0)
-                keeper.keep (channels.data(), decoded);
-
-            meter.add (channels.data(), decoded);
+            keeper.decoded (decoded);
+            meter.add (channels, decoded);
             result.frames += decoded;
 
             if (decoded < scanBlockFrames)

@@ -22,18 +22,26 @@ namespace
 {
     constexpr double sourceRate = 48000.0;
 
-    // Two whole blocks of kept frames and a part of a third: reads cross blocks.
-    constexpr int sourceFrames = 2 * DecodedFrames::framesPerBlock + 7001;
+    // Two whole reads and part of a third.
+    constexpr int sourceFrames = 2 * DecodedFrames::framesPerRead + 7001;
+
+    constexpr auto chunk = DecodedFrames::bytesPerChunk;
 
     /** Channels that differ, with a loud stretch in the middle, so that a cut
         changes the peak and each mono source is a signal of its own. */
-    juce::AudioBuffer<float> source (int numChannels)
+    juce::AudioBuffer<float> source (int numChannels, int numFrames = sourceFrames)
     {
-        return TestFixtures::makeSignal (numChannels, sourceFrames, [] (int channel, int frame)
+        return TestFixtures::makeSignal (numChannels, numFrames, [] (int channel, int frame)
         {
             const auto envelope = frame > 12000 && frame < 30000 ? 0.9 : 0.25;
             return (float) (envelope * std::sin (0.01 * (channel + 1) * frame + channel));
         });
+    }
+
+    /** Frames that fill one chunk of this many channels and spill into the next. */
+    int twoChunksOf (int numChannels)
+    {
+        return (int) DecodedFrames::chunkFramesFor (numChannels) + 7001;
     }
 
     std::shared_ptr<const Vesk::LoadedSample> load (const juce::File& file, DecodedFramesBudget* budget)
@@ -52,11 +60,6 @@ namespace
     DecodedFramesBudget tiny()
     {
         return { 1, 1 };
-    }
-
-    juce::int64 bytesOfSource (int numChannels)
-    {
-        return DecodedFrames::bytesFor (sourceFrames, numChannels);
     }
 
     SampleEdits cutAndReversed()
@@ -164,7 +167,9 @@ TEST (DecodeOnce, AReaderOfKeptFramesReadsWhatTheFileReaderReads)
 {
     ScopedTempFolder temp;
     const auto file = temp.getChildFile ("source.wav");
-    TestFixtures::writeWav (file, source (3), sourceRate, 24);
+    const auto numFrames = twoChunksOf (3);
+    const auto chunkEnd = DecodedFrames::chunkFramesFor (3);
+    TestFixtures::writeWav (file, source (3, numFrames), sourceRate, 24);
 
     auto roomy = unbounded();
     const auto kept = load (file, &roomy)->createReader();
@@ -172,10 +177,11 @@ TEST (DecodeOnce, AReaderOfKeptFramesReadsWhatTheFileReaderReads)
     ASSERT_NE (kept, nullptr);
     ASSERT_NE (decoded, nullptr);
 
-    // Before the first frame, across blocks, into the short last block and past the end.
+    // Before the first frame, across reads and chunks, into the part-filled last chunk and past the end.
     const std::pair<juce::int64, int> ranges[] = {
-        { -100, 300 }, { 0, DecodedFrames::framesPerBlock }, { DecodedFrames::framesPerBlock - 5, 10 },
-        { 1000, 2 * DecodedFrames::framesPerBlock }, { sourceFrames - 50, 200 }, { sourceFrames + 10, 20 }
+        { -100, 300 }, { 0, DecodedFrames::framesPerRead }, { DecodedFrames::framesPerRead - 5, 10 },
+        { chunkEnd - 5, 10 }, { chunkEnd - 1000, 3 * DecodedFrames::framesPerRead },
+        { numFrames - 50, 200 }, { numFrames + 10, 20 }
     };
 
     for (const auto& [start, count] : ranges)
@@ -197,8 +203,10 @@ TEST (DecodeOnce, ASourceKeepsItsFramesOnlyWithinTheBudget)
     ScopedTempFolder temp;
     const auto stereo = temp.getChildFile ("stereo.wav");
     const auto mono = temp.getChildFile ("mono.wav");
-    TestFixtures::writeWav (stereo, source (2), sourceRate, 16);
+    TestFixtures::writeWav (stereo, source (2, twoChunksOf (2)), sourceRate, 16);
     TestFixtures::writeWav (mono, source (1), sourceRate, 16);
+    ASSERT_EQ (DecodedFrames::bytesFor (twoChunksOf (2), 2), 2 * chunk);
+    ASSERT_EQ (DecodedFrames::bytesFor (sourceFrames, 1), chunk);
 
     struct BudgetCase
     {
@@ -208,11 +216,11 @@ TEST (DecodeOnce, ASourceKeepsItsFramesOnlyWithinTheBudget)
     };
 
     const BudgetCase cases[] = {
-        { "both fit",                      bytesOfSource (2), bytesOfSource (2) + bytesOfSource (1), true,  true },
-        { "stereo one byte over a source", bytesOfSource (2) - 1, bytesOfSource (2) * 2,             false, true },
-        { "the stereo takes all there is", bytesOfSource (2), bytesOfSource (2),                     true,  false },
-        { "the mono fits what is left",    bytesOfSource (2), bytesOfSource (1),                     false, true },
-        { "nothing fits",                  bytesOfSource (1) - 1, bytesOfSource (2) * 2,             false, false }
+        { "both fit",                       2 * chunk,     3 * chunk, true,  true },
+        { "stereo one byte over its share", 2 * chunk - 1, 4 * chunk, false, true },
+        { "the stereo takes all there is",  2 * chunk,     2 * chunk, true,  false },
+        { "the mono fits what is left",     2 * chunk,     1 * chunk, false, true },
+        { "nothing fits",                   chunk - 1,     4 * chunk, false, false }
     };
 
     for (const auto& c : cases)
@@ -232,18 +240,18 @@ TEST (DecodeOnce, FramesNotKeptAfterAllGiveTheirBytesBack)
 {
     ScopedTempFolder temp;
     const auto file = temp.getChildFile ("stereo.wav");
-    TestFixtures::writeWav (file, source (2), sourceRate, 16);
+    TestFixtures::writeWav (file, source (2, twoChunksOf (2)), sourceRate, 16);
 
-    // A load cut off after two blocks, and one that outgrows its share, leave
-    // the whole budget to the next.
-    DecodedFramesBudget budget (bytesOfSource (2), bytesOfSource (2));
-    auto blocksSeen = 0;
-    const auto cancelled = Vesk::loadSample (file, [&] (double) { return ++blocksSeen < 2; }, &budget);
+    // A load cut off partway, and one that outgrows its share, leave the
+    // whole budget to the next.
+    DecodedFramesBudget budget (2 * chunk, 2 * chunk);
+    auto readsSeen = 0;
+    const auto cancelled = Vesk::loadSample (file, [&] (double) { return ++readsSeen < 2; }, &budget);
     EXPECT_EQ (cancelled.failure.reason, Vesk::LoadFailure::Reason::cancelled);
 
-    DecodedFramesBudget shared (bytesOfSource (2) - 1, bytesOfSource (2));
+    DecodedFramesBudget shared (2 * chunk - 1, 2 * chunk);
     EXPECT_EQ (load (file, &shared)->decodedFrames, nullptr);
-    EXPECT_TRUE (shared.take (bytesOfSource (2)));
+    EXPECT_TRUE (shared.take (2 * chunk));
 
     EXPECT_NE (load (file, &budget)->decodedFrames, nullptr);
     EXPECT_FALSE (budget.take (1));
@@ -260,7 +268,7 @@ TEST (DecodeOnce, LoadsInParallelShareOneBudget)
         TestFixtures::writeWav (files.getLast(), source (2), sourceRate, 16);
     }
 
-    DecodedFramesBudget budget (bytesOfSource (2), 4 * bytesOfSource (2));
+    DecodedFramesBudget budget (chunk, 4 * chunk);
     const auto loaded = Vesk::loadSamples (files, {}, &budget);
 
     const auto numKept = std::count_if (loaded.begin(), loaded.end(),
