@@ -3,8 +3,9 @@
 namespace Vesk
 {
 
-EditorModel::EditorModel()
-    : history ([this] { return current; },
+EditorModel::EditorModel (const ConversionOptions& conversion)
+    : conversionOptions (conversion),
+      history ([this] { return current; },
                [this] (const EditorState& state) { setState (state); })
 {
     history.restart();

@@ -59,7 +59,8 @@ public:
         virtual void conversionChanged() {}
     };
 
-    EditorModel();
+    /** An editor as at start-up, converting as the options say. */
+    explicit EditorModel (const ConversionOptions& conversion = {});
 
     void addListener (Listener* listener)       { listeners.add (listener); }
     void removeListener (Listener* listener)    { listeners.remove (listener); }

@@ -219,9 +219,15 @@ void SessionDocument::quit()
     if (autosave == nullptr)
         return;
 
-    stopTimer();
+    // A change made less than autosaveDelayMs ago is not written yet.
+    if (isTimerRunning())
+    {
+        stopTimer();
+        waitForAutosave();
+        writeAutosave();
+    }
+
     waitForAutosave();
-    writeAutosave();
     autosave->keepAsLastBeforeQuitting();
     autosave = nullptr;
 }

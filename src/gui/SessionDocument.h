@@ -78,8 +78,9 @@ public:
     /** Brings back the work as it was when the program last quit, as one step. */
     void openLastBeforeQuitting();
 
-    /** A normal quit: the work is written one last time and kept as the last
-        bank before quitting. Nothing is autosaved after it. */
+    /** A normal quit: the work not yet autosaved is written, and the work of
+        the run, if it changed anything, is kept as the last bank before
+        quitting. Nothing is autosaved after it. */
     void quit();
 
     /** Writes the autosave at once, as the timer would. */

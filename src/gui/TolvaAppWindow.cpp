@@ -43,13 +43,12 @@ void ExportButton::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions, const juce::File& workFolder)
     : conversionSettings (settingsOptions),
+      model (conversionSettings.restore()),
       previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); })),
       loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
       exportRun (model, [this] (bool running) { takeInput (! running); }),
       sessions (model, loads, conversionSettings.getFile(), workFolder)
 {
-    model.setConversion (conversionSettings.restore());
-
     if (output == AudioOutput::defaultDevice)
         setAudioChannels (0, 2);
 

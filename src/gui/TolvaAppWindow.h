@@ -112,6 +112,7 @@ public:
 private:
     TolvaLookAndFeel baseLookAndFeel;
     TextFieldLookAndFeel textFieldLookAndFeel;
+    ConversionSettings conversionSettings;
     EditorModel model;
 
     juce::Label statusLabel;
@@ -122,7 +123,6 @@ private:
     std::array<SampleComponent, numSlots> slots;
     ExportButton exportButton;
 
-    ConversionSettings conversionSettings;
     PreviewMixer previewMixer;
     LoadController loads;
     ExportRun exportRun;

@@ -288,6 +288,13 @@ TEST_F (SessionWindow, AfterANormalQuitTheNextStartIsEmptyAndTheLastBankIsKept)
         quitting.sessions().quit();
     }
 
+    {
+        // A run that changes nothing has no bank of its own to keep.
+        Window idle (work);
+        TestFixtures::runMessageLoopUntil ([] { return false; }, 2 * Vesk::SessionDocument::autosaveDelayMs);
+        idle.sessions().quit();
+    }
+
     Window window (work);
     EXPECT_FALSE (window.sessions().restoreLeftBehind());
     EXPECT_TRUE (emptiedLikeAtStartUp (window));

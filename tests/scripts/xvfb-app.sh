@@ -13,11 +13,14 @@ bank_name=(253 693)
 export_button=(444 693)
 
 # start_app APP LOG [ARGUMENT...]: starts the application in the background
-# with the arguments; sets APP_PID. Its settings file lives in "settings"
-# beside the log, so that a test neither reads nor changes the user's own.
+# with the arguments; sets APP_PID. Its settings file lives in "settings" and
+# its autosaved work in "state" beside the log, so that a test neither reads
+# nor changes the user's own.
 start_app() {
     "$X11_WM" intern-atoms
-    XDG_CONFIG_HOME="$(cd "$(dirname "$2")" && pwd)/settings" "$1" "${@:3}" >"$2" 2>&1 &
+    local beside
+    beside="$(cd "$(dirname "$2")" && pwd)"
+    XDG_CONFIG_HOME="$beside/settings" XDG_STATE_HOME="$beside/state" "$1" "${@:3}" >"$2" 2>&1 &
     APP_PID=$!
 }
 
