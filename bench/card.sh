@@ -17,17 +17,7 @@ before_build=$bench_build/before
 
 scripts/install-deps.sh --with-tests
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-
-build_tolva() { # SOURCE BUILD
-    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-    flock /tmp/tolva-build.lock cmake --build "$2" --target tolva -j2 >/dev/null
-}
-
-rm -rf "$before_src" && mkdir -p "$before_src"
-git archive "$revision" | tar -x -C "$before_src"
-build_tolva "$before_src" "$before_build"
+build_tolva_at "$revision" "$before_src" "$before_build"
 build_tolva . "$bench_build"
 make_bank_inputs
 

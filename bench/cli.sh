@@ -1,35 +1,79 @@
 #!/usr/bin/env bash
 # Times `tolva export` of a whole bank, eight 60-second 96 kHz 24-bit stereo
-# files, beside sox doing the same eight conversions, in one run: the median
-# wall time of each, their ratio and the peak memory of each. tolva's time is
-# all of it: loading (which decodes every file once to learn its peak), the
+# files, beside sox doing the same eight conversions and cat reading the same
+# eight files, in one run: the median wall time of each, tolva's ratio to
+# both, and the peak memory of tolva and sox. tolva's time is all of it:
+# loading (which decodes each file once, keeping what the export reads), the
 # conversion and the bank's folders.
-# Usage: bench/cli.sh [RUNS]   (default 5 runs; run it when no build is busy)
+# Every reader finds the inputs in the page cache: cat reads them once before
+# the timing starts, so cat's time is the cost of reading them, not the disk's.
+# Each export is timed plain and with edits (trim, reverse, fade). With a
+# REVISION, tolva built from that revision is timed in the same runs
+# ("before"), and the banks of both builds are compared byte for byte.
+# Usage: bench/cli.sh [RUNS] [REVISION]   (default 5 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/lib.sh
 
 runs=${1:-5}
+revision=${2:-}
 build_bench tolva
 tolva=$bench_build/tolva_artefacts/Release/tolva
+before_tolva=$bench_build/cli-before/tolva_artefacts/Release/tolva
+[[ -n $revision ]] && build_tolva_at "$revision" "$bench_build/cli-before-src" "$bench_build/cli-before"
 make_bank_inputs
 
-tolva_bank() { "$tolva" export --out "$bench_data/cli" "${BANK_INPUTS[@]}"; }
-mkdir -p "$bench_data/cli"
+# export_bank TOLVA OUT [OPTION...]
+export_bank() { "$1" export --out "$2" "${@:3}" "${BANK_INPUTS[@]}" >/dev/null; }
+edits=(--trim-silence=40 --reverse --fade-out 10)
+cat_bank() { cat "${BANK_INPUTS[@]}" >/dev/null; }
+mkdir -p "$bench_data"/cli{,-edited,-before,-before-edited}
 
-tolva_times=() sox_times=()
+if pgrep -f "cmake --build" >/dev/null; then
+    echo "warning: a build is running; the figures below share the cores with it" >&2
+fi
+
+cat_bank
+tolva_times=() before_times=() edited_times=() before_edited_times=() sox_times=() cat_times=()
 for ((r = 0; r < runs; r++)); do
-    tolva_times+=("$(seconds tolva_bank)")
+    cat_times+=("$(seconds cat_bank)")
+    tolva_times+=("$(seconds export_bank "$tolva" "$bench_data/cli")")
+    edited_times+=("$(seconds export_bank "$tolva" "$bench_data/cli-edited" "${edits[@]}")")
+    if [[ -n $revision ]]; then
+        before_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before")")
+        before_edited_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before-edited" "${edits[@]}")")
+    fi
     sox_times+=("$(seconds sox_bank "$bench_data/sox")")
 done
 
-tolva_median=$(printf '%s\n' "${tolva_times[@]}" | median)
-sox_median=$(printf '%s\n' "${sox_times[@]}" | median)
+median_of() { printf '%s\n' "$@" | median; }
+tolva_median=$(median_of "${tolva_times[@]}")
+sox_median=$(median_of "${sox_times[@]}")
+cat_median=$(median_of "${cat_times[@]}")
 
-echo "whole bank, 8 x 60 s 96 kHz 24-bit stereo -> 44.1 kHz 16-bit mono, median of $runs runs on $(nproc) cores:"
-printf '  tolva export: %.3f s\n' "$tolva_median"
-printf '  sox:          %.3f s\n' "$sox_median"
-awk -v t="$tolva_median" -v s="$sox_median" 'BEGIN { printf "  tolva / sox:  %.3f\n", t / s }'
+# report NAME SECONDS: the time and its ratios to sox and cat
+report() {
+    awk -v n="$1" -v t="$2" -v s="$sox_median" -v c="$cat_median" \
+        'BEGIN { printf "  %-13s %.3f s   sox / it: %.2f   it / cat: %.2f\n", n ":", t, s / t, t / c }'
+}
+
+echo "whole bank, 8 x 60 s 96 kHz 24-bit stereo -> 44.1 kHz 16-bit mono, median of $runs runs on $(nproc) cores,"
+echo "inputs in the page cache (read once before timing):"
+report "tolva export" "$tolva_median"
+[[ -n $revision ]] && report "before" "$(median_of "${before_times[@]}")"
+printf '  %-13s %.3f s\n' "sox:" "$sox_median"
+printf '  %-13s %.3f s\n' "cat:" "$cat_median"
+echo "with ${edits[*]}:"
+report "tolva export" "$(median_of "${edited_times[@]}")"
+[[ -n $revision ]] && report "before" "$(median_of "${before_edited_times[@]}")"
+if [[ -n $revision ]]; then
+    for bank in cli cli-edited; do
+        diff -r "$bench_data/$bank" "$bench_data/${bank/cli/cli-before}" >/dev/null \
+            && echo "  $bank: the banks of both builds are the same, byte for byte" \
+            || echo "  $bank: THE BANKS OF THE TWO BUILDS DIFFER"
+    done
+fi
 echo "peak memory (max resident set):"
 echo "  tolva export: $(peak_kib "$tolva" export --out "$bench_data/cli" "${BANK_INPUTS[@]}") KiB"
+[[ -n $revision ]] && echo "  before:       $(peak_kib "$before_tolva" export --out "$bench_data/cli-before" "${BANK_INPUTS[@]}") KiB"
 echo "  sox, one conversion after another: $(peak_kib bash -c "source bench/lib.sh; BANK_INPUTS=(${BANK_INPUTS[*]}); sox_bank $bench_data/sox") KiB"

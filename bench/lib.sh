@@ -4,15 +4,39 @@
 bench_build=build/bench
 bench_data=$bench_build/data
 
+# launcher_option: the CMake option that puts ccache before the compiler, when
+# there is one; builds of several folders then share what it has compiled.
+launcher_option() {
+    command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache || true
+}
+
 # build_bench TARGET...: installs what the benchmarks need and builds the
 # targets in a release build of their own.
 build_bench() {
     scripts/install-deps.sh --with-tests
+    cmake -S . -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON $(launcher_option) >/dev/null
+    flock /tmp/tolva-build.lock cmake --build "$bench_build" --target "$@" -j2 >/dev/null
+}
 
-    local launcher=()
-    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    cmake -S . -B "$bench_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVA_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-    cmake --build "$bench_build" --target "$@" >/dev/null
+# build_tolva SOURCE BUILD: tolva in a release build of its own, through the
+# build lock that every build on the machine takes.
+build_tolva() {
+    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release $(launcher_option) >/dev/null
+    flock /tmp/tolva-build.lock cmake --build "$2" --target tolva -j2 >/dev/null
+}
+
+# build_tolva_at REVISION SOURCE BUILD: tolva as REVISION had it, its files
+# copied into SOURCE and built in BUILD. SOURCE is copied anew only when it
+# holds another revision: fresh copies would make every file build again.
+build_tolva_at() {
+    local commit
+    commit=$(git rev-parse "$1^{commit}")
+    if [[ "$(cat "$2/.revision" 2>/dev/null)" != "$commit" ]]; then
+        rm -rf "$2" && mkdir -p "$2"
+        git archive "$commit" | tar -x -C "$2"
+        echo "$commit" >"$2/.revision"
+    fi
+    build_tolva "$2" "$3"
 }
 
 # make_input FILE SECONDS SEED [BITS]: 96 kHz stereo, a tone on the left and
