@@ -56,7 +56,11 @@ set(TOLVA_GUI_SOURCES
     src/gui/StatusText.h
     src/gui/StatusText.cpp
     src/gui/EditMaths.h
-    src/gui/EditMaths.cpp)
+    src/gui/EditMaths.cpp
+    src/gui/EditPreview.h
+    src/gui/EditPreview.cpp
+    src/gui/EditView.h
+    src/gui/EditView.cpp)
 
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})

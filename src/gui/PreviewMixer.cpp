@@ -8,16 +8,20 @@ namespace
     constexpr int scratchChannels = 2;
 }
 
-PreviewMixer::PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports)
-    : transports (slotTransports)
+PreviewMixer::PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports,
+                            juce::AudioTransportSource* editTransport)
 {
+    std::copy (slotTransports.begin(), slotTransports.end(), transports.begin());
+    transports.back() = editTransport;
 }
 
 void PreviewMixer::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
     for (size_t i = 0; i < transports.size(); ++i)
     {
-        transports[i]->prepareToPlay (samplesPerBlockExpected, sampleRate);
+        if (transports[i] != nullptr)
+            transports[i]->prepareToPlay (samplesPerBlockExpected, sampleRate);
+
         slotBuffers[i].setSize (scratchChannels, samplesPerBlockExpected, false, true, true);
     }
 }
@@ -25,7 +29,8 @@ void PreviewMixer::prepareToPlay (int samplesPerBlockExpected, double sampleRate
 void PreviewMixer::releaseResources()
 {
     for (auto* transport : transports)
-        transport->releaseResources();
+        if (transport != nullptr)
+            transport->releaseResources();
 }
 
 void PreviewMixer::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
@@ -50,6 +55,9 @@ void PreviewMixer::mixSlots (juce::AudioBuffer<float>& output, int startSample, 
 
     for (size_t i = 0; i < transports.size(); ++i)
     {
+        if (transports[i] == nullptr)
+            continue;
+
         auto& scratch = slotBuffers[i];
         const juce::AudioSourceChannelInfo slotBlock (&scratch, 0, numSamples);
         slotBlock.clearActiveBufferRegion();

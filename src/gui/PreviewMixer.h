@@ -9,8 +9,8 @@
 namespace Vesk
 {
 
-/** Mixes the eight slots' previews into the output: each transport, halved,
-    on output channels 0 and 1; further channels stay silent.
+/** Mixes the eight slots' previews and the edit view's into the output: each
+    transport, halved, on output channels 0 and 1; further channels stay silent.
 
     prepareToPlay and releaseResources come from the thread that starts or
     stops the device, never during getNextAudioBlock, which the audio thread
@@ -22,9 +22,10 @@ public:
     static constexpr int numSlots = ModuleFormat::numChannels;
     static constexpr float slotMixGain = 0.5f;
 
-    explicit PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports);
+    explicit PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports,
+                           juce::AudioTransportSource* editTransport = nullptr);
 
-    /** Prepares the eight transports and sizes the scratch buffers, the only
+    /** Prepares the transports and sizes the scratch buffers, the only
         place where they are sized. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
 
@@ -35,8 +36,11 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
 private:
-    const std::array<juce::AudioTransportSource*, numSlots> transports;
-    std::array<juce::AudioBuffer<float>, numSlots> slotBuffers;
+    static constexpr int numSources = numSlots + 1;
+
+    /** The slots' transports, then the edit view's, if any. */
+    std::array<juce::AudioTransportSource*, numSources> transports;
+    std::array<juce::AudioBuffer<float>, numSources> slotBuffers;
 
     /** Mixes one piece no longer than the scratch buffers. */
     void mixSlots (juce::AudioBuffer<float>& output, int startSample, int numSamples);

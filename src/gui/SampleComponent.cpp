@@ -2,6 +2,7 @@
 
 #include "BankReading.h"
 #include "BenchmarkLog.h"
+#include "EditMaths.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
 #include "TolvaColours.h"
@@ -134,7 +135,13 @@ void SampleComponent::paint (juce::Graphics& g)
         return;
     }
 
-    thumbnail.drawChannel (g, waveformArea, 0.0, thumbnail.getTotalLength(), 0, 1.0f);
+    if (exportedPlan)
+        paintExportedShape (g);
+    else
+        thumbnail.drawChannel (g, waveformArea, 0.0, thumbnail.getTotalLength(), 0, 1.0f);
+
+    if (edited)
+        paintEditedMark (g);
 
     const auto x = playLineX();
     g.setColour (TolvaColours::warning);
@@ -155,6 +162,33 @@ void SampleComponent::paintRefusal (juce::Graphics& g) const
     g.setColour (TolvaColours::warning);
     g.setFont (TolvaLookAndFeel::getRaisonneDemibold().withPointHeight (11.0f));
     g.drawFittedText (refusal, waveformArea.reduced (4, 2), juce::Justification::centred, 4, 1.0f);
+}
+
+void SampleComponent::paintExportedShape (juce::Graphics& g) const
+{
+    const auto& plan = *exportedPlan;
+    const auto numWritten = planResampling (plan.numSourceFrames, sample->sourceRate).numOutputFrames;
+    const auto middle = (float) waveformY + (float) waveformHeight / 2.0f;
+    const auto halfHeight = (float) waveformHeight / 2.0f;
+
+    for (int x = 0; x < waveformWidth; ++x)
+    {
+        const auto column = exportedShapeColumn (plan, numWritten, exportedUnitGain, x, waveformWidth);
+        float low = 0.0f, high = 0.0f;
+        thumbnail.getApproximateMinMax ((double) column.first / sample->sourceRate, (double) column.end / sample->sourceRate,
+                                        0, low, high);
+
+        const auto top = middle - juce::jlimit (-1.0f, 1.0f, high * column.scale) * halfHeight;
+        const auto bottom = middle - juce::jlimit (-1.0f, 1.0f, low * column.scale) * halfHeight;
+        g.fillRect ((float) (waveformX + x), top, 1.0f, juce::jmax (1.0f, bottom - top));
+    }
+}
+
+void SampleComponent::paintEditedMark (juce::Graphics& g) const
+{
+    g.setColour (TolvaColours::blue);
+    g.setFont (TolvaLookAndFeel::getRaisonneDemibold().withPointHeight (10.0f));
+    g.drawText ("Edited", juce::Rectangle<int> (waveformX + waveformWidth - 60, 7, 60, 20), juce::Justification::centredRight);
 }
 
 float SampleComponent::playLineX() const
@@ -332,6 +366,14 @@ void SampleComponent::clearSample()
 
     thumbnail.clear();
     playButton.setEnabled (false);
+    markChanged();
+}
+
+void SampleComponent::showEdits (bool isEdited, std::optional<ConversionPlan> exported, float unitGain)
+{
+    edited = isEdited;
+    exportedPlan = isEdited ? exported : std::nullopt;
+    exportedUnitGain = unitGain;
     markChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoadedSample.h"
+#include "SampleEdits.h"
 #include "SampleName.h"
 #include "TolvaLookAndFeel.h"
 
@@ -93,6 +94,14 @@ public:
         drawn lighter. The label's listeners are not told. */
     void showName (const juce::String& name, bool isDefaultName);
 
+    /** Draws the sound that the export writes of the sample with its edits,
+        as the conversion plans it, and marks the slot as edited; unitGain is
+        the unedited sample's gain, to which the waveform is drawn. Unedited,
+        the slot draws the sample as it is. */
+    void showEdits (bool isEdited, std::optional<ConversionPlan> exported, float unitGain);
+
+    bool isShowingEdits() const noexcept        { return edited; }
+
     /** Outlines the slot as the place where a dragged item would land. */
     void showAsDropTarget (bool isTarget);
 
@@ -180,6 +189,10 @@ private:
     std::function<double()> loadProgress;
     juce::String refusal;
 
+    bool edited = false;
+    std::optional<ConversionPlan> exportedPlan;
+    float exportedUnitGain = 1.0f;
+
     bool changedSinceRepaint = false;
     bool waveformComplete = true;
     int numRepaintsAsked = 0;
@@ -194,6 +207,8 @@ private:
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;
     void paintRefusal (juce::Graphics& g) const;
+    void paintExportedShape (juce::Graphics& g) const;
+    void paintEditedMark (juce::Graphics& g) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)
 };

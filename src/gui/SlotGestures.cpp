@@ -18,6 +18,7 @@ juce::PopupMenu createSlotMenu (bool hasSample, bool isAsAtStartUp)
     menu.addItem ((int) SlotAction::load, "Load...");
     menu.addItem ((int) SlotAction::clear, "Clear", ! isAsAtStartUp);
     menu.addItem ((int) SlotAction::showFile, "Show file in folder", hasSample);
+    menu.addItem ((int) SlotAction::edit, "Edit...", hasSample);
     return menu;
 }
 
@@ -32,8 +33,9 @@ std::optional<int> draggedSlotIndex (const juce::DragAndDropTarget::SourceDetail
 }
 
 //==============================================================================
-SlotGestures::SlotGestures (SampleComponent& slotToWatch, int slotIndex, std::function<void (int)> onMenuRequested)
-    : slot (slotToWatch), index (slotIndex), onMenu (std::move (onMenuRequested))
+SlotGestures::SlotGestures (SampleComponent& slotToWatch, int slotIndex, std::function<void (int)> onMenuRequested,
+                            std::function<void (int)> onEditRequested)
+    : slot (slotToWatch), index (slotIndex), onMenu (std::move (onMenuRequested)), onEdit (std::move (onEditRequested))
 {
     slot.addMouseListener (this, true);
 }
@@ -61,6 +63,12 @@ void SlotGestures::mouseDrag (const juce::MouseEvent& e)
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&slot))
         if (! container->isDragAndDropActive())
             container->startDragging (dragDescriptionPrefix + juce::String (index), &slot);
+}
+
+void SlotGestures::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &slot && slot.getSample() != nullptr && waveformArea.contains (e.getPosition()))
+        onEdit (index);
 }
 
 } // namespace Vesk

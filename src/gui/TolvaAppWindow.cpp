@@ -44,7 +44,7 @@ void ExportButton::mouseDown (const juce::MouseEvent& e)
 TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions, const juce::File& workFolder)
     : conversionSettings (settingsOptions),
       model (conversionSettings.restore()),
-      previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); })),
+      previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); }), &editPreview.getTransport()),
       loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
       exportRun (model, [this] (bool running) { takeInput (! running); }),
       sessions (model, loads, conversionSettings.getFile(), workFolder)
@@ -87,6 +87,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
 TolvaAppWindow::~TolvaAppWindow()
 {
     model.removeListener (this);
+    editWindow.reset();
 
     // Audio first: the audio thread must be done with the slots' transports
     // before anything of them is released or destroyed.
@@ -105,7 +106,8 @@ void TolvaAppWindow::setUpSlot (int index)
     slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { placeFiles (index, files); };
     slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
     slot.onNameChanged = [this, index] (const juce::String& name) { model.renameSlot (index, name); };
-    slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); }));
+    slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); },
+                                                            [this] (int i) { openEditView (i); }));
 }
 
 void TolvaAppWindow::setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
@@ -184,6 +186,8 @@ void TolvaAppWindow::slotChanged (int index)
             view.showSample (slot.sample);
         else
             view.clearSample();
+
+        slotEditsChanged (index);
     }
 
     view.showName (slot.name, model.nameSource (index) == NameSource::standard);
@@ -191,6 +195,16 @@ void TolvaAppWindow::slotChanged (int index)
     // Whatever changed the slot was its next action after a refusal.
     const auto& missing = model.state().missingSources[(size_t) index];
     view.showRefusal (missing.has_value() ? StatusText::missingSource (*missing) : juce::String());
+}
+
+void TolvaAppWindow::slotEditsChanged (int index)
+{
+    const auto& slot = model.slot (index);
+    const auto isEdited = slot.sample != nullptr && ! slot.edits.isIdentity();
+    const auto conversion = isEdited ? planEditedConversion (*slot.sample, slot.edits, model.conversion()) : std::nullopt;
+
+    slots[(size_t) index].showEdits (isEdited, conversion ? std::optional<ConversionPlan> (conversion->plan) : std::nullopt,
+                                     isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
 }
 
 void TolvaAppWindow::bankFieldsChanged()
@@ -287,6 +301,10 @@ void TolvaAppWindow::performSlotAction (int index, SlotAction action)
             loads.clearSlot (index);
             break;
 
+        case SlotAction::edit:
+            openEditView (index);
+            break;
+
         case SlotAction::showFile:
             if (sample == nullptr)
                 break;
@@ -297,6 +315,37 @@ void TolvaAppWindow::performSlotAction (int index, SlotAction action)
                 model.showLoadFailure (StatusText::fileGone (sample->file));
 
             break;
+    }
+}
+
+void TolvaAppWindow::openEditView (int index)
+{
+    if (model.slot (index).sample == nullptr)
+        return;
+
+    editWindow.reset();
+    editWindow = std::make_unique<EditWindow> (model, index, editPreview);
+
+    // Closing and a sample gone come from inside the window's own calls: it goes once they have returned.
+    const auto closeLater = [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), window = editWindow.get()]
+    {
+        juce::MessageManager::callAsync ([safeThis, window]
+        {
+            if (safeThis != nullptr && safeThis->editWindow.get() == window)
+                safeThis->editWindow.reset();
+        });
+    };
+
+    editWindow->onClose = closeLater;
+    editWindow->getView().onSampleGone = closeLater;
+    editWindow->getView().onOtherKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
+
+    // An editor that is not on screen, as in the tests, keeps its edit window off the desktop too.
+    if (isShowing())
+    {
+        editWindow->addToDesktop();
+        editWindow->setVisible (true);
+        editWindow->toFront (true);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionSettings.h"
+#include "EditView.h"
 #include "EditorModel.h"
 #include "ExportRun.h"
 #include "LoadController.h"
@@ -96,6 +97,12 @@ public:
     /** The slot's right-click menu, shown at the mouse. */
     void showSlotMenu (int index);
 
+    /** Opens the edit view of a loaded slot, in place of any other slot's. */
+    void openEditView (int index);
+
+    /** The edit view's window while one is open, else null. */
+    EditWindow* getEditWindow() noexcept            { return editWindow.get(); }
+
     /** The shortcuts. While an export runs, every key is swallowed. */
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -123,6 +130,7 @@ private:
     std::array<SampleComponent, numSlots> slots;
     ExportButton exportButton;
 
+    EditPreview editPreview;
     PreviewMixer previewMixer;
     LoadController loads;
     ExportRun exportRun;
@@ -130,6 +138,7 @@ private:
     std::unique_ptr<juce::FileChooser> bankChooser;
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    std::unique_ptr<EditWindow> editWindow;
 
     void setUpSlot (int index);
     void setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
@@ -137,6 +146,7 @@ private:
                          int maxLength, const juce::String& allowedCharacters);
 
     void slotChanged (int index) override;
+    void slotEditsChanged (int index) override;
     void bankFieldsChanged() override;
     void statusChanged() override;
 

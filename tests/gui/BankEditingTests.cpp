@@ -399,8 +399,8 @@ TEST_F (BankEditing, TheSlotMenuOffersWhatTheSlotCanDo)
             enabled.add (it.getItem().isEnabled);
         }
 
-        EXPECT_EQ (items.joinIntoString ("|"), "Load...|Clear|Show file in folder");
-        EXPECT_EQ (enabled, (juce::Array<bool> { true, c.clearEnabled, c.showEnabled }));
+        EXPECT_EQ (items.joinIntoString ("|"), "Load...|Clear|Show file in folder|Edit...");
+        EXPECT_EQ (enabled, (juce::Array<bool> { true, c.clearEnabled, c.showEnabled, c.hasSample }));
     }
 }
 
