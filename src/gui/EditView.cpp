@@ -260,6 +260,8 @@ EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previe
 
     scrollBar.setComponentID ("scroll");
     scrollBar.setAutoHide (false);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, TolvaColours::border);
+    scrollBar.setColour (juce::ScrollBar::trackColourId, TolvaColours::background);
     scrollBar.addListener (this);
     addAndMakeVisible (scrollBar);
 
@@ -372,11 +374,13 @@ void EditView::resized()
 
     resetButton.setBounds (top.removeFromRight (90));
 
+    // The length and the file's size are the longest texts.
     auto readouts = area.removeFromBottom (24);
-    const auto readoutWidth = readouts.getWidth() / 4;
+    const auto readoutsWidth = (float) readouts.getWidth();
 
-    for (auto* label : { &startReadout, &endReadout, &lengthReadout, &fileReadout })
-        label->setBounds (readouts.removeFromLeft (readoutWidth));
+    for (const auto& [label, share] : { std::make_pair (&startReadout, 0.21f), std::make_pair (&endReadout, 0.21f),
+                                        std::make_pair (&lengthReadout, 0.29f), std::make_pair (&fileReadout, 0.29f) })
+        label->setBounds (readouts.removeFromLeft (juce::roundToInt (readoutsWidth * share)));
 
     area.removeFromBottom (gap);
     auto controls = area.removeFromBottom (rowHeight);

@@ -207,6 +207,13 @@ void TolvaAppWindow::slotEditsChanged (int index)
                                      isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
 }
 
+void TolvaAppWindow::conversionChanged()
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (! model.slot (i).edits.isIdentity())
+            slotEditsChanged (i);
+}
+
 void TolvaAppWindow::bankFieldsChanged()
 {
     showText (bankNumberLabel, model.bank().numberText);

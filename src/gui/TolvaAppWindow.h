@@ -147,6 +147,9 @@ private:
 
     void slotChanged (int index) override;
     void slotEditsChanged (int index) override;
+
+    /** An edited slot's shape depends on the mono source that the export takes. */
+    void conversionChanged() override;
     void bankFieldsChanged() override;
     void statusChanged() override;
 
