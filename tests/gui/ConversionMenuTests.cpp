@@ -24,7 +24,7 @@ namespace
             parts.add (item.isSectionHeader ? "[" + item.text + "]" : (item.isTicked ? "*" : "") + item.text);
         }
 
-        return parts.joinIntoString (" ");
+        return parts.joinIntoString (" | ");
     }
 
     /** Does what clicking the item with that text in the menu does. */
@@ -96,23 +96,23 @@ protected:
 
 TEST_F (ConversionMenu, ListsEveryChoiceWithTheCurrentOnesTicked)
 {
-    EXPECT_EQ (menu(), "[Resampler] *standard high-quality [Mono from] *first mix left right [Dither] *none tpdf");
+    EXPECT_EQ (menu(), "[Resampler] | *Standard (as the module's files have always been made) | High quality (band-limited) | [Mono from] | *First channel | Mix of all channels | Left channel | Right channel | [Dither] | *No dither | TPDF dither");
 
-    choose ("high-quality");
-    choose ("right");
-    EXPECT_EQ (menu(), "[Resampler] standard *high-quality [Mono from] first mix left *right [Dither] *none tpdf");
+    choose ("High quality (band-limited)");
+    choose ("Right channel");
+    EXPECT_EQ (menu(), "[Resampler] | Standard (as the module's files have always been made) | *High quality (band-limited) | [Mono from] | First channel | Mix of all channels | Left channel | *Right channel | [Dither] | *No dither | TPDF dither");
 
-    choose ("left");
-    choose ("tpdf");
-    choose ("standard");
-    EXPECT_EQ (menu(), "[Resampler] *standard high-quality [Mono from] first mix *left right [Dither] none *tpdf");
+    choose ("Left channel");
+    choose ("TPDF dither");
+    choose ("Standard (as the module's files have always been made)");
+    EXPECT_EQ (menu(), "[Resampler] | *Standard (as the module's files have always been made) | High quality (band-limited) | [Mono from] | First channel | Mix of all channels | *Left channel | Right channel | [Dither] | No dither | *TPDF dither");
 }
 
 TEST_F (ConversionMenu, TheChoicesAreKeptForTheNextRun)
 {
-    choose ("high-quality");
-    choose ("mix");
-    choose ("tpdf");
+    choose ("High quality (band-limited)");
+    choose ("Mix of all channels");
+    choose ("TPDF dither");
 
     // Saved at once: the file holds them before the editor closes.
     const auto file = settingsOptions().getDefaultFile();
@@ -127,9 +127,9 @@ TEST_F (ConversionMenu, TheChoicesAreKeptForTheNextRun)
     expected.mono = Options::MonoSource::mix;
     expected.dither = Options::Dither::tpdf;
     EXPECT_EQ (editor->getModel().conversion(), expected);
-    EXPECT_EQ (menu(), "[Resampler] standard *high-quality [Mono from] first *mix left right [Dither] none *tpdf");
+    EXPECT_EQ (menu(), "[Resampler] | Standard (as the module's files have always been made) | *High quality (band-limited) | [Mono from] | First channel | *Mix of all channels | Left channel | Right channel | [Dither] | No dither | *TPDF dither");
 
-    choose ("first");
+    choose ("First channel");
     editor.reset();
     editor = open();
     expected.mono = Options::MonoSource::first;
@@ -144,14 +144,14 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
     ASSERT_NE (slotOf (*editor, 4).getSample(), nullptr);
     const auto card = temp.getChildFile ("card");
 
-    choose ("high-quality");
+    choose ("High quality (band-limited)");
     ASSERT_TRUE (EditorTestHelpers::exportAndWait (*editor, card));
     EXPECT_EQ (status(), "Exported: HQ");
     EXPECT_EQ (statusTooltip(), "Exported with high-quality resampling");
     EXPECT_EQ (statusColour(), TolvaColours::light_text);
 
-    choose ("right");
-    choose ("tpdf");
+    choose ("Right channel");
+    choose ("TPDF dither");
     ASSERT_TRUE (EditorTestHelpers::exportAndWait (*editor, card));
     EXPECT_EQ (status(), "Exported: HQ, mono right, TPDF");
     EXPECT_EQ (statusTooltip(), "Exported with high-quality resampling, mono from right, tpdf dither");
@@ -170,9 +170,9 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
     EXPECT_EQ (statusTooltip(), status()) << "the narrow line's whole text";
     EXPECT_EQ (statusColour(), TolvaColours::warning);
 
-    choose ("standard");
-    choose ("first");
-    choose ("none");
+    choose ("Standard (as the module's files have always been made)");
+    choose ("First channel");
+    choose ("No dither");
     ASSERT_TRUE (EditorTestHelpers::exportAndWait (*editor, card));
     EXPECT_EQ (status(), "");
 }

@@ -48,8 +48,8 @@ quit_app() {
 
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 
-# First run: the menu lists standard, high-quality | first, mix, left, right |
-# none, tpdf; the arrow keys skip the section headers.
+# First run: the menu lists the two resamplers, the four mono sources and the
+# two dithers; the arrow keys skip the section headers.
 run_app "$work/first-run.log"
 open_conversion_menu
 import -window root "$work/menu-first-run.png"
