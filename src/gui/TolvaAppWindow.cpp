@@ -285,8 +285,11 @@ void TolvaAppWindow::showSlotMenu (int index)
     auto asAtStartUp = model.state();
     Vesk::clearSlot (asAtStartUp, index);
 
-    createSlotMenu (model.slot (index).sample != nullptr, model.state() == asAtStartUp)
-        .showMenuAsync (juce::PopupMenu::Options(),
+    auto menu = createSlotMenu (model.slot (index).sample != nullptr, model.state() == asAtStartUp);
+
+    // Shown at the mouse, with no component to take the look from.
+    menu.setLookAndFeel (&baseLookAndFeel);
+    menu.showMenuAsync (juce::PopupMenu::Options(),
                         [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), index] (int result)
                         {
                             if (safeThis != nullptr && result != 0)

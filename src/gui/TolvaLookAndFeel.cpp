@@ -90,11 +90,33 @@ TolvaLookAndFeel::TolvaLookAndFeel()
     setColour (juce::TextButton::buttonOnColourId,    TolvaColours::border);
     setColour (juce::TextButton::textColourOffId,     TolvaColours::dark_text);
     setColour (juce::TextButton::textColourOnId,      TolvaColours::dark_text);
+    setColour (juce::PopupMenu::backgroundColourId,            juce::Colours::white);
+    setColour (juce::PopupMenu::textColourId,                  TolvaColours::dark_text);
+    setColour (juce::PopupMenu::headerTextColourId,            TolvaColours::light_text);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, TolvaColours::blue);
+    setColour (juce::PopupMenu::highlightedTextColourId,       juce::Colours::white);
 }
 
 const juce::Font& TolvaLookAndFeel::getRaisonneDemibold()
 {
     return SharedDemiboldFont::getInstance()->Raisonne_D_Bold;
+}
+
+juce::Font TolvaLookAndFeel::getPopupMenuFont()
+{
+    return getRaisonneDemibold().withHeight (15.0f);
+}
+
+juce::Font TolvaLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&)
+{
+    return getRaisonneDemibold().withHeight (15.0f);
+}
+
+void TolvaLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent&)
+{
+    g.fillAll (TolvaColours::background);
+    g.setColour (TolvaColours::border);
+    g.fillRect (0, height - 1, width, 1);
 }
 
 void TolvaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,

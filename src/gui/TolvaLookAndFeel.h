@@ -26,6 +26,11 @@ public:
         kept until JUCE shuts down.
         Take copies at a point height of your own; never draw with it as it is. */
     static const juce::Font& getRaisonneDemibold();
+
+    // Menus in the program's palette and font, as the rest of the window.
+    juce::Font getPopupMenuFont() override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
 };
 
 /** Look of a slot's play button: a round play icon instead of a caption. */
