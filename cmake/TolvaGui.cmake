@@ -49,6 +49,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/ExportRun.cpp
     src/gui/SessionDocument.h
     src/gui/SessionDocument.cpp
+    src/gui/MainMenu.h
+    src/gui/MainMenu.cpp
     src/gui/TolvaAppWindow.h
     src/gui/TolvaAppWindow.cpp
     src/gui/SlotGestures.h

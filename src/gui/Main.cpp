@@ -1,6 +1,6 @@
 #include "Autosave.h"
 #include "BenchmarkLog.h"
-#include "TolvaAppWindow.h"
+#include "MainMenu.h"
 
 #include <BinaryData.h>
 
@@ -52,10 +52,18 @@ public:
                               DocumentWindow::allButtons)
         {
             setUsingNativeTitleBar (true);
-            setContentOwned (new Vesk::TolvaAppWindow (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
-                                                       Vesk::ConversionSettings::programSettings(),
-                                                       Vesk::stateFolder()),
-                             true);
+
+            // The editor keeps its own look; the menu bar and its menus take the program's.
+            setLookAndFeel (&menuLookAndFeel);
+
+            auto content = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
+                                                                   Vesk::ConversionSettings::programSettings(),
+                                                                   Vesk::stateFolder());
+            menu = std::make_unique<Vesk::MainMenu> (*content, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
+
+            // Set before the content, so that the window grows by the bar and the editor keeps its size.
+            setMenuBar (menu.get(), menuBarHeight);
+            setContentOwned (content.release(), true);
             editor().getSessions().onTitleChanged = [this] { setName (editor().getSessions().windowTitle()); };
             setVisible (true);
 
@@ -72,11 +80,36 @@ public:
                 editor().getSessions().restoreLeftBehind();
         }
 
+        ~MainWindow() override
+        {
+            setMenuBar (nullptr);
+            clearContentComponent();
+            setLookAndFeel (nullptr);
+        }
+
         /** Keys come here while nothing in the window has the focus, as at
-            start-up or once a menu has closed: the editor's shortcuts take them. */
+            start-up or once a menu has closed, and those the editor leaves:
+            F10 opens the menu bar's first menu, Ctrl+Q quits. */
         bool keyPressed (const juce::KeyPress& key) override
         {
-            return getContentComponent()->keyPressed (key);
+            if (getContentComponent()->keyPressed (key))
+                return true;
+
+            if (key == juce::KeyPress (juce::KeyPress::F10Key))
+            {
+                if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (getMenuBarComponent()))
+                    bar->showMenu (0);
+
+                return true;
+            }
+
+            if (key == juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))
+            {
+                juce::JUCEApplication::getInstance()->systemRequestedQuit();
+                return true;
+            }
+
+            return false;
         }
 
         void closeButtonPressed() override
@@ -87,6 +120,10 @@ public:
         Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
 
     private:
+        static constexpr int menuBarHeight = 24;
+
+        TolvaLookAndFeel menuLookAndFeel;
+        std::unique_ptr<Vesk::MainMenu> menu;
 
         /** The chef of the embedded illustration, for the title bar and the task switcher. */
         static juce::Image programIcon()

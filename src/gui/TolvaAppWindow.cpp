@@ -383,6 +383,8 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
         sessions.save();
     else if (key == juce::KeyPress ('s', command | shift, 0))
         sessions.saveAs();
+    else if (key == juce::KeyPress ('e', command, 0))
+        exportRun.chooseLocation();
     else if (key == juce::KeyPress ('z', command, 0))
         loads.undo();
     else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))

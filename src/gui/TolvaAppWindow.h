@@ -37,8 +37,9 @@ public:
     The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
     stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
     Ctrl+Y redo; Ctrl+S saves the session, Ctrl+Shift+S saves it as another
-    file and Ctrl+Shift+O opens one. A slot's right-click menu and dragging one slot's waveform
-    onto another come through SlotGestures.
+    file and Ctrl+Shift+O opens one; Ctrl+E exports. A slot's right-click
+    menu and dragging one slot's waveform onto another come through
+    SlotGestures.
 
     Everything runs on the message thread except getNextAudioBlock, which the
     audio device's thread calls from the opening of the device in the

@@ -35,12 +35,12 @@ start_app "$app" "$out/appearance-app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 
 wait_for_window 60
-wait_for_client_size 532x719 10
+wait_for_client_size "$WINDOW_SIZE" 10
 
 # Let the first paint land before the picture is taken.
 sleep 1
 start="$out/appearance-start.png"
-import -window "$WINDOW_ID" "$start"
+editor_screenshot "$start"
 
 for i in 0 1 2 3 4 5 6 7; do
     x=$((i % 2 == 0 ? 8 : 270))
@@ -80,7 +80,7 @@ expect_pixel "$start" 374 693 $BACKGROUND "export button fill"
 click_at "$WINDOW_ID" 293 693
 sleep 1
 editing="$out/appearance-editing.png"
-import -window "$WINDOW_ID" "$editing"
+editor_screenshot "$editing"
 expect_pixel "$editing" 174 693 $LIGHT_TEXT "focused bank name editor outline"
 expect_pixel "$editing" 9 693 $BORDER "bank number field outline while the other field is edited"
 

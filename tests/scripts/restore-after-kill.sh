@@ -74,7 +74,7 @@ screenshot_of_start "$work/fresh/app.log" "$work/fresh.png"
 
 differing=$(compare -metric AE "$work/after-quit.png" "$work/fresh.png" null: 2>&1 || true)
 [[ "$differing" == "0" ]] || fail "after a normal quit the window is not as at a first start: $differing pixels differ"
-[[ -f "$work/state/vesk-tolva-bank-maker/last-before-quitting.tolva" ]] || fail "the last bank before quitting was not kept"
-grep -q '"Drums"' "$work/state/vesk-tolva-bank-maker/last-before-quitting.tolva" || fail "the last bank before quitting is not the bank restored"
+[[ -f "$work/state-app/vesk-tolva-bank-maker/last-before-quitting.tolva" ]] || fail "the last bank before quitting was not kept"
+grep -q '"Drums"' "$work/state-app/vesk-tolva-bank-maker/last-before-quitting.tolva" || fail "the last bank before quitting is not the bank restored"
 
 echo "restore after kill passed: $expected"

@@ -12,7 +12,7 @@ start_app "$app" "$out/smoke-app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 
 wait_for_window 60
-wait_for_client_size 532x719 10
+wait_for_client_size "$WINDOW_SIZE" 10
 
 # Let the first paint land before the picture is taken.
 sleep 1
@@ -22,4 +22,4 @@ close_window "$WINDOW_ID"
 wait_for_exit 10
 cat "$out/smoke-app.log"
 [[ "$APP_STATUS" -eq 0 ]] || { echo "the application exited with status $APP_STATUS" >&2; exit 1; }
-echo "smoke test passed: window 532x719, clean exit"
+echo "smoke test passed: window $WINDOW_SIZE (the editor $EDITOR_SIZE below the menu bar), clean exit"

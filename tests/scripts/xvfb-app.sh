@@ -5,7 +5,13 @@
 
 APP_TITLE="Vesk Tolva Bank Maker"
 
-# Places in the bank editor that the tests click (client coordinates, see its layout).
+# The menu bar above the editor; the editor below it is 532 x 719.
+MENU_BAR_HEIGHT=24
+EDITOR_SIZE="532x719"
+WINDOW_SIZE="532x$((719 + MENU_BAR_HEIGHT))"
+
+# Places in the bank editor that the tests click (the editor's coordinates,
+# see its layout; click_at moves them below the menu bar).
 slot1_open=(237 137)
 slot3_open=(237 299)
 bank_number=(88 693)
@@ -13,14 +19,15 @@ bank_name=(253 693)
 export_button=(444 693)
 
 # start_app APP LOG [ARGUMENT...]: starts the application in the background
-# with the arguments; sets APP_PID. Its settings file lives in "settings" and
-# its autosaved work in "state" beside the log, so that a test neither reads
-# nor changes the user's own.
+# with the arguments; sets APP_PID. Its settings file lives in "settings"
+# beside the log, and its autosaved work in "state-<log name>", so that a test
+# neither reads nor changes the user's own, and a run killed by one test is
+# restored only by a run that logs to the same file.
 start_app() {
     "$X11_WM" intern-atoms
     local beside
     beside="$(cd "$(dirname "$2")" && pwd)"
-    XDG_CONFIG_HOME="$beside/settings" XDG_STATE_HOME="$beside/state" "$1" "${@:3}" >"$2" 2>&1 &
+    XDG_CONFIG_HOME="$beside/settings" XDG_STATE_HOME="$beside/state-$(basename "$2" .log)" "$1" "${@:3}" >"$2" 2>&1 &
     APP_PID=$!
 }
 
@@ -61,17 +68,34 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
 }
 
-# click_at WINDOW X Y [BUTTON]: clicks at a point given in the window's client
-# coordinates, as a hand does: the pointer rests on the spot first, since a
-# press that arrives with the pointer's first motion over a window can be taken
-# for a mere entry and lost. BUTTON 3 is the right one; 1 by default.
-click_at() {
+# click_in_client WINDOW X Y [BUTTON]: clicks at a point given in the window's
+# client coordinates, as a hand does: the pointer rests on the spot first, since
+# a press that arrives with the pointer's first motion over a window can be
+# taken for a mere entry and lost. BUTTON 3 is the right one; 1 by default.
+click_in_client() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
     xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
     sleep 0.3
     xdotool click "${4:-1}"
     sleep 0.2
+}
+
+# click_at WINDOW X Y [BUTTON]: as click_in_client, but in the main window the
+# point is given in the editor's coordinates, below the menu bar.
+click_at() {
+    if [[ "$1" == "${WINDOW_ID:-}" ]]; then
+        click_in_client "$1" "$2" $(($3 + MENU_BAR_HEIGHT)) "${4:-1}"
+    else
+        click_in_client "$@"
+    fi
+}
+
+# editor_screenshot FILE: a screenshot of the editor alone, without the menu bar.
+editor_screenshot() {
+    import -window "$WINDOW_ID" "$1.whole.png"
+    convert "$1.whole.png" -crop "${EDITOR_SIZE}+0+${MENU_BAR_HEIGHT}" +repage "$1"
+    rm -f "$1.whole.png"
 }
 
 # pixel IMAGE X Y: the colour at a point of a screenshot, as RRGGBB.

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The menu bar, driven by the keyboard as a user without a mouse would: F10
+# opens the File menu and the arrow keys move through the bar. Each item that
+# asks for something opens its dialog (File: open a bank folder, open a
+# session, save the session, save it as, export; Help: keyboard shortcuts,
+# about); Options chooses a conversion, kept in the settings file; Ctrl+Q
+# quits. Also checks that the window grew by the bar and the editor did not.
+# Usage (under xvfb-run): menu-bar.sh APP X11_WM OUTPUT_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 out=$3
+source "$(dirname "$0")/xvfb-app.sh"
+
+work="$out/menu-bar"
+rm -rf "$work"
+mkdir -p "$work"
+
+start_app "$app" "$work/app.log"
+trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+wait_for_window 60
+wait_for_client_size "$WINDOW_SIZE" 10 || fail "the window is not the editor and the menu bar"
+sleep 1
+
+# menu_keys KEY...: gives the window the keyboard, opens the File menu with F10 and presses the keys.
+menu_keys() {
+    click_at "$WINDOW_ID" 266 85
+    xdotool key F10
+    sleep 0.5
+    xdotool key --delay 150 "$@"
+}
+
+# close_with_escape TITLE: Escape closes the dialog or message box; the first
+# one may find the keyboard elsewhere, so the window is clicked before another.
+close_with_escape() {
+    local attempt deadline
+    for attempt in 1 2 3; do
+        xdotool key Escape
+        deadline=$((SECONDS + 3))
+        while dialog_is_open "$1"; do
+            ((SECONDS < deadline)) || break
+            sleep 0.2
+        done
+        dialog_is_open "$1" || return 0
+        click_in_client "$DIALOG_ID" 10 10
+    done
+    fail "Escape did not close the window '$1'"
+}
+
+# expect_window KEYS TITLE: the keys open a window of that title, which is then closed.
+expect_window() {
+    local attempt
+    for attempt in 1 2 3; do
+        # shellcheck disable=SC2086
+        menu_keys $1
+        if wait_for_dialog "$2" 5; then
+            [[ $attempt == 1 ]] && import -window root "$work/$(echo "$2" | tr -c 'A-Za-z0-9\n' '_').png"
+            close_with_escape "$2"
+            return 0
+        fi
+        xdotool key Escape Escape
+    done
+    fail "the menu keys '$1' opened no window '$2'"
+}
+
+# The File menu: its first screenshot shows the menu open.
+menu_keys Down
+sleep 0.5
+import -window root "$work/file-menu.png"
+xdotool key Escape Escape
+
+expect_window "Down Return" "Open a bank folder..."
+expect_window "Down Down Return" "Open a session..."
+# "Recent sessions" is greyed on a first start, so the keys pass over it.
+expect_window "Down Down Down Return" "Save the session as..."
+expect_window "Down Down Down Down Return" "Save the session as..."
+expect_window "Down Down Down Down Down Return" "Select export location..."
+expect_window "Left Down Return" "Keyboard shortcuts"
+expect_window "Left Down Down Return" "About Vesk Tolva Bank Maker"
+
+# Options, opened with a click on its name in the bar: the second item is
+# the band-limited resampler.
+click_in_client "$WINDOW_ID" 137 11
+sleep 0.5
+import -window root "$work/options-menu.png"
+xdotool key --delay 150 Down Down Return
+settings="$work/settings/Vesk Tolva Bank Maker.settings"
+deadline=$((SECONDS + 10))
+until grep -q 'val="high-quality"' "$settings" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "Options did not choose the band-limited resampler"
+    sleep 0.2
+done
+
+click_at "$WINDOW_ID" 266 85
+xdotool key ctrl+q
+wait_for_exit 10 || fail "Ctrl+Q did not quit"
+[[ "$APP_STATUS" -eq 0 ]] || fail "the application exited with status $APP_STATUS"
+
+echo "menu bar passed: every item opened its window, Options chose a conversion, Ctrl+Q quit"
