@@ -241,6 +241,9 @@ void EditWaveform::paint (juce::Graphics& g)
 
     g.setColour (TolvaColours::border);
     g.drawRect (bounds, 1.0f);
+
+    if (onPainted != nullptr)
+        onPainted();
 }
 
 //==============================================================================
@@ -257,6 +260,11 @@ EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previe
     addAndMakeVisible (waveform);
     waveform.onWindowChanged = [this] { showWindow(); };
     waveform.onDragEnded = [this] (const SampleEdits& edits) { setEdits (edits); };
+    waveform.onPainted = [this]
+    {
+        if (const auto since = std::exchange (editsChangedMs, std::nullopt))
+            BenchmarkLog::note ("edit drawn " + juce::String (juce::Time::getMillisecondCounterHiRes() - *since, 1));
+    };
 
     scrollBar.setComponentID ("scroll");
     scrollBar.setAutoHide (false);
@@ -339,6 +347,7 @@ EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previe
     lengthReadout.setComponentID ("lengthReadout");
     fileReadout.setComponentID ("fileReadout");
 
+    preview.onRendered = [this] (bool written, bool gainLimited) { rendered (written, gainLimited); };
     model.addListener (this);
     showEdits();
 }
@@ -346,6 +355,7 @@ EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previe
 EditView::~EditView()
 {
     model.removeListener (this);
+    preview.onRendered = nullptr;
     preview.stop();
     scrollBar.removeListener (this);
     setLookAndFeel (nullptr);
@@ -416,7 +426,10 @@ void EditView::setEdits (const SampleEdits& edits)
     model.setSlotEdits (index, edits);
 
     if (shownAlready)
+    {
+        editsChangedMs = juce::Time::getMillisecondCounterHiRes();
         showEdits();
+    }
 }
 
 void EditView::setGain (double gainDb, bool asStep)
@@ -450,7 +463,15 @@ void EditView::trimSilence()
 void EditView::play()
 {
     preview.setLooping (loopToggle.getToggleState());
-    preview.play (*sample, model.slot (index).edits, model.conversion());
+    preview.play();
+}
+
+void EditView::rendered (bool written, bool gainLimited)
+{
+    gainNote.setText (written && gainLimited ? "Gain limited" : "", juce::dontSendNotification);
+
+    if (const auto since = std::exchange (renderRequestedMs, std::nullopt); since && preview.isPlaying())
+        BenchmarkLog::note ("edit heard " + juce::String (juce::Time::getMillisecondCounterHiRes() - *since, 1));
 }
 
 void EditView::stop()
@@ -471,8 +492,11 @@ void EditView::slotChanged (int slotIndex)
 
 void EditView::slotEditsChanged (int slotIndex)
 {
-    if (slotIndex == index && model.slot (index).sample == sample)
-        showEdits();
+    if (slotIndex != index || model.slot (index).sample != sample)
+        return;
+
+    editsChangedMs = juce::Time::getMillisecondCounterHiRes();
+    showEdits();
 }
 
 void EditView::conversionChanged()
@@ -502,17 +526,12 @@ void EditView::showEdits()
     reverseToggle.setToggleState (edits.reverse, juce::dontSendNotification);
     waveform.repaint();
 
-    // A gesture's moves are drawn as they come; the checks that read the cut wait for its end.
+    // A gesture's moves are drawn as they come; the sound waits for its end.
     if (waveform.isDragging() || gainBeingDragged)
         return;
 
-    const auto conversion = planEditedConversion (*sample, edits, model.conversion());
-    gainNote.setText (conversion && conversion->gainLimited ? "Gain limited" : "", juce::dontSendNotification);
-
-    if (preview.isPlaying())
-        preview.update (*sample, edits, model.conversion());
-
-    BenchmarkLog::note ("edit shown");
+    renderRequestedMs = editsChangedMs;
+    preview.render (sample, edits, model.conversion());
 }
 
 void EditView::showWindow()

@@ -55,6 +55,9 @@ public:
     /** Called when the zoom or the scrolling changed. */
     std::function<void()> onWindowChanged;
 
+    /** Called after each paint. */
+    std::function<void()> onPainted;
+
     /** Called with the edits where a drag ended, for them to make their step. */
     std::function<void (const SampleEdits&)> onDragEnded;
 
@@ -144,14 +147,21 @@ private:
     juce::Label startReadout, endReadout, lengthReadout, fileReadout;
     bool gainBeingDragged = false;
 
+    /** When the edits shown last changed, until the waveform has drawn them
+        and until their sound has taken over (for the benchmark log). */
+    std::optional<double> editsChangedMs, renderRequestedMs;
+
     void slotChanged (int slotIndex) override;
     void slotEditsChanged (int slotIndex) override;
     void conversionChanged() override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
-    /** Shows the slot's edits in the controls and readouts, and plays them if playing. */
+    /** Shows the slot's edits in the controls and readouts, and has the preview write their sound. */
     void showEdits();
     void showWindow();
+
+    /** The preview has taken over the last edits' sound. */
+    void rendered (bool written, bool gainLimited);
     void setGain (double gainDb, bool asStep);
 
     /** Makes the edits one step of the history. */

@@ -215,6 +215,9 @@ void SampleComponent::timerCallback()
 
     const auto animating = isAnimating();
 
+    if (auto planner = std::exchange (exportedPlanner, nullptr))
+        exportedPlan = planner();
+
     if (changed || animating)
     {
         ++numRepaintsAsked;
@@ -369,10 +372,11 @@ void SampleComponent::clearSample()
     markChanged();
 }
 
-void SampleComponent::showEdits (bool isEdited, std::optional<ConversionPlan> exported, float unitGain)
+void SampleComponent::showEdits (bool isEdited, std::function<std::optional<ConversionPlan>()> planner, float unitGain)
 {
     edited = isEdited;
-    exportedPlan = isEdited ? exported : std::nullopt;
+    exportedPlanner = isEdited ? std::move (planner) : nullptr;
+    exportedPlan.reset();
     exportedUnitGain = unitGain;
     markChanged();
 }

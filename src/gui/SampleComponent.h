@@ -95,10 +95,11 @@ public:
     void showName (const juce::String& name, bool isDefaultName);
 
     /** Draws the sound that the export writes of the sample with its edits,
-        as the conversion plans it, and marks the slot as edited; unitGain is
-        the unedited sample's gain, to which the waveform is drawn. Unedited,
-        the slot draws the sample as it is. */
-    void showEdits (bool isEdited, std::optional<ConversionPlan> exported, float unitGain);
+        as the planner plans it, and marks the slot as edited; unitGain is the
+        unedited sample's gain, to which the waveform is drawn. Unedited, the
+        slot draws the sample as it is. The plan reads the cut region, so it
+        is made once per repaint, however many changes come meanwhile. */
+    void showEdits (bool isEdited, std::function<std::optional<ConversionPlan>()> planner, float unitGain);
 
     bool isShowingEdits() const noexcept        { return edited; }
 
@@ -190,6 +191,7 @@ private:
     juce::String refusal;
 
     bool edited = false;
+    std::function<std::optional<ConversionPlan>()> exportedPlanner;
     std::optional<ConversionPlan> exportedPlan;
     float exportedUnitGain = 1.0f;
 

@@ -201,9 +201,15 @@ void TolvaAppWindow::slotEditsChanged (int index)
 {
     const auto& slot = model.slot (index);
     const auto isEdited = slot.sample != nullptr && ! slot.edits.isIdentity();
-    const auto conversion = isEdited ? planEditedConversion (*slot.sample, slot.edits, model.conversion()) : std::nullopt;
 
-    slots[(size_t) index].showEdits (isEdited, conversion ? std::optional<ConversionPlan> (conversion->plan) : std::nullopt,
+    slots[(size_t) index].showEdits (isEdited,
+                                     [sample = slot.sample, edits = slot.edits, options = model.conversion()]() -> std::optional<ConversionPlan>
+                                     {
+                                         if (const auto conversion = planEditedConversion (*sample, edits, options))
+                                             return conversion->plan;
+
+                                         return std::nullopt;
+                                     },
                                      isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
 }
 

@@ -273,8 +273,8 @@ TEST_F (EditView, TheReadoutsFollowTheEdits)
 TEST_F (EditView, PlayPlaysTheEditedSoundAsTheExportWritesItAndLoops)
 {
     SampleEdits edits;
-    edits.startFrame = 20000;
-    edits.endFrame = 20800;
+    edits.startFrame = 30000;
+    edits.endFrame = 30800;
     edits.reverse = true;
     edits.fadeInMs = 5.0;
     edits.gainDb = -3.0;
@@ -283,12 +283,20 @@ TEST_F (EditView, PlayPlaysTheEditedSoundAsTheExportWritesItAndLoops)
     ASSERT_TRUE (Vesk::writeSampleFile (sample(), edits, exported).written);
     const auto written = TestFixtures::readAudio (exported);
     ASSERT_EQ (written.getNumSamples(), 800);
+    ASSERT_GT (written.getMagnitude (0, 0, 800), 0.4f) << "the cut holds sound";
 
     Vesk::EditPreview preview;
     auto& transport = preview.getTransport();
     transport.prepareToPlay (SlotTestHelpers::deviceBlock, rate);
     preview.setLooping (true);
-    ASSERT_TRUE (preview.play (sample(), edits, {}));
+
+    std::optional<bool> gainLimited;
+    preview.onRendered = [&] (bool wasWritten, bool limited) { EXPECT_TRUE (wasWritten); gainLimited = limited; };
+    preview.render (model().slot (slot).sample, edits, {});
+    preview.play();
+    EXPECT_TRUE (preview.isPlaying()) << "asked to play while writing, it plays once written";
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! preview.isRendering(); }));
+    EXPECT_EQ (gainLimited, false);
     EXPECT_EQ (TestFixtures::bytesOf (preview.getFile()), TestFixtures::bytesOf (exported));
 
     // Three blocks of 400 frames: the sound, then its start again.
@@ -299,6 +307,19 @@ TEST_F (EditView, PlayPlaysTheEditedSoundAsTheExportWritesItAndLoops)
 
     for (int i = 0; i < 1200; i += 37)
         ASSERT_FLOAT_EQ (heard.getSample (0, i), written.getSample (0, i % 800)) << "frame " << i;
+
+    // Changes faster than they are written: the last one plays, told of its limited gain, without a stop.
+    for (const auto gainDb : { 1.0, 2.0, 12.0 })
+    {
+        edits.gainDb = gainDb;
+        preview.render (model().slot (slot).sample, edits, {});
+    }
+
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! preview.isRendering(); }));
+    EXPECT_EQ (gainLimited, true);
+    EXPECT_TRUE (transport.isPlaying());
+    ASSERT_TRUE (Vesk::writeSampleFile (sample(), edits, exported).written);
+    EXPECT_EQ (TestFixtures::bytesOf (preview.getFile()), TestFixtures::bytesOf (exported));
 
     preview.stop();
     EXPECT_FALSE (preview.isPlaying());
@@ -360,6 +381,7 @@ TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
         SCOPED_TRACE (c.name);
         model().setSlotEdits (slot, c.edits);
         EXPECT_TRUE (slotView.isShowingEdits());
+        slotView.timerCallback();
         const auto image = render (slotView);
 
         for (const auto left : { true, false })
@@ -371,6 +393,7 @@ TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
         model().undo();
     }
 
+    slotView.timerCallback();
     EXPECT_FALSE (slotView.isShowingEdits());
     EXPECT_TRUE (ImageChecks::samePixels (render (slotView), unedited)) << "undone, the slot looks as before";
 }
