@@ -34,33 +34,33 @@ void ConversionSettings::store (const ConversionOptions& options)
 }
 
 //==============================================================================
+juce::String menuTextOf (ConversionOptions::Resampler choice)
+{
+    return choice == ConversionOptions::Resampler::standard ? "Standard (as the module's files have always been made)"
+                                                            : "High quality (band-limited)";
+}
+
+juce::String menuTextOf (ConversionOptions::MonoSource choice)
+{
+    switch (choice)
+    {
+        case ConversionOptions::MonoSource::first:  return "First channel";
+        case ConversionOptions::MonoSource::mix:    return "Mix of all channels";
+        case ConversionOptions::MonoSource::left:   return "Left channel";
+        case ConversionOptions::MonoSource::right:  return "Right channel";
+    }
+
+    return {};
+}
+
+juce::String menuTextOf (ConversionOptions::Dither choice)
+{
+    return choice == ConversionOptions::Dither::none ? "No dither" : "TPDF dither";
+}
+
+//==============================================================================
 namespace
 {
-    // The menus speak as a musician would; tolva and the files keep the short identifiers.
-    juce::String menuTextOf (ConversionOptions::Resampler choice)
-    {
-        return choice == ConversionOptions::Resampler::standard ? "Standard (as the module's files have always been made)"
-                                                                : "High quality (band-limited)";
-    }
-
-    juce::String menuTextOf (ConversionOptions::MonoSource choice)
-    {
-        switch (choice)
-        {
-            case ConversionOptions::MonoSource::first:  return "First channel";
-            case ConversionOptions::MonoSource::mix:    return "Mix of all channels";
-            case ConversionOptions::MonoSource::left:   return "Left channel";
-            case ConversionOptions::MonoSource::right:  return "Right channel";
-        }
-
-        return {};
-    }
-
-    juce::String menuTextOf (ConversionOptions::Dither choice)
-    {
-        return choice == ConversionOptions::Dither::none ? "No dither" : "TPDF dither";
-    }
-
     template <typename Choice>
     void addChoiceSection (juce::PopupMenu& menu, const juce::String& title, const ConversionOptions& current,
                            Choice ConversionOptions::* choiceInOptions,

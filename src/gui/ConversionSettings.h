@@ -34,6 +34,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ConversionSettings)
 };
 
+/** A choice as the conversion menu names it, as a musician would read it;
+    tolva and the settings file keep the short identifiers (see nameOf). */
+juce::String menuTextOf (ConversionOptions::Resampler);
+juce::String menuTextOf (ConversionOptions::MonoSource);
+juce::String menuTextOf (ConversionOptions::Dither);
+
 /** The conversion menu: the resampler, the mono source and the dither, each
     current choice ticked. Choosing an item hands the options with that one
     choice changed to choose, after the menu has closed. */

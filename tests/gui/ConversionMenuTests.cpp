@@ -195,9 +195,9 @@ TEST_F (ConversionMenu, EveryExportStatusFitsTheStatusLineUncut)
         {
             for (const auto dither : Vesk::allChoices<Options::Dither>())
             {
-                choose (Vesk::nameOf (resampler));
-                choose (Vesk::nameOf (mono));
-                choose (Vesk::nameOf (dither));
+                choose (Vesk::menuTextOf (resampler));
+                choose (Vesk::menuTextOf (mono));
+                choose (Vesk::menuTextOf (dither));
                 ASSERT_TRUE (EditorTestHelpers::exportAndWait (*editor, temp.getChildFile ("card")));
 
                 EXPECT_LE (label.getFont().getStringWidthFloat (status()), room) << status();
@@ -211,7 +211,7 @@ TEST_F (ConversionMenu, AChoiceMadeAfterTheEditorClosedChangesNothing)
     const auto menuOfClosedEditor = editor->createConversionMenu();
     editor.reset();
 
-    ::choose (menuOfClosedEditor, "tpdf");
+    ::choose (menuOfClosedEditor, "TPDF dither");
 
     editor = open();
     EXPECT_EQ (editor->getModel().conversion(), Options());
