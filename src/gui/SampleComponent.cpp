@@ -26,6 +26,29 @@ void showText (juce::Label& label, const juce::String& text)
 }
 
 //==============================================================================
+void FieldLabel::focusGained (FocusChangeType)
+{
+    // JUCE's label opens its editor when Tab lands on it; passing a sample's
+    // name on the way to the next slot would then claim the name as the user's.
+    repaint();
+}
+
+void FieldLabel::focusLost (FocusChangeType cause)
+{
+    juce::Label::focusLost (cause);
+    repaint();
+}
+
+bool FieldLabel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! isEditable())
+        return juce::Label::keyPressed (key);
+
+    showEditor();
+    return true;
+}
+
+//==============================================================================
 namespace
 {
     constexpr int repaintPeriodMs = 40;
@@ -39,13 +62,19 @@ SampleComponent::SampleComponent()
 {
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
 
+    // The slot takes the keyboard focus, not its buttons: Tab stops once per
+    // slot, the number keys play, and a click on a button selects its slot.
+    setWantsKeyboardFocus (true);
+
     playButton.setComponentID ("play");
+    playButton.setWantsKeyboardFocus (false);
     playButton.setLookAndFeel (&transportLookAndFeel);
     playButton.onClick = [this] { togglePreview(); };
     playButton.setEnabled (false);
     addAndMakeVisible (playButton);
 
     openButton.setComponentID ("open");
+    openButton.setWantsKeyboardFocus (false);
     openButton.setLookAndFeel (&folderLookAndFeel);
     openButton.onClick = [this] { openClicked(); };
     openButton.setTooltip ("Select a .wav/.aif/.mp3 file");
@@ -111,7 +140,9 @@ void SampleComponent::resized()
 //==============================================================================
 void SampleComponent::paint (juce::Graphics& g)
 {
-    g.setColour (borderColour);
+    // A drop target's outline wins over the focus ring: it tells where the drop lands.
+    const auto showsFocus = hasKeyboardFocus (false) && borderColour == TolvaColours::border;
+    g.setColour (showsFocus ? TolvaColours::blue : borderColour);
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 8.0f, 2.0f);
 
     if (isLoading())
@@ -201,6 +232,16 @@ float SampleComponent::playLineX() const
 
     const auto position = (float) transportSource.getCurrentPosition();
     return (float) ((double) position / totalLength * (double) waveformWidth + (double) waveformX);
+}
+
+void SampleComponent::focusGained (FocusChangeType)
+{
+    markChanged();
+}
+
+void SampleComponent::focusLost (FocusChangeType)
+{
+    markChanged();
 }
 
 void SampleComponent::timerCallback()

@@ -19,6 +19,19 @@ void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String&
     be typing into it. */
 void showText (juce::Label& label, const juce::String& text);
 
+/** An editable field: JUCE's label, drawn again as the keyboard focus comes
+    and goes (its look shows the focus), and opened for typing by Enter while
+    it has the focus; Tab only focuses it. */
+class FieldLabel : public juce::Label
+{
+public:
+    using juce::Label::Label;
+
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType cause) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+};
+
 //==============================================================================
 /** One sample slot of the bank: one channel of the module.
 
@@ -43,8 +56,12 @@ public:
     SampleComponent();
     ~SampleComponent() override;
 
+    /** The outline turns blue while the slot has the keyboard focus. */
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -173,7 +190,7 @@ private:
     juce::TextButton playButton;
     juce::TextButton openButton;
     TransportState state = Stopped;
-    juce::Label sampleNameLabel;
+    FieldLabel sampleNameLabel;
     juce::Label nameCaptionLabel;
     juce::Label channelLabel;
 

@@ -82,6 +82,17 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     model.addListener (this);
     bankFieldsChanged();
     setWantsKeyboardFocus (true);
+
+    // Tab goes through the slots, each followed by its name, then the bank's
+    // fields and Export, and never leaves the editor for the menu bar.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    int focusOrder = 0;
+
+    for (auto& slot : slots)
+        slot.setExplicitFocusOrder (++focusOrder);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &bankNumberLabel, &bankNameLabel, &exportButton })
+        control->setExplicitFocusOrder (++focusOrder);
 }
 
 TolvaAppWindow::~TolvaAppWindow()
@@ -375,9 +386,17 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
     const auto shift = juce::ModifierKeys::shiftModifier;
 
     const auto slotKey = key.getKeyCode() - '1';
+    const auto focusedSlot = slotWithFocus();
 
-    if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
+    if (key.isKeyCode (juce::KeyPress::tabKey) && getTopLevelComponent()->hasKeyboardFocus (true)
+        && ! isParentOf (getCurrentlyFocusedComponent()))
+        focusFirstControl (! key.getModifiers().isShiftDown());
+    else if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
         slots[(size_t) slotKey].togglePreview();
+    else if (focusedSlot >= 0 && key == juce::KeyPress (juce::KeyPress::returnKey))
+        performSlotAction (focusedSlot, SlotAction::load);
+    else if (focusedSlot >= 0 && (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey)))
+        performSlotAction (focusedSlot, SlotAction::clear);
     else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
         for (auto& slot : slots)
             slot.stopPreview();
@@ -399,6 +418,23 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
         return false;
 
     return true;
+}
+
+int TolvaAppWindow::slotWithFocus() const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].hasKeyboardFocus (false))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::focusFirstControl (bool forwards)
+{
+    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (this);
+
+    if (! controls.empty())
+        (forwards ? controls.front() : controls.back())->grabKeyboardFocus();
 }
 
 //==============================================================================

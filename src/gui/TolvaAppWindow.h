@@ -104,7 +104,10 @@ public:
     /** The edit view's window while one is open, else null. */
     EditWindow* getEditWindow() noexcept            { return editWindow.get(); }
 
-    /** The shortcuts. While an export runs, every key is swallowed. */
+    /** The shortcuts. While an export runs, every key is swallowed. Tab and
+        Shift+Tab move the focus in reading order: each slot and its name,
+        the bank number, the bank name, Export. On a focused slot, Enter
+        opens its load dialog and Delete or Backspace clears it. */
     bool keyPressed (const juce::KeyPress& key) override;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
@@ -125,9 +128,9 @@ private:
 
     juce::Label statusLabel;
     juce::Label bankNameCaptionLabel { "lBN", "Bank name:" };
-    juce::Label bankNameLabel { "bankname", "BankName" };
+    FieldLabel bankNameLabel { "bankname", "BankName" };
     juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
-    juce::Label bankNumberLabel { "banknumber", "1" };
+    FieldLabel bankNumberLabel { "banknumber", "1" };
     std::array<SampleComponent, numSlots> slots;
     ExportButton exportButton;
 
@@ -153,6 +156,14 @@ private:
     void conversionChanged() override;
     void bankFieldsChanged() override;
     void statusChanged() override;
+
+    /** Tab while the focus is outside the controls (on the editor itself, or
+        on the window at start-up), where JUCE's traversal has nowhere to go
+        from: the first control, or the last for Shift+Tab. */
+    void focusFirstControl (bool forwards);
+
+    /** The slot that has the keyboard focus itself, or -1. */
+    int slotWithFocus() const;
 
     void chooseConversion (const ConversionOptions& options);
     void takeInput (bool shouldTakeInput);

@@ -133,7 +133,7 @@ void TolvaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& bu
     g.setColour (fill);
     g.fillRoundedRectangle (area, cornerSize);
 
-    g.setColour (button.findColour (juce::TextButton::buttonOnColourId));
+    g.setColour (button.hasKeyboardFocus (false) ? TolvaColours::blue : button.findColour (juce::TextButton::buttonOnColourId));
     g.drawRoundedRectangle (area, cornerSize, outlineThickness);
 }
 
@@ -206,7 +206,7 @@ void TextFieldLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     if (label.isBeingEdited())
         return;
 
-    g.setColour (TolvaColours::border);
+    g.setColour (label.hasKeyboardFocus (false) ? TolvaColours::blue : TolvaColours::border);
     g.drawRoundedRectangle (outlineArea (label.getWidth(), label.getHeight()), cornerSize, outlineThickness);
 
     const auto font = getRaisonneDemibold().withPointHeight (textPointHeight);
