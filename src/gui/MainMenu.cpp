@@ -157,6 +157,9 @@ juce::PopupMenu MainMenu::createHelpMenu()
 juce::String MainMenu::describeShortcuts()
 {
     return juce::StringArray {
+        "Tab, Shift+Tab: focus the next or previous slot, name or field",
+        "Enter: load into the focused slot, or edit the focused name or field",
+        "Delete or Backspace: clear the focused slot",
         "1 to 8: play or stop that slot's sample",
         "Space: stop every sample",
         "Ctrl+O: open a bank folder",
