@@ -51,6 +51,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/SessionDocument.cpp
     src/gui/MainMenu.h
     src/gui/MainMenu.cpp
+    src/gui/DesktopScale.h
+    src/gui/DesktopScale.cpp
     src/gui/TolvaAppWindow.h
     src/gui/TolvaAppWindow.cpp
     src/gui/SlotGestures.h
@@ -78,6 +80,10 @@ tolva_add_juce_modules(tolva_gui
     juce_audio_utils)
 
 target_include_directories(tolva_gui PUBLIC src/gui)
+
+# The desktop's Xft.dpi is read from the X display's resources.
+find_package(X11 REQUIRED)
+target_link_libraries(tolva_gui PRIVATE X11::X11)
 
 # JUCE_MODAL_LOOPS_PERMITTED lets the tests run the message loop for a bounded
 # time; the program itself uses asynchronous dialogs only.

@@ -1,5 +1,6 @@
 #include "Autosave.h"
 #include "BenchmarkLog.h"
+#include "DesktopScale.h"
 #include "MainMenu.h"
 
 #include <BinaryData.h>
@@ -22,6 +23,7 @@ public:
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
+        scaleToDesktop();
         mainWindow = std::make_unique<MainWindow> (getApplicationName());
         mainWindow->open (filesNamedBy (getCommandLineParameterArray()));
     }
@@ -143,6 +145,17 @@ public:
 
 private:
     std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
+
+    /** Draws at the desktop's scale, fractional ones included, where JUCE
+        itself knows only whole ones: whatever JUCE already scales by is
+        taken out. */
+    static void scaleToDesktop()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        const auto* display = desktop.getDisplays().getPrimaryDisplay();
+        const auto scaledByJuce = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
+        desktop.setGlobalScaleFactor ((float) (Vesk::desktopScale (Vesk::readScaleSettings()) / scaledByJuce));
+    }
 
     /** Paths as given, relative ones taken from the folder the program started in. */
     static juce::Array<juce::File> filesNamedBy (const juce::StringArray& arguments)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace Vesk
+{
+
+/** What the desktop says about the size it draws at. */
+struct ScaleSettings
+{
+    juce::String tolvaScale;        ///< TOLVA_SCALE: the user's own choice, e.g. "1.25"
+    std::optional<double> xftDpi;   ///< the X resource Xft.dpi, as desktops set it (96 is 1x)
+    juce::String gdkScale;          ///< GDK_SCALE: GTK's whole-number window scale
+};
+
+/** The scale the window is drawn at: TOLVA_SCALE when it holds a number from
+    0.5 to 4; else Xft.dpi / 96, fractions such as 1.25 and 1.5 kept; else
+    GDK_SCALE; else 1. A value outside 0.5 to 4, or not a number, is passed
+    over. */
+double desktopScale (const ScaleSettings& settings);
+
+/** The settings of this process's environment and X display. Message thread. */
+ScaleSettings readScaleSettings();
+
+} // namespace Vesk
