@@ -53,6 +53,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/MainMenu.cpp
     src/gui/DesktopScale.h
     src/gui/DesktopScale.cpp
+    src/gui/WindowIcon.h
+    src/gui/WindowIcon.cpp
     src/gui/TolvaAppWindow.h
     src/gui/TolvaAppWindow.cpp
     src/gui/SlotGestures.h

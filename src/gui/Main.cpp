@@ -2,6 +2,7 @@
 #include "BenchmarkLog.h"
 #include "DesktopScale.h"
 #include "MainMenu.h"
+#include "WindowIcon.h"
 
 #include <BinaryData.h>
 
@@ -71,7 +72,8 @@ public:
 
             // The native title bar and the task switcher take the icon from the window itself.
             if (auto* peer = getPeer())
-                peer->setIcon (programIcon());
+                if (auto chef = juce::Drawable::createFromImageData (BinaryData::tolvachef_svg, (size_t) BinaryData::tolvachef_svgSize))
+                    Vesk::setWindowIcons (*peer, *chef);
         }
 
         void open (const juce::Array<juce::File>& files)
@@ -126,19 +128,6 @@ public:
 
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
-
-        /** The chef of the embedded illustration, for the title bar and the task switcher. */
-        static juce::Image programIcon()
-        {
-            constexpr int size = 64;
-            juce::Image icon (juce::Image::ARGB, size, size, true);
-            juce::Graphics g (icon);
-
-            if (auto chef = juce::Drawable::createFromImageData (BinaryData::tolvachef_svg, (size_t) BinaryData::tolvachef_svgSize))
-                chef->drawWithin (g, icon.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
-
-            return icon;
-        }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

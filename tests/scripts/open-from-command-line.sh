@@ -3,7 +3,7 @@
 # two audio files (a relative and an absolute path), which fill slots 1 and 2,
 # and once with a bank folder, which is opened. Each time the bank is exported
 # through the dialog and the written files tell what the slots held. Also
-# checks that the window carries an icon.
+# checks that the window carries its icon in every size.
 # Usage (under xvfb-run): open-from-command-line.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
@@ -45,7 +45,11 @@ pushd "$work/sources" >/dev/null
 run_and_export "$work/card-files" Kick.wav "$work/sources/Hat.wav"
 popd >/dev/null
 
-xprop -id "$WINDOW_ID" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "the window has no 64 x 64 icon: $(xprop -id "$WINDOW_ID" _NET_WM_ICON | head -c 200)"
+xprop -id "$WINDOW_ID" _NET_WM_ICON >"$work/icons.txt"
+for size in 16 24 32 48 64 128; do
+    grep -q "Icon ($size x $size)" "$work/icons.txt" \
+        || fail "the window has no $size x $size icon, only: $(grep -o 'Icon ([0-9]* x [0-9]*)' "$work/icons.txt" | tr '\n' ' ')"
+done
 
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
