@@ -48,6 +48,44 @@ bool FieldLabel::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+std::unique_ptr<juce::AccessibilityHandler> FieldLabel::createAccessibilityHandler()
+{
+    struct Text : juce::AccessibilityTextValueInterface
+    {
+        explicit Text (FieldLabel& l) : label (l) {}
+
+        bool isReadOnly() const override                                 { return false; }
+        juce::String getCurrentValueAsString() const override            { return label.getText(); }
+        void setValueAsString (const juce::String& text) override        { label.setText (text, juce::sendNotification); }
+
+        FieldLabel& label;
+    };
+
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (FieldLabel& l)
+            : juce::AccessibilityHandler (l, juce::AccessibilityRole::editableText,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&l] { l.showEditor(); }),
+                                          { std::make_unique<Text> (l) }),
+              label (l)
+        {
+        }
+
+        juce::String getHelp() const override    { return label.getTooltip(); }
+
+        // While it is edited, the focus belongs to its text editor.
+        juce::AccessibleState getCurrentState() const override
+        {
+            return label.isBeingEdited() ? juce::AccessibleState() : juce::AccessibilityHandler::getCurrentState();
+        }
+
+        FieldLabel& label;
+    };
+
+    return std::make_unique<Handler> (*this);
+}
+
 //==============================================================================
 namespace
 {
@@ -65,6 +103,9 @@ SampleComponent::SampleComponent()
     // The slot takes the keyboard focus, not its buttons: Tab stops once per
     // slot, the number keys play, and a click on a button selects its slot.
     setWantsKeyboardFocus (true);
+
+    // Its name field and buttons are its own in the accessibility tree.
+    setFocusContainerType (FocusContainerType::focusContainer);
 
     playButton.setComponentID ("play");
     playButton.setWantsKeyboardFocus (false);
@@ -430,7 +471,43 @@ void SampleComponent::showName (const juce::String& name, bool isDefaultName)
 
 void SampleComponent::showChannel (int channelNumber)
 {
-    channelLabel.setText (juce::String (channelNumber) + ":", juce::dontSendNotification);
+    channel = channelNumber;
+    const juce::String number (channelNumber);
+    channelLabel.setText (number + ":", juce::dontSendNotification);
+
+    setDescription ("Enter loads files, Delete clears, " + number + " plays or stops");
+    playButton.setTitle ("Play or stop slot " + number);
+    openButton.setTitle ("Load files into slot " + number);
+    sampleNameLabel.setTitle ("Name of slot " + number);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SampleComponent::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (SampleComponent& s)
+            : juce::AccessibilityHandler (s, juce::AccessibilityRole::group,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                                  [&s] { s.openClicked(); })),
+              slot (s)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            const auto title = "Slot " + juce::String (slot.channel);
+
+            if (slot.sample == nullptr)
+                return title + ", empty";
+
+            const auto seconds = (double) slot.sample->lengthInFrames / slot.sample->sourceRate;
+            return title + ", " + slot.sampleNameLabel.getText() + ", " + juce::String (seconds, 1) + " s";
+        }
+
+        SampleComponent& slot;
+    };
+
+    return std::make_unique<Handler> (*this);
 }
 
 void SampleComponent::showAsDropTarget (bool isTarget)

@@ -30,6 +30,10 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType cause) override;
     bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    /** An editable text titled by setTitle (what the field is for), its value the text. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };
 
 //==============================================================================
@@ -152,7 +156,8 @@ public:
     /** Called with the name that the user has typed and committed. */
     std::function<void (const juce::String&)> onNameChanged;
 
-    /** Shows which of the module's channels (from 1) the slot is. */
+    /** Shows which of the module's channels (from 1) the slot is, and names
+        the slot and its controls after it for accessibility. */
     void showChannel (int channelNumber);
 
     /** The slot's sample; null while the slot is empty. */
@@ -228,6 +233,11 @@ private:
     void paintRefusal (juce::Graphics& g) const;
     void paintExportedShape (juce::Graphics& g) const;
     void paintEditedMark (juce::Graphics& g) const;
+
+    int channel = 0;
+
+    /** A group read as "Slot 3, Snare, 0.4 s" or "Slot 3, empty"; pressing it loads. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComponent)
 };

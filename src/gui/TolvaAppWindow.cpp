@@ -70,6 +70,8 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     exportButton.setTooltip ("Browse for export location");
     addAndMakeVisible (exportButton);
 
+    bankNameLabel.setTitle ("Bank name");
+    bankNumberLabel.setTitle ("Bank number");
     setUpBankField (bankNameCaptionLabel, "bankNameCaption", bankNameLabel, "bankName", "Name the bank", ModuleFormat::maxNameLength, {});
     setUpBankField (bankNumberCaptionLabel, "bankNumberCaption", bankNumberLabel, "bankNumber", "This should be a number between 1 and 99",
                     maxBankNumberLength, "0123456789");

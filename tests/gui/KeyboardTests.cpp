@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace TestFixtures;
 using namespace Widgets;
 
@@ -197,4 +199,64 @@ TEST_F (OnScreenEditor, TabOnlyPassesANameEnterOpensItAndTabCommitsIt)
     press (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (editor.getModel().slot (0).name, "Kick");
     EXPECT_EQ (pathOf (focused()), "slot2");
+}
+
+//==============================================================================
+namespace
+{
+    struct AccessibleControl
+    {
+        juce::AccessibilityRole role;
+        juce::String title;
+    };
+
+    /** Every control in the handler tree below the handler, by its path. */
+    void collectHandlers (juce::AccessibilityHandler& handler, std::map<juce::String, AccessibleControl>& found)
+    {
+        for (auto* child : handler.getChildren())
+        {
+            found[pathOf (&child->getComponent())] = { child->getRole(), child->getTitle() };
+            collectHandlers (*child, found);
+        }
+    }
+}
+
+TEST_F (OnScreenEditor, EveryControlHasARoleAndATitleAndASlotReadsWhatItHolds)
+{
+    ASSERT_TRUE (loadInto (2));
+    auto* root = editor.getAccessibilityHandler();
+    ASSERT_NE (root, nullptr);
+
+    std::map<juce::String, AccessibleControl> found;
+    collectHandlers (*root, found);
+
+    using Role = juce::AccessibilityRole;
+    const struct { const char* path; Role role; const char* title; } expected[] = {
+        { "slot3",            Role::group,        "Slot 3, Snare, 0.4 s" },
+        { "slot4",            Role::group,        "Slot 4, empty" },
+        { "slot3/play",       Role::button,       "Play or stop slot 3" },
+        { "slot3/open",       Role::button,       "Load files into slot 3" },
+        { "slot4/open",       Role::button,       "Load files into slot 4" },
+        { "slot3/sampleName", Role::editableText, "Name of slot 3" },
+        { "bankNumber",       Role::editableText, "Bank number" },
+        { "bankName",         Role::editableText, "Bank name" },
+        { "export",           Role::button,       "Export" },
+    };
+
+    for (const auto& control : expected)
+    {
+        SCOPED_TRACE (control.path);
+        const auto entry = found.find (control.path);
+        ASSERT_NE (entry, found.end()) << "not in the accessibility tree";
+        EXPECT_EQ (entry->second.role, control.role);
+        EXPECT_EQ (entry->second.title, control.title);
+    }
+
+    for (const auto& [path, control] : found)
+    {
+        const auto interactive = control.role == Role::button || control.role == Role::editableText || control.role == Role::group;
+        EXPECT_TRUE (! interactive || control.title.isNotEmpty()) << path << " has no title";
+    }
+
+    EXPECT_EQ (found.count ("slot8/sampleName"), 1u) << "every slot's controls are in the tree";
 }
