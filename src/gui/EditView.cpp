@@ -560,6 +560,9 @@ EditWindow::EditWindow (EditorModel& model, int slotIndex, EditPreview& preview)
 
 void EditWindow::closeButtonPressed()
 {
+    // Stopped here, as "Stop" stops it: stopping waits for the audio device, which must not happen while the window goes.
+    view.stop();
+
     if (onClose != nullptr)
         onClose();
 }
