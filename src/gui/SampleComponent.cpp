@@ -101,14 +101,17 @@ SampleComponent::SampleComponent()
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
 
     // The slot takes the keyboard focus, not its buttons: Tab stops once per
-    // slot, the number keys play, and a click on a button selects its slot.
+    // slot and the number keys play. A click focuses nothing, so that the
+    // window looks to a mouse user exactly as it always has.
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 
     // Its name field and buttons are its own in the accessibility tree.
     setFocusContainerType (FocusContainerType::focusContainer);
 
     playButton.setComponentID ("play");
     playButton.setWantsKeyboardFocus (false);
+    playButton.setMouseClickGrabsKeyboardFocus (false);
     playButton.setLookAndFeel (&transportLookAndFeel);
     playButton.onClick = [this] { togglePreview(); };
     playButton.setEnabled (false);
@@ -116,6 +119,7 @@ SampleComponent::SampleComponent()
 
     openButton.setComponentID ("open");
     openButton.setWantsKeyboardFocus (false);
+    openButton.setMouseClickGrabsKeyboardFocus (false);
     openButton.setLookAndFeel (&folderLookAndFeel);
     openButton.onClick = [this] { openClicked(); };
     openButton.setTooltip ("Select a .wav/.aif/.mp3 file");

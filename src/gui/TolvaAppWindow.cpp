@@ -62,6 +62,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
 
     exportButton.setComponentID ("export");
     exportButton.setButtonText ("Export");
+    exportButton.setMouseClickGrabsKeyboardFocus (false);
     exportButton.onClick = [this] { exportRun.chooseLocation(); };
     exportButton.onMenuRequested = [this]
     {
@@ -375,6 +376,7 @@ void TolvaAppWindow::openEditView (int index)
         editWindow->addToDesktop();
         editWindow->setVisible (true);
         editWindow->toFront (true);
+        editWindow->getView().grabKeyboardFocus();
     }
 }
 
