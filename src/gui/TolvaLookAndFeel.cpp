@@ -104,7 +104,8 @@ const juce::Font& TolvaLookAndFeel::getRaisonneDemibold()
 
 juce::Font TolvaLookAndFeel::getPopupMenuFont()
 {
-    return getRaisonneDemibold().withHeight (15.0f);
+    // JUCE's own height, so that items keep their 22-pixel rows.
+    return getRaisonneDemibold().withHeight (17.0f);
 }
 
 juce::Font TolvaLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&)
