@@ -71,16 +71,8 @@ sleep 1
 
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
 choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 1 1
-open_dialog "${export_button[@]}" "Select export location..."
-choose_in_dialog "Select export location..." "$work/card/"
-
+export_through_dialog "$work/card" "Bank 1"
 exported="$work/card/Bank 1/1/Right.wav"
-deadline=$((SECONDS + 30))
-until [[ -f "$work/card/Bank 1/info.txt" ]]; do
-    ((SECONDS < deadline)) || fail "no bank was written"
-    sleep 0.2
-done
-sleep 1
 import -window root "$work/after-export.png"
 quit_app
 

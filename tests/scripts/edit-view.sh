@@ -65,16 +65,8 @@ done
 sleep 0.5
 screenshot_when_steady "$WINDOW_ID" "$work/edited-slot.png" || true
 
-open_dialog "${export_button[@]}" "Select export location..."
-choose_in_dialog "Select export location..." "$work/card/"
-
+export_through_dialog "$work/card" "Bank 1"
 written="$work/card/Bank 1/1/Tone.wav"
-deadline=$((SECONDS + 30))
-until [[ -f "$work/card/Bank 1/info.txt" ]]; do
-    ((SECONDS < deadline)) || fail "no info.txt was written"
-    sleep 0.2
-done
-sleep 1
 
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"

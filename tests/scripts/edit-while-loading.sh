@@ -27,25 +27,18 @@ sleep 1
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
 choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/source/" 1 1
 type_into_field "${bank_name[@]}" Loading
-import -window "$WINDOW_ID" "$work/while-loading.png"
+editor_screenshot "$work/while-loading.png"
 [[ "$(pixel "$work/while-loading.png" "${slot1_play_icon[@]}")" == "$BORDER" ]] \
     || fail "the file had loaded before the bank name was typed; the test needs a longer file"
 
 deadline=$((SECONDS + 180))
-until [[ "$(import -window "$WINDOW_ID" png:- | pixel png:- "${slot1_play_icon[@]}")" == "$DARK_TEXT" ]]; do
+until editor_screenshot "$work/loading.png" && [[ "$(pixel "$work/loading.png" "${slot1_play_icon[@]}")" == "$DARK_TEXT" ]]; do
     ((SECONDS < deadline)) || fail "the long file did not finish loading"
     sleep 0.5
 done
-import -window "$WINDOW_ID" "$work/loaded.png"
+editor_screenshot "$work/loaded.png"
 
-open_dialog "${export_button[@]}" "Select export location..."
-choose_in_dialog "Select export location..." "$work/card/"
-
-deadline=$((SECONDS + 120))
-until [[ -f "$work/card/Bank 1/info.txt" ]]; do
-    ((SECONDS < deadline)) || fail "no info.txt was written"
-    sleep 0.2
-done
+export_through_dialog "$work/card" "Bank 1" 120
 
 close_window "$WINDOW_ID"
 wait_for_exit 30 || fail "the application did not quit"

@@ -33,15 +33,7 @@ type_into_field "${bank_name[@]}" Drums
 sleep 0.5
 import -window root "$work/before-export.png"
 
-open_dialog "${export_button[@]}" "Select export location..."
-choose_in_dialog "Select export location..." "$work/card/"
-
-deadline=$((SECONDS + 30))
-until [[ -f "$work/card/Bank 7/info.txt" ]]; do
-    ((SECONDS < deadline)) || fail "no info.txt was written"
-    sleep 0.2
-done
-sleep 1
+export_through_dialog "$work/card" "Bank 7"
 import -window root "$work/after-export.png"
 
 close_window "$WINDOW_ID"

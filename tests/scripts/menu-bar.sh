@@ -21,9 +21,13 @@ wait_for_window 60
 wait_for_client_size "$WINDOW_SIZE" 10 || fail "the window is not the editor and the menu bar"
 sleep 1
 
+# A spot of the editor's background at its right edge, clear of every menu,
+# where the pointer highlights no item when a menu opens under it.
+background=(529 400)
+
 # menu_keys KEY...: gives the window the keyboard, opens the File menu with F10 and presses the keys.
 menu_keys() {
-    click_at "$WINDOW_ID" 266 85
+    click_at "$WINDOW_ID" "${background[@]}"
     xdotool key F10
     sleep 0.5
     xdotool key --delay 150 "$@"
@@ -90,7 +94,7 @@ until grep -q 'val="high-quality"' "$settings" 2>/dev/null; do
     sleep 0.2
 done
 
-click_at "$WINDOW_ID" 266 85
+click_at "$WINDOW_ID" "${background[@]}"
 xdotool key ctrl+q
 wait_for_exit 10 || fail "Ctrl+Q did not quit"
 [[ "$APP_STATUS" -eq 0 ]] || fail "the application exited with status $APP_STATUS"

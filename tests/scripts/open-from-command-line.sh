@@ -27,15 +27,7 @@ run_and_export() {
     wait_for_window 60
     sleep 2
 
-    open_dialog "${export_button[@]}" "Select export location..."
-    choose_in_dialog "Select export location..." "$card/"
-
-    local deadline=$((SECONDS + 30))
-    until [[ -f "$card/Bank 1/info.txt" ]]; do
-        ((SECONDS < deadline)) || fail "no info.txt was written into $card"
-        sleep 0.2
-    done
-    sleep 1
+    export_through_dialog "$card" "Bank 1"
 }
 
 # tree CARD: the written files, one line.

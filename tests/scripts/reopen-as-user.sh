@@ -84,23 +84,11 @@ choose_menu_item() {
     local deadline=$((SECONDS + 5)) menu=""
     while ((SECONDS < deadline)) && [[ -z "$menu" ]]; do
         menu=$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -vx "$WINDOW_ID" \
-               | while read -r id; do [[ "$(client_size "$id")" == 180x* ]] && echo "$id"; done | head -n 1 || true)
+               | while read -r id; do [[ "$(client_size "$id")" =~ ^[0-9]{3}x ]] && echo "$id"; done | head -n 1 || true)
         sleep 0.2
     done
     [[ -n "$menu" ]] || fail "no popup menu showed"
     click_at "$menu" 30 $((13 + ($1 - 1) * 22))
-}
-
-export_to() {
-    open_dialog "${export_button[@]}" "Select export location..."
-    choose_in_dialog "Select export location..." "$1/"
-
-    local deadline=$((SECONDS + 30))
-    until [[ -f "$1/Bank 7/info.txt" ]]; do
-        ((SECONDS < deadline)) || fail "no info.txt was written into $1"
-        sleep 0.2
-    done
-    sleep 1
 }
 
 quit_app() {
@@ -120,7 +108,7 @@ choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 
 type_into_field "${bank_number[@]}" 7
 type_into_field "${bank_name[@]}" Drums
 screenshot_when_steady "$WINDOW_ID" "$work/filled.png" || fail "the window did not settle after loading"
-export_to "$work/card1"
+export_through_dialog "$work/card1" "Bank 7"
 quit_app
 
 expected="1/1kick.wav 2/2snare.wav 3/3hat.wav 4/4tom.wav 5/5clap.wav 6/6rim.wav 7/7ride.wav 8/8bass.wav"
@@ -176,11 +164,18 @@ screenshot_when_steady "$WINDOW_ID" "$work/cleared.png" || fail "the window did 
 same_name_field "$work/empty.png" 8 "$work/cleared.png" 8 || fail "slot 8 does not show its start-up name after Clear"
 xdotool key ctrl+z
 
+# The right-click left slot 8 focused, outlined in blue, and the menu bar
+# drawn as used: a click on the editor's background takes the focus back, and
+# only the editor is compared.
+click_at "$WINDOW_ID" 529 400
 screenshot_when_steady "$WINDOW_ID" "$work/undone.png" || fail "the window did not settle after undoing"
-[[ "$(compare -metric AE -fuzz 2% "$work/reopened.png" "$work/undone.png" null: 2>&1)" == 0 ]] \
+for shot in reopened undone; do
+    convert "$work/$shot.png" -crop "${EDITOR_SIZE}+0+${MENU_BAR_HEIGHT}" +repage "$work/$shot-editor.png"
+done
+[[ "$(compare -metric AE -fuzz 2% "$work/reopened-editor.png" "$work/undone-editor.png" null: 2>&1)" == 0 ]] \
     || fail "undoing the clear and the swap did not bring back the bank as opened"
 
-export_to "$work/card2"
+export_through_dialog "$work/card2" "Bank 7"
 quit_app
 
 # The same tree, every file the same bytes.

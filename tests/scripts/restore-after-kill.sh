@@ -20,19 +20,6 @@ sox -n -r 44100 -b 16 -c 1 "$work/sources/Hat.wav" synth 0.1 sine 3000 vol 0.5
 
 slot2_name=(357 137)
 
-# export_into CARD BANK: exports through the dialog and waits for BANK's info.txt.
-export_into() {
-    open_dialog "${export_button[@]}" "Select export location..."
-    choose_in_dialog "Select export location..." "$1/"
-
-    local deadline=$((SECONDS + 30))
-    until [[ -f "$1/$2/info.txt" ]]; do
-        ((SECONDS < deadline)) || fail "no $2/info.txt was written into $1"
-        sleep 0.2
-    done
-    sleep 1
-}
-
 tree() { (cd "$1" && find . -mindepth 1 | sort | tr '\n' '|'); }
 
 start_app "$app" "$work/app.log" "$work/sources/Kick.wav" "$work/sources/Snare.wav" "$work/sources/Hat.wav"
@@ -49,7 +36,7 @@ wait "$APP_PID" 2>/dev/null || true
 start_app "$app" "$work/app.log"
 wait_for_window 60
 sleep 3
-export_into "$work/card-restored" "Bank 7"
+export_through_dialog "$work/card-restored" "Bank 7"
 
 expected="./Bank 7|./Bank 7/1|./Bank 7/1/Kick.wav|./Bank 7/2|./Bank 7/2/Snr.wav|./Bank 7/3|./Bank 7/3/Hat.wav|./Bank 7/info.txt|"
 [[ "$(tree "$work/card-restored")" == "$expected" ]] || fail "after the kill the bank gave '$(tree "$work/card-restored")', expected '$expected'"

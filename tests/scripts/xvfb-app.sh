@@ -240,6 +240,21 @@ choose_files_in_dialog() {
     fail "the dialog '$1' did not close after choosing rows $3 to $4 of $2"
 }
 
+# export_through_dialog CARD BANK [SECONDS]: presses Export, chooses the
+# folder CARD in its dialog and waits (30 s by default) until the folder BANK
+# in it holds its info.txt, which the export writes last.
+export_through_dialog() {
+    open_dialog "${export_button[@]}" "Select export location..."
+    choose_in_dialog "Select export location..." "$1/"
+
+    local deadline=$((SECONDS + ${3:-30}))
+    until [[ -f "$1/$2/info.txt" ]]; do
+        ((SECONDS < deadline)) || fail "no $2/info.txt was written into $1"
+        sleep 0.2
+    done
+    sleep 1
+}
+
 # type_into_field X Y TEXT: opens a field's editor in the main window, replaces its text, commits.
 type_into_field() {
     click_at "$WINDOW_ID" "$1" "$2"
