@@ -251,6 +251,20 @@ TEST_F (EditView, EachControlMakesOneStepOfItsEdit)
     EXPECT_EQ (edits(), everything) << "reset is one step";
 }
 
+TEST_F (EditView, TheEditorsKeysUndoAndRedoInTheView)
+{
+    auto& view = openView();
+    SampleEdits reversed;
+    reversed.reverse = true;
+    model().setSlotEdits (slot, reversed);
+
+    EXPECT_TRUE (view.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (edits().isIdentity());
+    EXPECT_TRUE (view.keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (edits(), reversed);
+    EXPECT_TRUE (Widgets::find<juce::ToggleButton> (view, "reverse").getToggleState()) << "the toggle follows";
+}
+
 TEST_F (EditView, TheReadoutsFollowTheEdits)
 {
     auto& view = openView();
