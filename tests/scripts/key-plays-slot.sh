@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Key 3 plays slot 3, heard as a listener would hear it: the program runs
+# under Xvfb with a PulseAudio null sink behind ALSA (with-null-sink.sh),
+# with a two-second tone in slot 3 and silence in slots 1 and 2, and the
+# sink's monitor is recorded after each key. Key 1 gives silence, key 3 the
+# tone at its level; key 3 again, while it plays, stops it.
+# Usage: with-null-sink.sh xvfb-run ... key-plays-slot.sh APP X11_WM OUTPUT_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 out=$3
+source "$(dirname "$0")/xvfb-app.sh"
+
+work="$out/key-plays-slot"
+rm -rf "$work"
+mkdir -p "$work/sources"
+
+# Digital silence: sox would dither it into noise, which normalising makes loud.
+sox -D -n -r 44100 -b 16 -c 1 "$work/sources/1 silence.wav" trim 0 2
+sox -D -n -r 44100 -b 16 -c 1 "$work/sources/2 silence.wav" trim 0 2
+sox -n -r 44100 -b 16 -c 1 "$work/sources/3 tone.wav" synth 2 sine 1000 vol 0.5
+
+start_app "$app" "$work/app.log" "$work/sources/1 silence.wav" "$work/sources/2 silence.wav" "$work/sources/3 tone.wav"
+trap 'kill -9 "$APP_PID" 2>/dev/null || true; kill "${recorder:-}" 2>/dev/null || true' EXIT
+wait_for_window 60
+sleep 3
+
+# rms_after_pressing KEY FILE: presses the key, lets the preview start or
+# stop, records the sink for a second and prints the recording's RMS amplitude.
+rms_after_pressing() {
+    xdotool key "$1"
+    sleep 0.3
+    parec -d "$TOLVA_NULL_SINK_MONITOR" --format=float32le --rate="$TOLVA_NULL_SINK_RATE" --channels=2 --raw "$2" &
+    recorder=$!
+    sleep 1
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
+    sox -t raw -r "$TOLVA_NULL_SINK_RATE" -e floating-point -b 32 -c 2 "$2" -n stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'
+}
+
+# The keyboard to the window: a click on the editor's background.
+click_at "$WINDOW_ID" 529 400
+screenshot_when_steady "$WINDOW_ID" "$work/loaded.png" || true
+
+silent=$(rms_after_pressing 1 "$work/key1.raw")
+playing=$(rms_after_pressing 3 "$work/key3.raw")
+stopped=$(rms_after_pressing 3 "$work/key3-again.raw")
+
+echo "RMS: key 1 $silent, key 3 $playing, key 3 again $stopped"
+awk -v s="$silent" 'BEGIN { exit !(s < 0.001) }' || fail "key 1 (a silent slot) was heard: RMS $silent"
+# A sine at 0.67 of full scale, at the preview's half level, has an RMS of 0.24.
+awk -v p="$playing" 'BEGIN { exit !(p > 0.2 && p < 0.28) }' || fail "key 3 did not play slot 3's tone at its level: RMS $playing"
+awk -v s="$stopped" 'BEGIN { exit !(s < 0.001) }' || fail "key 3 again did not stop the tone: RMS $stopped"
+
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+echo "key plays slot passed: key 1 $silent, key 3 $playing, key 3 again $stopped"
