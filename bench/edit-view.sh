@@ -25,16 +25,7 @@ until grep -q " waveform complete$" "$log" 2>/dev/null; do
     sleep 0.2
 done
 
-for attempt in 1 2 3; do
-    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-    xdotool mousemove --sync $((origin[0] + 130)) $((origin[1] + 80))
-    sleep 0.3
-    xdotool click --repeat 2 --delay 80 1
-    wait_for_dialog "Edit sample 1" 5 && break
-done
-dialog_is_open "Edit sample 1" || fail "the edit view did not open"
-EDIT_ID=$DIALOG_ID
-sleep 1
+open_edit_view
 
 # drag X1 Y1 X2 Y2: in the edit view's client coordinates, in small moves.
 drag() {

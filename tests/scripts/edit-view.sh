@@ -25,18 +25,7 @@ trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 sleep 2
 
-# Slot 1's waveform spans x 15 to 257 and 60 pixels down from y 35 of the editor's content.
-edit_title="Edit sample 1"
-for attempt in 1 2 3; do
-    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-    xdotool mousemove --sync $((origin[0] + 130)) $((origin[1] + 80))
-    sleep 0.3
-    xdotool click --repeat 2 --delay 80 1
-    wait_for_dialog "$edit_title" 5 && break
-done
-dialog_is_open "$edit_title" || fail "no window '$edit_title' after a double-click on the waveform"
-EDIT_ID=$DIALOG_ID
-sleep 1
+open_edit_view
 
 # The view's waveform starts 8 pixels in and 48 down; its start marker is at its left edge.
 size=$(client_size "$EDIT_ID")
@@ -57,7 +46,7 @@ import -window root "$work/edit-view.png"
 
 close_window "$EDIT_ID"
 deadline=$((SECONDS + 10))
-while dialog_is_open "$edit_title"; do
+while dialog_is_open "Edit sample 1"; do
     ((SECONDS < deadline)) || fail "the edit view did not close"
     sleep 0.2
 done

@@ -255,6 +255,22 @@ export_through_dialog() {
     sleep 1
 }
 
+# open_edit_view: double-clicks slot 1's waveform (x 15 to 257, y 35 to 95 of
+# the editor) until the window "Edit sample 1" shows; sets EDIT_ID.
+open_edit_view() {
+    local attempt origin
+    for attempt in 1 2 3; do
+        read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+        xdotool mousemove --sync $((origin[0] + 130)) $((origin[1] + MENU_BAR_HEIGHT + 56))
+        sleep 0.3
+        xdotool click --repeat 2 --delay 80 1
+        wait_for_dialog "Edit sample 1" 5 && break
+    done
+    dialog_is_open "Edit sample 1" || fail "no window 'Edit sample 1' after a double-click on slot 1's waveform"
+    EDIT_ID=$DIALOG_ID
+    sleep 1
+}
+
 # type_into_field X Y TEXT: opens a field's editor in the main window, replaces its text, commits.
 type_into_field() {
     click_at "$WINDOW_ID" "$1" "$2"
