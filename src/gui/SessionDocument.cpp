@@ -48,10 +48,20 @@ juce::String SessionDocument::windowTitle() const
     return file.getFileNameWithoutExtension() + (hasUnsavedChanges() ? "*" : "") + " " + enDash + " " + programName;
 }
 
-void SessionDocument::changed()
+Session SessionDocument::currentSession() const
+{
+    return sessionOf (model.state(), model.conversion());
+}
+
+void SessionDocument::titleChanged()
 {
     if (onTitleChanged != nullptr)
         onTitleChanged();
+}
+
+void SessionDocument::changed()
+{
+    titleChanged();
 
     // Not restarted by each change, so that steady typing still gets saved.
     if (autosave != nullptr && ! isTimerRunning())
@@ -86,7 +96,7 @@ void SessionDocument::saveAs()
 
 bool SessionDocument::saveTo (const juce::File& sessionFile)
 {
-    const auto written = writeSession (sessionOf (model.state(), model.conversion()), sessionFile);
+    const auto written = writeSession (currentSession(), sessionFile);
 
     if (written.failed())
     {
@@ -135,8 +145,7 @@ void SessionDocument::becomeOpen (const juce::File& sessionFile, bool matchesFil
 
     remember (sessionFile);
 
-    if (onTitleChanged != nullptr)
-        onTitleChanged();
+    titleChanged();
 }
 
 void SessionDocument::remember (const juce::File& sessionFile)
@@ -206,8 +215,7 @@ void SessionDocument::restore (const juce::File& work, const juce::String& statu
         if (loaded.failures.isEmpty())
             model.showStatus (statusText, StatusLine::Tone::neutral);
 
-        if (onTitleChanged != nullptr)
-            onTitleChanged();
+        titleChanged();
 
         if (whenRestored != nullptr)
             whenRestored();
@@ -243,7 +251,7 @@ void SessionDocument::timerCallback()
     const auto job = ++newestAutosave;
     ++autosavesUnwritten;
 
-    autosaveThread.addJob ([this, job, session = sessionOf (model.state(), model.conversion()), openFile = file]
+    autosaveThread.addJob ([this, job, session = currentSession(), openFile = file]
     {
         // A newer state waits behind this one: writing this one would be undone at once.
         if (job == newestAutosave)
@@ -261,7 +269,7 @@ void SessionDocument::waitForAutosave()
 
 void SessionDocument::writeAutosave()
 {
-    autosave->write (sessionOf (model.state(), model.conversion()), file);
+    autosave->write (currentSession(), file);
 }
 
 } // namespace Vesk

@@ -111,6 +111,10 @@ private:
     void bankFieldsChanged() override           { changed(); }
     void conversionChanged() override           { changed(); }
 
+    /** The session of the bank as it is now, as saving and the autosave write it. */
+    Session currentSession() const;
+
+    void titleChanged();
     void changed();
     void becomeOpen (const juce::File& sessionFile, bool matchesFile);
     void restore (const juce::File& work, const juce::String& statusText, std::function<void()> whenRestored);
