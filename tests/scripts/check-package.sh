@@ -67,7 +67,9 @@ mkdir -p "$mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$work/root/usr/share/mime/packages/vesk-tolva-bank-maker.xml" "$mime/packages/"
 update-mime-database "$mime" >"$work/mime.log" 2>&1 \
     || fail "shared-mime-info refuses the package's MIME type: $(cat "$work/mime.log")"
-cut -d: -f2- "$mime/globs2" | grep -qxF "application/x-vesk-tolva-session:*.tolva" \
+# Not a pipe: grep -q stops at the first match, and under pipefail the
+# SIGPIPE that cut then gets would fail the check now and then.
+grep -qxF "application/x-vesk-tolva-session:*.tolva" <(cut -d: -f2- "$mime/globs2") \
     || fail "session files (*.tolva) are not application/x-vesk-tolva-session"
 mime_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')
 for type in audio/x-wav application/x-vesk-tolva-session; do
