@@ -19,6 +19,34 @@ juce::Array<int> slotsForFiles (const std::array<bool, ModuleFormat::numChannels
     return slots;
 }
 
+PlacementPlan planPlacement (const juce::Array<PlacedItem>& items)
+{
+    PlacementPlan plan;
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        if (items[i] == PlacedItem::audioFile)
+            plan.audioFiles.add (i);
+        else if (plan.toOpen < 0)
+            plan.toOpen = i;
+        else
+            plan.notOpened.add (i);
+    }
+
+    return plan;
+}
+
+juce::Array<int> emptySlotsForFiles (const std::array<bool, ModuleFormat::numChannels>& filled, int numFiles)
+{
+    juce::Array<int> slots;
+
+    for (int i = 0; i < ModuleFormat::numChannels && slots.size() < numFiles; ++i)
+        if (! filled[(size_t) i])
+            slots.add (i);
+
+    return slots;
+}
+
 Bank::Bank()
 {
     for (int c = 1; c <= ModuleFormat::numChannels; ++c)

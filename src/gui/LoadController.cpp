@@ -26,19 +26,27 @@ LoadController::~LoadController()
 
 void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
 {
-    if (files.size() == 1 && files.getFirst().isDirectory())
-    {
-        openBank (files.getFirst());
-        return;
-    }
+    place (slotsForFiles (filledSlots(), slotIndex, files.size()), files);
+}
 
+void LoadController::placeOnceOpened (const juce::Array<juce::File>& files, const juce::Array<juce::File>& notOpened)
+{
+    filesAfterOpening = files;
+    notOpenedWithOpening = notOpened;
+}
+
+std::array<bool, LoadController::numSlots> LoadController::filledSlots() const
+{
     std::array<bool, numSlots> filled {};
 
     for (size_t i = 0; i < slots.size(); ++i)
         filled[i] = model.slot ((int) i).sample != nullptr || isLoading ((int) i);
 
-    const auto targets = slotsForFiles (filled, slotIndex, files.size());
+    return filled;
+}
 
+void LoadController::place (const juce::Array<int>& targets, const juce::Array<juce::File>& files)
+{
     if (! placement.has_value())
         placement.emplace();
 
@@ -50,6 +58,23 @@ void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& f
 
     for (int i = targets.size(); i < files.size(); ++i)
         placement->notPlaced.add (files[i]);
+}
+
+void LoadController::placeFilesAfterOpening (const juce::String& openingProblems)
+{
+    const auto files = std::exchange (filesAfterOpening, {});
+    const auto notOpened = std::exchange (notOpenedWithOpening, {});
+
+    if (files.isEmpty() && notOpened.isEmpty())
+        return;
+
+    place (emptySlotsForFiles (filledSlots(), files.size()), files);
+    placement->openingProblems = openingProblems;
+    placement->notOpened.addArray (notOpened);
+
+    // Nothing to wait for when no file found a slot.
+    if (placement->slotsLoading.empty())
+        finishPlacement();
 }
 
 void LoadController::startLoading (int slotIndex, const juce::File& file)
@@ -101,10 +126,12 @@ void LoadController::finishPlacement()
     const auto finished = std::exchange (placement, std::nullopt);
     model.endPlacement();
 
-    const auto problems = StatusText::placement (finished->failures, finished->notPlaced);
+    juce::StringArray problems { finished->openingProblems,
+                                 StatusText::placement (finished->failures, finished->notOpened, finished->notPlaced) };
+    problems.removeEmptyStrings();
 
-    if (problems.isNotEmpty())
-        model.showLoadFailure (problems);
+    if (! problems.isEmpty())
+        model.showLoadFailure (problems.joinIntoString (". "));
     else if (finished->anyLoaded)
         model.clearLoadFailure();
 }
@@ -123,14 +150,13 @@ void LoadController::bankRead (const juce::File& folder, const BankReadResult& r
 {
     pendingBankRead = nullptr;
 
-    if (! read.isBank)
-    {
-        model.showLoadFailure (StatusText::noBank (folder));
-        return;
-    }
+    const auto problems = read.isBank ? StatusText::openedBank (folder, read) : StatusText::noBank (folder);
 
-    model.openBank (read);
-    model.showLoadFailure (StatusText::openedBank (folder, read));
+    if (read.isBank)
+        model.openBank (read);
+
+    model.showLoadFailure (problems);
+    placeFilesAfterOpening (problems);
 }
 
 void LoadController::showOpening (const juce::File& fileOrFolder)
@@ -161,15 +187,20 @@ void LoadController::sessionLoaded (const juce::File& sessionFile, const Session
 
     if (! loaded.wasOpened())
     {
-        model.showLoadFailure (StatusText::sessionRefused (sessionFile, loaded.failure));
+        const auto refusal = StatusText::sessionRefused (sessionFile, loaded.failure);
+        model.showLoadFailure (refusal);
+        placeFilesAfterOpening (refusal);
         return;
     }
 
     model.openSession (loaded.session, loaded.samples);
-    model.showLoadFailure (StatusText::placement (loaded.failures, {}));
+    const auto problems = StatusText::placement (loaded.failures, {}, {});
+    model.showLoadFailure (problems);
 
     if (whenOpened != nullptr)
         whenOpened (loaded);
+
+    placeFilesAfterOpening (problems);
 }
 
 //==============================================================================
@@ -184,6 +215,8 @@ void LoadController::cancelLoads()
         cancelLoad (i);
 
     placement.reset();
+    filesAfterOpening.clear();
+    notOpenedWithOpening.clear();
 
     // The line goes back to what it told before the opening.
     auto bankRead = std::exchange (pendingBankRead, nullptr);

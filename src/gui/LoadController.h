@@ -25,12 +25,20 @@ public:
     /** Stops what is still loading: nothing of it lands. */
     ~LoadController();
 
-    /** What a slot's dialog chose or a drop onto it brought: one bank folder
-        is opened; audio files fill that slot, then the empty slots after it
-        (a slot that is loading counts as filled), in their order. They load
-        in the background and make one step once all have landed. The status
-        line names the files refused and those for which no slot was free. */
+    /** Audio files placed on a slot: they fill that slot, then the empty
+        slots after it (a slot that is loading counts as filled), in their
+        order. They load in the background and make one step once all have
+        landed. The status line names the files refused and those for which
+        no slot was free. */
     void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
+
+    /** Audio files that came with the bank folder or session just being
+        opened (openBank, openSession): once it has been read, whether or not
+        it gave a bank, they are placed into the empty slots (see
+        Vesk::emptySlotsForFiles). notOpened are the other bank folders and
+        sessions that came with them, which the status line names as refused,
+        after what the opening told. Cancelling the opening drops them. */
+    void placeOnceOpened (const juce::Array<juce::File>& files, const juce::Array<juce::File>& notOpened);
 
     /** Whether a file is loading into the slot. Until it lands, the slot
         keeps its sample: an export takes that one. */
@@ -81,18 +89,33 @@ private:
     struct Placement
     {
         std::set<int> slotsLoading;
+        juce::String openingProblems;
         juce::Array<LoadFailure> failures;
+        juce::Array<juce::File> notOpened;
         juce::Array<juce::File> notPlaced;
         bool anyLoaded = false;
     };
 
     std::optional<Placement> placement;
 
+    /** What placeOnceOpened was given, until the opening ends. */
+    juce::Array<juce::File> filesAfterOpening, notOpenedWithOpening;
+
     juce::SharedResourcePointer<LoadThreads> loadThreads;
     std::array<std::shared_ptr<BackgroundLoad>, numSlots> slotLoads;
     StatusLine statusBeforeOpening;
     std::shared_ptr<BackgroundTask<BankReadResult>> pendingBankRead;
     std::shared_ptr<BackgroundTask<SessionLoadResult>> pendingSessionLoad;
+
+    /** Whether each slot holds a sample or is loading one. */
+    std::array<bool, numSlots> filledSlots() const;
+
+    /** Starts loading the files into the target slots as part of the
+        placement, and counts the files beyond the targets as not placed. */
+    void place (const juce::Array<int>& targets, const juce::Array<juce::File>& files);
+
+    /** Places the files that waited for an opening, which told openingProblems. */
+    void placeFilesAfterOpening (const juce::String& openingProblems);
 
     /** Loads a file into a slot in the background, replacing a load that runs there. */
     void startLoading (int slotIndex, const juce::File& file);

@@ -7,9 +7,14 @@ namespace
 {
     using NameOf = std::function<juce::String (const juce::File&)>;
 
+    juce::String loadFailure (const juce::String& name, const juce::String& reason)
+    {
+        return "Load fail. " + name + ": " + reason;
+    }
+
     juce::String loadFailure (const LoadFailure& failure, const NameOf& nameOf)
     {
-        return "Load fail. " + nameOf (failure.file) + ": " + failure.describeReason();
+        return loadFailure (nameOf (failure.file), failure.describeReason());
     }
 
     juce::String names (const juce::Array<juce::File>& files, const NameOf& nameOf)
@@ -23,12 +28,15 @@ namespace
     }
 
     juce::String join (const juce::Array<LoadFailure>& failures, const juce::String& filesCaption,
-                       const juce::Array<juce::File>& files, const NameOf& nameOf)
+                       const juce::Array<juce::File>& files, const NameOf& nameOf, const juce::Array<juce::File>& notOpened = {})
     {
         juce::StringArray parts;
 
         for (const auto& failure : failures)
             parts.add (loadFailure (failure, nameOf));
+
+        for (const auto& file : notOpened)
+            parts.add (loadFailure (nameOf (file), "one bank at a time"));
 
         if (! files.isEmpty())
             parts.add (filesCaption + names (files, nameOf));
@@ -44,9 +52,10 @@ juce::String loadFailure (const LoadFailure& failure)
     return loadFailure (failure, fileName);
 }
 
-juce::String placement (const juce::Array<LoadFailure>& failures, const juce::Array<juce::File>& notPlaced)
+juce::String placement (const juce::Array<LoadFailure>& failures, const juce::Array<juce::File>& notOpened,
+                       const juce::Array<juce::File>& notPlaced)
 {
-    return join (failures, "No free slot for ", notPlaced, fileName);
+    return join (failures, "No free slot for ", notPlaced, fileName, notOpened);
 }
 
 juce::String openedBank (const juce::File& bankFolder, const BankReadResult& read)

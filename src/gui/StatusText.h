@@ -14,9 +14,12 @@ namespace StatusText
     /** "Load fail. kick.wav: damaged". */
     juce::String loadFailure (const LoadFailure& failure);
 
-    /** What files placed on the slots did not give: the refused ones and the
-        ones for which no slot was free. Empty when every file went in. */
-    juce::String placement (const juce::Array<LoadFailure>& failures, const juce::Array<juce::File>& notPlaced);
+    /** What files placed on the slots did not give: the refused ones, the
+        bank folders and sessions not opened since another was ("Load fail.
+        Bank 4: one bank at a time") and the files for which no slot was
+        free. Empty when every file went in. */
+    juce::String placement (const juce::Array<LoadFailure>& failures, const juce::Array<juce::File>& notOpened,
+                            const juce::Array<juce::File>& notPlaced);
 
     /** What an opened bank did not give: its refused files and the ones
         skipped, named with their channel folder ("2/kick.wav"). Empty when

@@ -252,10 +252,39 @@ void TolvaAppWindow::statusChanged()
 //==============================================================================
 void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
 {
-    if (files.size() == 1 && files.getFirst().hasFileExtension (SessionFormat::fileExtension))
-        sessions.open (files.getFirst());
-    else
+    juce::Array<PlacedItem> items;
+
+    for (const auto& file : files)
+        items.add (file.isDirectory() ? PlacedItem::bankFolder
+                   : file.hasFileExtension (SessionFormat::fileExtension) ? PlacedItem::session
+                                                                          : PlacedItem::audioFile);
+
+    const auto plan = planPlacement (items);
+
+    if (plan.toOpen < 0)
+    {
         loads.placeFiles (slotIndex, files);
+        return;
+    }
+
+    const auto filesAt = [&files] (const juce::Array<int>& indexes)
+    {
+        juce::Array<juce::File> chosen;
+
+        for (const auto index : indexes)
+            chosen.add (files[index]);
+
+        return chosen;
+    };
+
+    const auto& toOpen = files[plan.toOpen];
+
+    if (items[plan.toOpen] == PlacedItem::session)
+        sessions.open (toOpen);
+    else
+        loads.openBank (toOpen);
+
+    loads.placeOnceOpened (filesAt (plan.audioFiles), filesAt (plan.notOpened));
 }
 
 //==============================================================================

@@ -73,9 +73,11 @@ public:
     ExportRun& getExport() noexcept                 { return exportRun; }
     SessionDocument& getSessions() noexcept         { return sessions; }
 
-    /** What a slot's dialog chose or a drop onto it brought: one session
-        file is opened; anything else goes to the loads (see
-        LoadController::placeFiles). */
+    /** What a slot's dialog chose, a drop onto it or the command line
+        brought (see Vesk::planPlacement): the first bank folder or session
+        file among them is opened, and the audio files then fill its empty
+        slots (LoadController::placeOnceOpened); without one, the audio files
+        are placed from that slot (LoadController::placeFiles). */
     void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
 
     void paint (juce::Graphics&) override;

@@ -32,6 +32,17 @@ namespace
         return juce::Array<juce::File> (files);
     }
 
+    /** Each slot's file name, or "-" for an empty one, joined. */
+    juce::String filesInSlotsOf (Vesk::TolvaAppWindow& editor)
+    {
+        juce::StringArray names;
+
+        for (auto* slot : slotsOf (editor))
+            names.add (slot->getSample() == nullptr ? juce::String ("-") : slot->getSample()->file.getFileName());
+
+        return names.joinIntoString (" ");
+    }
+
     class BankEditing : public testing::Test
     {
     protected:
@@ -71,20 +82,11 @@ namespace
         juce::String nameIn (int index)             { return sampleNameLabelOf (slot (index)).getText(); }
         juce::Colour nameColourIn (int index)       { return sampleNameLabelOf (slot (index)).findColour (juce::Label::textColourId); }
 
+        juce::String filesInSlots()                 { return filesInSlotsOf (editor); }
+
         juce::String fileIn (int index)
         {
             return slot (index).getSample() == nullptr ? juce::String ("-") : slot (index).getSample()->file.getFileName();
-        }
-
-        /** Each slot's file name, or "-" for an empty one, joined. */
-        juce::String filesInSlots()
-        {
-            juce::StringArray names;
-
-            for (int i = 0; i < 8; ++i)
-                names.add (fileIn (i));
-
-            return names.joinIntoString (" ");
         }
 
         void rename (juce::Label& label, const juce::String& text)
@@ -250,18 +252,80 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
         slotOf (fresh, c.target).filesDropped (paths, 5, 5);
         ASSERT_TRUE (waitUntilIdle (fresh));
 
-        juce::StringArray slotsAfter;
-
-        for (auto* s : slotsOf (fresh))
-            slotsAfter.add (s->getSample() == nullptr ? juce::String ("-") : s->getSample()->file.getFileName());
-
-        EXPECT_EQ (slotsAfter.joinIntoString (" "), c.slotsAfter);
+        EXPECT_EQ (filesInSlotsOf (fresh), c.slotsAfter);
         EXPECT_EQ (fresh.getModel().status().text, c.statusAfter);
 
         // One drop is one step: a single undo takes every file out again.
         fresh.getModel().undo();
         EXPECT_EQ (slotOf (fresh, c.target).getSample() == nullptr,
                    std::find (c.filledBefore.begin(), c.filledBefore.end(), c.target) == c.filledBefore.end());
+    }
+}
+
+TEST_F (BankEditing, AudioFilesNamedWithABankOrSessionFillItsEmptySlotsOnceItIsOpened)
+{
+    // A bank with samples in channels 1 and 3, number 12, name "Kit".
+    Vesk::Bank bank;
+    bank.numberText = "12";
+    bank.name = "Kit";
+
+    for (int channel : { 1, 3 })
+    {
+        bank.channel (channel).sample = Vesk::loadSample (writeSample ("sources/s" + juce::String (channel) + ".wav", channel)).sample;
+        bank.channel (channel).name = "smp" + juce::String (channel);
+    }
+
+    ASSERT_TRUE (Vesk::exportBank (bank, temp.getChildFile ("card")).wasOk());
+
+    const auto bad = temp.getChildFile ("bad.wav");
+    ASSERT_TRUE (bad.replaceWithText ("not audio"));
+    ASSERT_TRUE (temp.getChildFile ("other/Bank 3").createDirectory().wasOk());
+    ASSERT_TRUE (temp.getChildFile ("Music").createDirectory().wasOk());
+
+    {
+        Vesk::TolvaAppWindow arranging (Vesk::TolvaAppWindow::AudioOutput::none);
+        arranging.getLoads().placeFiles (1, { writeSample ("kit/snare.wav", 9) });
+        ASSERT_TRUE (waitUntilIdle (arranging));
+        ASSERT_TRUE (arranging.getSessions().saveTo (temp.getChildFile ("kit.tolva")));
+    }
+
+    writeSample ("kick.wav", 20);
+    writeSample ("hat.wav", 21);
+
+    struct Case
+    {
+        const char* description;
+        juce::StringArray named;     ///< paths in the temporary folder, in the order given
+        const char* slotsAfter;
+        const char* statusAfter;
+        const char* numberAfter;
+    };
+
+    const Case cases[] = {
+        { "the bank opened, refusals told in the order named", { "kick.wav", "card/Bank 12", "bad.wav", "other/Bank 3", "hat.wav" },
+          "smp1.wav kick.wav smp3.wav - hat.wav - - -",
+          "Load fail. bad.wav: not an audio file. Load fail. Bank 3: one bank at a time", "12" },
+        { "a session opened, a folder after it refused", { "kick.wav", "kit.tolva", "card/Bank 12" },
+          "kick.wav snare.wav - - - - - -", "Load fail. Bank 12: one bank at a time", "1" },
+        { "a folder without a bank keeps the files and says so", { "Music", "kick.wav", "hat.wav" },
+          "kick.wav hat.wav - - - - - -", "Open fail. No bank in Music", "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        Vesk::TolvaAppWindow fresh (Vesk::TolvaAppWindow::AudioOutput::none);
+        juce::Array<juce::File> named;
+
+        for (const auto& path : c.named)
+            named.add (temp.getChildFile (path));
+
+        fresh.placeFiles (0, named);
+        ASSERT_TRUE (waitUntilIdle (fresh));
+
+        EXPECT_EQ (filesInSlotsOf (fresh), c.slotsAfter);
+        EXPECT_EQ (fresh.getModel().status().text, c.statusAfter);
+        EXPECT_EQ (bankNumberLabelOf (fresh).getText(), c.numberAfter);
     }
 }
 

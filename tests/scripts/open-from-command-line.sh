@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real application as a file manager's "Open with" does: once with
 # two audio files (a relative and an absolute path), which fill slots 1 and 2,
-# and once with a bank folder, which is opened. Each time the bank is exported
-# through the dialog and the written files tell what the slots held. Also
-# checks that the window carries its icon in every size.
+# once with a bank folder, which is opened, and once with a bank folder between
+# two audio files, which fill the opened bank's empty slots. Each time the bank
+# is exported through the dialog and the written files tell what the slots
+# held. Also checks that the window carries its icon in every size.
 # Usage (under xvfb-run): open-from-command-line.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
@@ -12,10 +13,12 @@ source "$(dirname "$0")/xvfb-app.sh"
 
 work="$out/open-from-command-line"
 rm -rf "$work"
-mkdir -p "$work/sources" "$work/card-files" "$work/card-bank"
+mkdir -p "$work/sources" "$work/card-files" "$work/card-bank" "$work/card-mixed"
 
 sox -n -r 44100 -b 16 -c 1 "$work/sources/Kick.wav" synth 0.2 sine 60 vol 0.5
 sox -n -r 44100 -b 16 -c 1 "$work/sources/Hat.wav" synth 0.1 sine 3000 vol 0.5
+sox -n -r 44100 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.15 noise vol 0.5
+sox -n -r 44100 -b 16 -c 1 "$work/sources/Clap.wav" synth 0.1 square 400 vol 0.5
 
 # run_and_export CARD ARGUMENT...: starts the program with the arguments,
 # waits for it to settle, exports into CARD and quits.
@@ -25,7 +28,8 @@ run_and_export() {
     start_app "$app" "$work/app.log" "$@"
     trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
     wait_for_window 60
-    sleep 2
+    # Until the files have loaded: a slot's progress bar and the status line change the window.
+    screenshot_when_steady "$WINDOW_ID" "$work/started.png"
 
     export_through_dialog "$card" "Bank 1"
 }
@@ -56,4 +60,13 @@ wait_for_exit 10 || fail "the application did not quit"
 [[ "$(tree "$work/card-bank")" == "$expected" ]] || fail "the bank folder gave '$(tree "$work/card-bank")', expected '$expected'"
 cmp "$work/card-files/Bank 1/1/Kick.wav" "$work/card-bank/Bank 1/1/Kick.wav" || fail "the reopened bank's sample changed"
 
-echo "open from the command line passed: $expected"
+# The bank (Kick and Hat in channels 1 and 2) is opened first, whatever the order; the files then fill channels 3 and 4.
+run_and_export "$work/card-mixed" "$work/sources/Snare.wav" "$work/card-files/Bank 1" "$work/sources/Clap.wav"
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+
+mixed="./Bank 1|./Bank 1/1|./Bank 1/1/Kick.wav|./Bank 1/2|./Bank 1/2/Hat.wav|./Bank 1/3|./Bank 1/3/Snare.wav|./Bank 1/4|./Bank 1/4/Clap.wav|./Bank 1/info.txt|"
+[[ "$(tree "$work/card-mixed")" == "$mixed" ]] || fail "files and a bank folder gave '$(tree "$work/card-mixed")', expected '$mixed'"
+cmp "$work/card-files/Bank 1/2/Hat.wav" "$work/card-mixed/Bank 1/2/Hat.wav" || fail "the bank opened with files changed its sample"
+
+echo "open from the command line passed: $expected and $mixed"
