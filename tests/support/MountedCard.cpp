@@ -1,4 +1,5 @@
 #include "MountedCard.h"
+#include "TestFixtures.h"
 
 #include <fcntl.h>
 #include <limits>
@@ -62,7 +63,7 @@ namespace
 
 MountedCard::MountedCard (FileSystem fs, int megabytes)
     : fileSystem (fs),
-      scratch (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tolva-card", {}, false)),
+      scratch (TestFixtures::createUniqueTempFolder ("tolva-card")),
       image (scratch.getChildFile ("card.img")),
       mountPoint (scratch.getChildFile ("card"))
 {

@@ -2,14 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace TestFixtures
 {
 
-ScopedTempFolder::ScopedTempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tolva-test", {}, false))
+juce::File createUniqueTempFolder (const juce::String& prefix)
 {
-    folder.createDirectory();
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+    // mkdtemp picks the name and creates the folder in one step.
+    if (mkdtemp (path.data()) == nullptr)
+        ADD_FAILURE() << "cannot create a folder like " << path;
+
+    return juce::File (path);
+}
+
+ScopedTempFolder::ScopedTempFolder()
+    : folder (createUniqueTempFolder ("tolva-test"))
+{
 }
 
 ScopedTempFolder::~ScopedTempFolder()

@@ -8,6 +8,11 @@
 /** Helpers shared by the tests: scratch folders and generated audio files. */
 namespace TestFixtures
 {
+    /** Creates a folder of a name that no other folder has had, under the
+        system's temporary folder. Test processes run at the same time, and
+        two that looked for a free name together would share one folder. */
+    juce::File createUniqueTempFolder (const juce::String& prefix);
+
     /** A fresh folder under the system's temporary folder, deleted with everything in it at the end of the scope. */
     struct ScopedTempFolder
     {
