@@ -5,14 +5,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each phase starts with the time since the start, so that a run's log tells
+# where its time went.
+phase() { echo "== $(date -u -d "@$SECONDS" +%M:%S) $*"; }
+
+phase "installing what the build and the tests need"
 scripts/install-deps.sh --with-tests
 
+phase "building the load fuzzer"
 # libFuzzer needs clang: the fuzzer has a build of its own, holding only the
 # bank core and the fuzzer.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_FUZZER=ON
 cmake --build build/fuzz --target tolva_load_fuzzer -j "$(nproc)"
 
+phase "building the package"
 # What users install carries no sanitizer: the package has a release build of its own.
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake --build build/package -j "$(nproc)"
@@ -20,10 +27,15 @@ rm -f build/package/*.deb
 (cd build/package && cpack)
 package=$(echo "$PWD"/build/package/vesk-tolva-bank-maker_*.deb)
 
+phase "building the tests"
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON -DTOLVA_LOAD_FUZZER="$PWD/build/fuzz/tolva_load_fuzzer" \
       -DTOLVA_PACKAGE="$package"
 cmake --build build/tests -j "$(nproc)"
 
+phase "running the tests"
+# Most tests of the real application wait on its window, so three run at a
+# time on two cores; those that listen to a sound server run alone.
 cd build/tests
-ctest --output-on-failure --timeout 1200
+ctest --output-on-failure --timeout 1200 --parallel 3
+phase "done"

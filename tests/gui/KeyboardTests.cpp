@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs a display: runs under xvfb-run (ctest -R gui_on_screen)";
+            GTEST_SKIP() << "needs a display: runs on a virtual screen (ctest -R gui_on_screen)";
 
         editor.addToDesktop (0);
         editor.setVisible (true);

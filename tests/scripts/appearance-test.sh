@@ -4,7 +4,7 @@
 # play icons, the fields and the white background; clicks into the bank name
 # field to see the focused outline; closes the window as a window manager
 # would and expects a clean exit with no look destroyed while still in use.
-# Usage (under xvfb-run): appearance-test.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): appearance-test.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -4,7 +4,7 @@
 # second run finds the choice ticked, loads a file whose sound is all on the
 # right, exports it, and the written sample holds that sound at 0.67 of full
 # scale (the first channel, the standard choice, would be silent).
-# Usage (under xvfb-run): conversion-menu.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): conversion-menu.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -6,7 +6,7 @@
 # its length is what remains, its first frames the source's from there,
 # normalised as any sample. Screenshots of the view and of the edited slot
 # are kept for a look.
-# Usage (under xvfb-run): edit-view.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): edit-view.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

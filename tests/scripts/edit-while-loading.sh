@@ -2,7 +2,7 @@
 # Loads a long file into slot 1 and names the bank while the file loads: the
 # window must take the edit at once, and the load must still end in the slot.
 # Then exports the bank and checks the name and the sample that were written.
-# Usage (under xvfb-run): edit-while-loading.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): edit-while-loading.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -3,7 +3,7 @@
 # into slots 1 and 3 through their open buttons and the file dialog, types the
 # bank number and name, presses "Export", picks a fresh folder in the dialog,
 # then checks the written folder tree and files.
-# Usage (under xvfb-run): export-as-user.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): export-as-user.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

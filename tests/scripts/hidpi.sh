@@ -4,7 +4,7 @@
 # where the whole window must be 1.5 times as large and the editor must look
 # as the 1x editor scaled up, within a tolerance for the sharper rendering.
 # Then TOLVA_SCALE=1.25 overrides the desktop.
-# Usage (under xvfb-run with a screen of at least 1920x1200): hidpi.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen of at least 1920x1200, see virtual-screen.sh): hidpi.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -4,7 +4,7 @@
 # with a two-second tone in slot 3 and silence in slots 1 and 2, and the
 # sink's monitor is recorded after each key. Key 1 gives silence, key 3 the
 # tone at its level; key 3 again, while it plays, stops it.
-# Usage: with-null-sink.sh xvfb-run ... key-plays-slot.sh APP X11_WM OUTPUT_DIR
+# Usage: with-null-sink.sh virtual-screen.sh ... key-plays-slot.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -5,7 +5,7 @@
 # session, save the session, save it as, export; Help: keyboard shortcuts,
 # about); Options chooses a conversion, kept in the settings file; Ctrl+Q
 # quits. Also checks that the window grew by the bar and the editor did not.
-# Usage (under xvfb-run): menu-bar.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): menu-bar.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

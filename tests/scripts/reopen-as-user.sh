@@ -5,7 +5,7 @@
 # dialog, checks that all eight waveforms and the names show, swaps two slots
 # by dragging a waveform and clears one from its menu, undoes both with Ctrl+Z,
 # exports the bank to another folder and compares the two trees byte for byte.
-# Usage (under xvfb-run): reopen-as-user.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): reopen-as-user.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

@@ -4,7 +4,7 @@
 # (SIGKILL): the next start brings back the three slots, their names and the
 # bank's number and name, as its export shows. That run quits normally, and
 # the start after it is empty.
-# Usage (under xvfb-run): restore-after-kill.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): restore-after-kill.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

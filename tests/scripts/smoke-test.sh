@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real application, checks its window, keeps a screenshot, closes
 # the window as a window manager would and expects a clean exit.
-# Usage (under xvfb-run): smoke-test.sh APP X11_WM OUTPUT_DIR
+# Usage (on a virtual screen, see virtual-screen.sh): smoke-test.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
 app=$1 X11_WM=$2 out=$3

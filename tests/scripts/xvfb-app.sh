@@ -1,5 +1,5 @@
 # Shell functions for tests that drive the built application in a real window.
-# Source this file from a script that runs under xvfb-run, and set X11_WM to
+# Source this file from a script that runs on a virtual screen, and set X11_WM to
 # the built x11_wm tool first. The dialog and field functions call the
 # script's own fail MESSAGE when something does not happen.
 
