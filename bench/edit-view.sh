@@ -30,11 +30,11 @@ open_edit_view
 # drag X1 Y1 X2 Y2: in the edit view's client coordinates, in small moves.
 drag() {
     read -r -a origin <<<"$(window_origin "$EDIT_ID")"
-    xdotool mousemove --sync $((origin[0] + $1)) $((origin[1] + $2))
+    move_pointer $((origin[0] + $1)) $((origin[1] + $2))
     sleep 0.2
     xdotool mousedown 1
     for step in 1 2 3 4 5; do
-        xdotool mousemove --sync $((origin[0] + $1 + ($3 - $1) * step / 5)) $((origin[1] + $2 + ($4 - $2) * step / 5))
+        move_pointer $((origin[0] + $1 + ($3 - $1) * step / 5)) $((origin[1] + $2 + ($4 - $2) * step / 5))
         sleep 0.02
     done
     xdotool mouseup 1

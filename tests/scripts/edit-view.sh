@@ -33,11 +33,11 @@ width=${size%x*}
 wave_width=$((width - 16))
 target_x=$((8 + wave_width / 4))
 read -r -a origin <<<"$(window_origin "$EDIT_ID")"
-xdotool mousemove --sync $((origin[0] + 9)) $((origin[1] + 150))
+move_pointer $((origin[0] + 9)) $((origin[1] + 150))
 sleep 0.3
 xdotool mousedown 1
 for x in $(seq 20 20 "$target_x") "$target_x"; do
-    xdotool mousemove --sync $((origin[0] + x)) $((origin[1] + 150))
+    move_pointer $((origin[0] + x)) $((origin[1] + 150))
     sleep 0.02
 done
 xdotool mouseup 1

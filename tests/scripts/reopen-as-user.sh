@@ -66,11 +66,11 @@ same_name_field() {
 drag_in_window() {
     local origin step
     read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-    xdotool mousemove --sync $((origin[0] + $1)) $((origin[1] + $2))
+    move_pointer $((origin[0] + $1)) $((origin[1] + $2))
     sleep 0.3
     xdotool mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove --sync $((origin[0] + $1 + ($3 - $1) * step / 8)) $((origin[1] + $2 + ($4 - $2) * step / 8))
+        move_pointer $((origin[0] + $1 + ($3 - $1) * step / 8)) $((origin[1] + $2 + ($4 - $2) * step / 8))
         sleep 0.1
     done
     sleep 0.3
@@ -122,7 +122,7 @@ wait_for_window 60
 screenshot_when_steady "$WINDOW_ID" "$work/empty.png" || fail "the window did not settle after starting"
 # Nothing clicked yet: without a window manager the keys go to the window under the pointer.
 read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-xdotool mousemove --sync $((origin[0] + blank_spot[0])) $((origin[1] + blank_spot[1]))
+move_pointer $((origin[0] + blank_spot[0])) $((origin[1] + blank_spot[1]))
 for attempt in 1 2 3; do
     xdotool key ctrl+o
     wait_for_dialog "Open a bank folder..." 5 && break

@@ -68,6 +68,14 @@ window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'
 }
 
+# move_pointer X Y: moves the pointer to a point of the screen and waits until
+# it is there. xdotool's --sync waits for a motion, which never comes when the
+# pointer is already on the spot: it would wait out its 15 s instead.
+move_pointer() {
+    [[ "$(xdotool getmouselocation --shell | head -n 2 | tr '\n' ' ')" == "X=$1 Y=$2 " ]] && return 0
+    xdotool mousemove --sync "$1" "$2"
+}
+
 # click_in_client WINDOW X Y [BUTTON]: clicks at a point given in the window's
 # client coordinates, as a hand does: the pointer rests on the spot first, since
 # a press that arrives with the pointer's first motion over a window can be
@@ -75,7 +83,7 @@ window_origin() {
 click_in_client() {
     local origin
     read -r -a origin <<<"$(window_origin "$1")"
-    xdotool mousemove --sync $((origin[0] + $2)) $((origin[1] + $3))
+    move_pointer $((origin[0] + $2)) $((origin[1] + $3))
     sleep 0.3
     xdotool click "${4:-1}"
     sleep 0.2
@@ -261,7 +269,7 @@ open_edit_view() {
     local attempt origin
     for attempt in 1 2 3; do
         read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-        xdotool mousemove --sync $((origin[0] + 130)) $((origin[1] + MENU_BAR_HEIGHT + 56))
+        move_pointer $((origin[0] + 130)) $((origin[1] + MENU_BAR_HEIGHT + 56))
         sleep 0.3
         xdotool click --repeat 2 --delay 80 1
         wait_for_dialog "Edit sample 1" 5 && break
