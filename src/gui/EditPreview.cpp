@@ -1,18 +1,33 @@
 #include "EditPreview.h"
 
-#include "BankExport.h"
 #include "ModuleFormat.h"
 
 namespace Vesk
 {
 
-class EditPreview::RenderJob : public juce::ThreadPoolJob
+RenderedSound::RenderedSound (const juce::File& renderedFile, SampleFileResult howItWent)
+    : file (renderedFile), result (howItWent)
+{
+    juce::WavAudioFormat wav;
+
+    if (auto* reader = result.written ? wav.createReaderFor (file.createInputStream().release(), true) : nullptr)
+        source = std::make_unique<juce::AudioFormatReaderSource> (reader, true);
+}
+
+RenderedSound::~RenderedSound()
+{
+    source.reset();
+    file.deleteFile();
+}
+
+//==============================================================================
+class EditRenderer::RenderJob : public juce::ThreadPoolJob
 {
 public:
-    RenderJob (EditPreview& owner, int renderNumber, std::shared_ptr<const LoadedSample> sampleToRender,
+    RenderJob (EditRenderer& owner, int renderNumber, std::shared_ptr<const LoadedSample> sampleToRender,
                const SampleEdits& editsToRender, const ConversionOptions& optionsToRender)
-        : juce::ThreadPoolJob ("Edit preview"),
-          preview (&owner), latest (owner.latestRender), number (renderNumber),
+        : juce::ThreadPoolJob ("Edit render"),
+          renderer (&owner), latest (owner.latestRender), number (renderNumber),
           sample (std::move (sampleToRender)), edits (editsToRender), options (optionsToRender)
     {
     }
@@ -24,15 +39,15 @@ public:
         const auto target = juce::File::createTempFile (".tolva-edit.wav");
         const auto result = overtaken ? SampleFileResult() : writeSampleFile (*sample, edits, target, options);
 
-        juce::MessageManager::callAsync ([preview = preview, target, result, overtaken]
+        juce::MessageManager::callAsync ([renderer = renderer, number = number, target, result, overtaken]
         {
-            if (preview != nullptr)
+            if (renderer != nullptr)
             {
-                preview->pendingRenders--;
+                renderer->pendingRenders--;
 
-                if (! overtaken)
+                if (! overtaken && number > renderer->cancelledUpTo && renderer->onRendered != nullptr)
                 {
-                    preview->takeOver (target, result.written, result.gainLimited);
+                    renderer->onRendered (std::make_unique<RenderedSound> (target, result));
                     return;
                 }
             }
@@ -44,7 +59,7 @@ public:
     }
 
 private:
-    const juce::WeakReference<EditPreview> preview;
+    const juce::WeakReference<EditRenderer> renderer;
     const std::shared_ptr<std::atomic<int>> latest;
     const int number;
     const std::shared_ptr<const LoadedSample> sample;
@@ -53,42 +68,51 @@ private:
 };
 
 //==============================================================================
-EditPreview::EditPreview() = default;
+EditRenderer::EditRenderer() = default;
 
-EditPreview::~EditPreview()
+EditRenderer::~EditRenderer()
 {
     renderThread.removeAllJobs (true, -1);
-    transport.setSource (nullptr);
-    source.reset();
-    file.deleteFile();
 }
 
-void EditPreview::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
+void EditRenderer::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
 {
     ++pendingRenders;
     renderThread.addJob (new RenderJob (*this, ++*latestRender, std::move (sample), edits, options), true);
 }
 
-void EditPreview::takeOver (const juce::File& rendered, bool written, bool gainLimited)
+//==============================================================================
+EditPreview::EditPreview()
+{
+    renderer.onRendered = [this] (std::unique_ptr<RenderedSound> rendered) { takeOver (std::move (rendered)); };
+}
+
+EditPreview::~EditPreview()
+{
+    transport.setSource (nullptr);
+    sound.reset();
+}
+
+void EditPreview::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
+{
+    renderer.render (std::move (sample), edits, options);
+}
+
+void EditPreview::takeOver (std::unique_ptr<RenderedSound> rendered)
 {
     const auto wasPlaying = transport.isPlaying();
     const auto position = transport.getCurrentPosition();
 
     // The transport must be done with the old file before it goes.
     transport.setSource (nullptr);
-    source.reset();
-    file.deleteFile();
-    file = rendered;
+    sound = std::move (rendered);
 
     const auto startNow = std::exchange (playWhenRendered, false) || wasPlaying;
-    juce::WavAudioFormat wav;
-    auto* reader = written ? wav.createReaderFor (file.createInputStream().release(), true) : nullptr;
 
-    if (reader != nullptr)
+    if (sound->source != nullptr)
     {
-        source = std::make_unique<juce::AudioFormatReaderSource> (reader, true);
-        source->setLooping (looping);
-        transport.setSource (source.get(), 0, nullptr, ModuleFormat::sampleRate);
+        sound->source->setLooping (looping);
+        transport.setSource (sound->source.get(), 0, nullptr, ModuleFormat::sampleRate);
 
         // A cut shorter than the place reached plays again from its start.
         if (startNow)
@@ -99,12 +123,12 @@ void EditPreview::takeOver (const juce::File& rendered, bool written, bool gainL
     }
 
     if (onRendered != nullptr)
-        onRendered (reader != nullptr, gainLimited);
+        onRendered (sound->source != nullptr, sound->result.gainLimited);
 }
 
 void EditPreview::play()
 {
-    if (isRendering() || source == nullptr)
+    if (isRendering() || sound == nullptr || sound->source == nullptr)
     {
         playWhenRendered = true;
         return;
@@ -125,8 +149,8 @@ void EditPreview::setLooping (bool shouldLoop)
 {
     looping = shouldLoop;
 
-    if (source != nullptr)
-        source->setLooping (looping);
+    if (sound != nullptr && sound->source != nullptr)
+        sound->source->setLooping (looping);
 }
 
 } // namespace Vesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankExport.h"
 #include "SampleEdits.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -7,12 +8,67 @@
 namespace Vesk
 {
 
-/** Plays a sample as the export writes it with its edits: the export's own
-    conversion writes it, on a thread of the preview's own, into a file that
-    then plays. Each change is written into a new file while the last one
-    goes on playing; the new one takes over where the last one was, so that
-    the message thread never waits for a conversion. The files are module
-    samples on disk, so memory stays small whatever the length; each goes
+/** A sample written with its edits, ready to play: the temporary file and a
+    source reading it, which go together. Whoever plays it lets go of the
+    source before it is destroyed. */
+struct RenderedSound
+{
+    RenderedSound (const juce::File& renderedFile, SampleFileResult howItWent);
+    ~RenderedSound();
+
+    const juce::File file;
+    const SampleFileResult result;
+
+    /** Null when the file could not be written or read. */
+    std::unique_ptr<juce::AudioFormatReaderSource> source;
+
+    JUCE_DECLARE_NON_COPYABLE (RenderedSound)
+};
+
+/** Writes a sample with its edits as the export writes it: the export's own
+    conversion writes it, on a thread of the renderer's own, into a temporary
+    module sample, so that the message thread never waits for a conversion
+    and memory stays small whatever the length.
+
+    Message thread.
+*/
+class EditRenderer
+{
+public:
+    EditRenderer();
+    ~EditRenderer();
+
+    /** Starts writing the sample with these edits and the options. Changes
+        that come faster than they can be written are skipped but for the last. */
+    void render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options);
+
+    /** Drops the renders asked for so far: none of them is handed over. */
+    void cancel() noexcept                                  { cancelledUpTo = *latestRender; }
+
+    /** Whether a render asked for has not yet landed. */
+    bool isRendering() const noexcept                       { return pendingRenders > 0; }
+
+    /** Called on the message thread with each render that lands, the last
+        one asked for last; one still being written when a later one was
+        asked for lands too, as the nearest sound there is meanwhile. */
+    std::function<void (std::unique_ptr<RenderedSound>)> onRendered;
+
+private:
+    class RenderJob;
+
+    juce::ThreadPool renderThread { 1 };
+    int pendingRenders = 0;
+    int cancelledUpTo = 0;
+    std::shared_ptr<std::atomic<int>> latestRender = std::make_shared<std::atomic<int>> (0);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EditRenderer)
+    JUCE_DECLARE_NON_COPYABLE (EditRenderer)
+};
+
+//==============================================================================
+/** Plays a sample as the export writes it with its edits (see EditRenderer).
+    Each change is written into a new file while the last one goes on
+    playing; the new one takes over where the last one was. Each file goes
     once the next has taken over, the last with the preview.
 
     Message thread, except the transport, which the preview mixer pulls on the
@@ -30,7 +86,7 @@ public:
     void render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options);
 
     /** Whether a render has not yet taken over. */
-    bool isRendering() const noexcept                       { return pendingRenders > 0; }
+    bool isRendering() const noexcept                       { return renderer.isRendering(); }
 
     /** Called on the message thread when a render has taken over: whether the
         edits' gain was limited, and whether it could be written at all. */
@@ -50,23 +106,17 @@ public:
     juce::AudioTransportSource& getTransport() noexcept     { return transport; }
 
     /** The file that plays: what the export writes. */
-    const juce::File& getFile() const noexcept              { return file; }
+    juce::File getFile() const                              { return sound != nullptr ? sound->file : juce::File(); }
 
 private:
-    class RenderJob;
-
-    juce::ThreadPool renderThread { 1 };
-    juce::File file;
     juce::AudioTransportSource transport;
-    std::unique_ptr<juce::AudioFormatReaderSource> source;
+    std::unique_ptr<RenderedSound> sound;
     bool looping = false;
     bool playWhenRendered = false;
-    int pendingRenders = 0;
-    std::shared_ptr<std::atomic<int>> latestRender = std::make_shared<std::atomic<int>> (0);
+    EditRenderer renderer;
 
-    void takeOver (const juce::File& rendered, bool written, bool gainLimited);
+    void takeOver (std::unique_ptr<RenderedSound> rendered);
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (EditPreview)
     JUCE_DECLARE_NON_COPYABLE (EditPreview)
 };
 

@@ -165,6 +165,7 @@ SampleComponent::SampleComponent()
     addAndMakeVisible (channelLabel);
 
     transportSource.addChangeListener (this);
+    renderer.onRendered = [this] (std::unique_ptr<RenderedSound> sound) { rendered (std::move (sound)); };
 }
 
 SampleComponent::~SampleComponent()
@@ -269,7 +270,8 @@ void SampleComponent::paintEditedMark (juce::Graphics& g) const
 
 float SampleComponent::playLineX() const
 {
-    const auto totalLength = thumbnail.getTotalLength();
+    // An edited slot draws the written sound across the waveform, as the render plays it.
+    const auto totalLength = heard != nullptr ? transportSource.getLengthInSeconds() : thumbnail.getTotalLength();
 
     // A sample of zero length has nowhere to move: its line stays at the start.
     if (totalLength <= 0.0)
@@ -350,12 +352,21 @@ void SampleComponent::changeState (TransportState newState)
         case Stopped:   transportSource.setPosition (0.0); break;
         case Starting:  startTransport(); break;
         case Playing:   break;
-        case Stopping:  transportSource.stop(); break;
+        case Stopping:  startWhenRendered = false; transportSource.stop(); break;
     }
 }
 
 void SampleComponent::startTransport()
 {
+    if (previewsEdits && renderer.isRendering())
+    {
+        startWhenRendered = true;
+        return;
+    }
+
+    if (std::exchange (switchWaiting, false))
+        hear (std::move (waiting));
+
     if (std::exchange (rewindOnNextStart, false))
         transportSource.setPosition (0.0);
 
@@ -375,6 +386,8 @@ void SampleComponent::togglePreview()
 
 void SampleComponent::stopPreview()
 {
+    startWhenRendered = false;
+
     if (state == Starting || state == Playing)
         changeState (Stopping);
 }
@@ -433,6 +446,7 @@ void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
     playButton.setEnabled (true);
 
     // Only now may the old source go: the transport no longer pulls from it.
+    forgetRenders();
     readerSource = std::move (newSource);
     sample = std::move (newSample);
     refusal.clear();
@@ -449,6 +463,7 @@ void SampleComponent::clearSample()
     transportSource.setGain (1.0f);
 
     // Only now may the source go: the transport no longer pulls from it.
+    forgetRenders();
     readerSource.reset();
     sample.reset();
     rewindOnNextStart = false;
@@ -465,6 +480,79 @@ void SampleComponent::showEdits (bool isEdited, std::function<std::optional<Conv
     exportedPlan.reset();
     exportedUnitGain = unitGain;
     markChanged();
+}
+
+void SampleComponent::previewEdits (const SampleEdits& edits, const ConversionOptions& options)
+{
+    previewsEdits = sample != nullptr && ! edits.isIdentity();
+
+    if (previewsEdits)
+    {
+        renderer.render (sample, edits, options);
+        return;
+    }
+
+    renderer.cancel();
+
+    if (heard != nullptr || switchWaiting)
+        switchTo (nullptr);
+
+    // Nothing is left to wait for.
+    if (std::exchange (startWhenRendered, false))
+        startTransport();
+}
+
+void SampleComponent::rendered (std::unique_ptr<RenderedSound> sound)
+{
+    switchTo (std::move (sound));
+
+    if (! renderer.isRendering() && std::exchange (startWhenRendered, false))
+        startTransport();
+}
+
+void SampleComponent::switchTo (std::unique_ptr<RenderedSound> sound)
+{
+    if (transportSource.isPlaying())
+    {
+        waiting = std::move (sound);
+        switchWaiting = true;
+        return;
+    }
+
+    waiting.reset();
+    switchWaiting = false;
+    hear (std::move (sound));
+}
+
+void SampleComponent::hear (std::unique_ptr<RenderedSound> sound)
+{
+    // A render that could not be written plays nothing, as the export writes nothing.
+    if (sound != nullptr)
+        transportSource.setSource (sound->source.get(), 0, nullptr, ModuleFormat::sampleRate);
+    else
+        transportSource.setSource (readerSource.get(), 0, nullptr, sample->sourceRate);
+
+    // The transport ramps a new gain over the next block it plays, which may
+    // be the first of the sound when a start follows at once: a render plays
+    // at unity and the sample at its own gain, far apart. One frame pulled
+    // while it is stopped takes the gain at once, and no frame of the sound
+    // leaves it.
+    transportSource.setGain (sound != nullptr ? 1.0f : sample->gain);
+    juce::AudioBuffer<float> frame (2, 1);
+    transportSource.getNextAudioBlock (juce::AudioSourceChannelInfo (frame));
+    transportSource.setNextReadPosition (0);
+
+    // Only now may the last render go: the transport no longer pulls from it.
+    heard = std::move (sound);
+    markChanged();
+}
+
+void SampleComponent::forgetRenders()
+{
+    renderer.cancel();
+    previewsEdits = switchWaiting = startWhenRendered = false;
+    waiting.reset();
+    heard.reset();
 }
 
 void SampleComponent::showName (const juce::String& name, bool isDefaultName)

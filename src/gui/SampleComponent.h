@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditPreview.h"
 #include "LoadedSample.h"
 #include "SampleEdits.h"
 #include "SampleName.h"
@@ -124,6 +125,23 @@ public:
 
     bool isShowingEdits() const noexcept        { return edited; }
 
+    /** Makes the slot's own preview play the sample as the export writes it
+        with these edits and options, or the sample itself when the edits
+        leave it as it is (exactly as a slot never edited plays). Edited, the
+        sound is the export's conversion written in the background
+        (EditRenderer); a play asked for meanwhile starts once it is written.
+
+        A change while the preview plays is heard from the next play: the
+        sound under way plays on to its end or its stop unchanged, so that
+        nothing switches under it. */
+    void previewEdits (const SampleEdits& edits, const ConversionOptions& options);
+
+    /** Whether the preview plays a render of edits rather than the sample itself. */
+    bool isPlayingRender() const noexcept       { return heard != nullptr; }
+
+    /** Whether a render of edits asked for is still being written. */
+    bool isRenderingEdits() const noexcept      { return renderer.isRendering(); }
+
     /** Outlines the slot as the place where a dragged item would land. */
     void showAsDropTarget (bool isTarget);
 
@@ -171,7 +189,8 @@ public:
     juce::AudioTransportSource& getTransport() noexcept                      { return transportSource; }
     const juce::AudioTransportSource& getTransport() const noexcept          { return transportSource; }
 
-    /** The source that the transport reads; null while the slot is empty. */
+    /** The sample's own source, which the transport reads unless the slot
+        plays a render of its edits; null while the slot is empty. */
     juce::AudioFormatReaderSource* getPreviewSource() noexcept               { return readerSource.get(); }
     const juce::AudioFormatReaderSource* getPreviewSource() const noexcept   { return readerSource.get(); }
 
@@ -188,6 +207,20 @@ private:
     /** The preview's source, read by the audio thread through transportSource. */
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
 
+    /** The render of the edits that the transport reads instead of readerSource, if any. */
+    std::unique_ptr<RenderedSound> heard;
+
+    /** The sound that takes over at the next start (null: the sample itself),
+        while switchWaiting: it came while the preview played. */
+    std::unique_ptr<RenderedSound> waiting;
+    bool switchWaiting = false;
+
+    /** Whether the slot has edits that change its sound. */
+    bool previewsEdits = false;
+
+    /** A start that waits for the render of the edits. */
+    bool startWhenRendered = false;
+
     TransportLookAndFeel transportLookAndFeel;
     FolderLookAndFeel folderLookAndFeel;
     TextFieldLookAndFeel textFieldLookAndFeel;
@@ -203,6 +236,7 @@ private:
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail;
     juce::AudioTransportSource transportSource;
+    EditRenderer renderer;
 
 private:
     /** Each sample shown gets its own thumbnail hash, so that the cache never
@@ -227,6 +261,10 @@ private:
     bool rewindOnNextStart = false;
 
     void startTransport();
+    void rendered (std::unique_ptr<RenderedSound> sound);
+    void switchTo (std::unique_ptr<RenderedSound> sound);
+    void hear (std::unique_ptr<RenderedSound> sound);
+    void forgetRenders();
     void markChanged();
     bool isAnimating() const;
     void paintLoadProgress (juce::Graphics& g) const;

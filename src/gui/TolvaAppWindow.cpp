@@ -215,16 +215,18 @@ void TolvaAppWindow::slotEditsChanged (int index)
 {
     const auto& slot = model.slot (index);
     const auto isEdited = slot.sample != nullptr && ! slot.edits.isIdentity();
+    auto& view = slots[(size_t) index];
+    view.previewEdits (slot.edits, model.conversion());
 
-    slots[(size_t) index].showEdits (isEdited,
-                                     [sample = slot.sample, edits = slot.edits, options = model.conversion()]() -> std::optional<ConversionPlan>
-                                     {
-                                         if (const auto conversion = planEditedConversion (*sample, edits, options))
-                                             return conversion->plan;
+    view.showEdits (isEdited,
+                    [sample = slot.sample, edits = slot.edits, options = model.conversion()]() -> std::optional<ConversionPlan>
+                    {
+                        if (const auto conversion = planEditedConversion (*sample, edits, options))
+                            return conversion->plan;
 
-                                         return std::nullopt;
-                                     },
-                                     isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
+                        return std::nullopt;
+                    },
+                    isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
 }
 
 void TolvaAppWindow::conversionChanged()
