@@ -1,4 +1,5 @@
-# Helpers for compiling the JUCE modules once and for our own warning flags.
+# Helpers for compiling the JUCE modules once, for our own warning flags and
+# for precompiled headers.
 
 # Adds JUCE modules to a target as linking them would, but leaves out the
 # modules they depend on: those reach the target, already compiled, through a
@@ -33,4 +34,14 @@ endfunction()
 function(tolva_use_recommended_warnings)
     get_target_property(flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${flags};-Wconversion")
+endfunction()
+
+# Precompiles the headers that every source of the target includes: the JUCE
+# headers alone take most of a source's compile time. GCC takes a precompiled
+# header only where the flags that define macros are the ones it was made
+# with, and -Wpedantic is one of them: our sources carry it (see above), so
+# the header is made with it too.
+function(tolva_precompile_headers target)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    target_compile_options(${target} PRIVATE -Wpedantic)
 endfunction()

@@ -1,13 +1,12 @@
 # tolva_bank: the bank's rules without a window (loading, conversion, names,
-# folder layout, export, checking a card), with the three JUCE modules they
-# need compiled in once. Everything else links it: the GUI library, the
-# command line, the tests, the benchmark and the fuzzer. Its definitions and include paths are
-# re-exported, so that dependents see the same JUCE configuration without
+# folder layout, export, checking a card). Everything else links it: the GUI
+# library, the command line, the tests, the benchmark and the fuzzer.
+#
+# tolva_juce_audio: the three JUCE modules that it needs, compiled once, with
+# the program's JUCE configuration. Its definitions and include paths are
+# re-exported, so that dependents see the same configuration without
 # compiling the modules again.
 
-# Debian strips JUCE's bundled codecs, so the FLAC and Vorbis code that JUCE's
-# own formats use comes from the system; every input file is read through
-# libsndfile. The high-quality resampler is libsoxr.
 pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
     sndfile soxr flac vorbis vorbisenc vorbisfile ogg)
 
@@ -64,12 +63,9 @@ set(TOLVA_BANK_SOURCES
     src/bank/Autosave.h
     src/bank/Autosave.cpp)
 
-add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
-tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
+add_library(tolva_juce_audio STATIC)
 
-target_include_directories(tolva_bank PUBLIC src/bank)
-
-target_compile_definitions(tolva_bank
+target_compile_definitions(tolva_juce_audio
     PUBLIC
         JUCE_STANDALONE_APPLICATION=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -82,13 +78,13 @@ target_compile_definitions(tolva_bank
         JUCE_APPLICATION_NAME_STRING="${TOLVA_PRODUCT_NAME}"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}"
     INTERFACE
-        $<TARGET_PROPERTY:tolva_bank,COMPILE_DEFINITIONS>)
+        $<TARGET_PROPERTY:tolva_juce_audio,COMPILE_DEFINITIONS>)
 
-target_include_directories(tolva_bank
+target_include_directories(tolva_juce_audio
     INTERFACE
-        $<TARGET_PROPERTY:tolva_bank,INCLUDE_DIRECTORIES>)
+        $<TARGET_PROPERTY:tolva_juce_audio,INCLUDE_DIRECTORIES>)
 
-target_link_libraries(tolva_bank
+target_link_libraries(tolva_juce_audio
     PRIVATE
         juce::juce_core
         juce::juce_audio_basics
@@ -96,3 +92,9 @@ target_link_libraries(tolva_bank
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::TOLVA_BANK_LIBS)
+
+add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
+tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
+tolva_precompile_headers(tolva_bank <juce_audio_formats/juce_audio_formats.h>)
+target_include_directories(tolva_bank PUBLIC src/bank)
+target_link_libraries(tolva_bank PUBLIC tolva_juce_audio)

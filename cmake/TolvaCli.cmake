@@ -23,6 +23,7 @@ set(TOLVA_CLI_SOURCES
 
 add_library(tolva_cli STATIC ${TOLVA_CLI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_CLI_SOURCES})
+tolva_precompile_headers(tolva_cli <juce_audio_formats/juce_audio_formats.h>)
 target_include_directories(tolva_cli PUBLIC src/cli)
 target_link_libraries(tolva_cli PUBLIC tolva_bank)
 

@@ -1,7 +1,8 @@
-# tolva_gui: the window's components and looks, with the JUCE modules that
-# only the window needs compiled in once; the bank core and its modules come
-# from tolva_bank. Definitions and include paths are re-exported for the
-# application and the tests.
+# tolva_gui: the window's components and looks.
+#
+# tolva_juce_gui: the JUCE modules that only the window needs, compiled once;
+# the bank's modules come from tolva_juce_audio. Definitions and include paths
+# are re-exported for the window, the application and the tests.
 
 pkg_check_modules(TOLVA_GUI_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
 
@@ -68,10 +69,9 @@ set(TOLVA_GUI_SOURCES
     src/gui/EditView.h
     src/gui/EditView.cpp)
 
-add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
-tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
+add_library(tolva_juce_gui STATIC)
 
-tolva_add_juce_modules(tolva_gui
+tolva_add_juce_modules(tolva_juce_gui
     juce_events
     juce_data_structures
     juce_graphics
@@ -81,28 +81,36 @@ tolva_add_juce_modules(tolva_gui
     juce_audio_processors
     juce_audio_utils)
 
-target_include_directories(tolva_gui PUBLIC src/gui)
-
-# The desktop's Xft.dpi is read from the X display's resources.
-find_package(X11 REQUIRED)
-target_link_libraries(tolva_gui PRIVATE X11::X11)
-
 # JUCE_MODAL_LOOPS_PERMITTED lets the tests run the message loop for a bounded
 # time; the program itself uses asynchronous dialogs only.
-target_compile_definitions(tolva_gui
+target_compile_definitions(tolva_juce_gui
     PUBLIC
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_INCLUDE_PNGLIB_CODE=0
         JUCE_INCLUDE_JPEGLIB_CODE=0
     INTERFACE
-        $<TARGET_PROPERTY:tolva_gui,COMPILE_DEFINITIONS>)
+        $<TARGET_PROPERTY:tolva_juce_gui,COMPILE_DEFINITIONS>)
 
-target_include_directories(tolva_gui
+target_include_directories(tolva_juce_gui
     INTERFACE
-        $<TARGET_PROPERTY:tolva_gui,INCLUDE_DIRECTORIES>)
+        $<TARGET_PROPERTY:tolva_juce_gui,INCLUDE_DIRECTORIES>)
 
+target_link_libraries(tolva_juce_gui
+    PUBLIC
+        tolva_juce_audio
+        PkgConfig::TOLVA_GUI_LIBS)
+
+add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
+tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
+tolva_precompile_headers(tolva_gui <juce_audio_utils/juce_audio_utils.h> <juce_gui_extra/juce_gui_extra.h>)
+target_include_directories(tolva_gui PUBLIC src/gui)
+
+# The desktop's Xft.dpi is read from the X display's resources.
+find_package(X11 REQUIRED)
 target_link_libraries(tolva_gui
     PUBLIC
         tolva_bank
+        tolva_juce_gui
         tolva_resources
-        PkgConfig::TOLVA_GUI_LIBS)
+    PRIVATE
+        X11::X11)
