@@ -2,28 +2,46 @@
 # virtual-screen.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGS...]
 #
 # Runs COMMAND on a virtual X screen of its own, and stops the screen after it.
-# The server picks a free display itself and tells which one (-displayfd), so
-# tests that run at the same time never race for a display, as the guesses of
-# xvfb-run -a can. No reset, so that the atoms that x11_wm creates stay while
-# the application runs. The exit status is COMMAND's.
+# Tests run at the same time, so a display is taken, not guessed as xvfb-run -a
+# does: Xvfb locks its display number itself and gives up on one that another
+# server holds, and then the next number is tried. The numbers start at 100,
+# well clear of :0, which JUCE connects to when a test has no DISPLAY at all.
+# No reset, so that the atoms that x11_wm creates stay while the application
+# runs. The exit status is COMMAND's.
 set -euo pipefail
 
 screen=$1
 shift
 
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$display_file" 2>/dev/null &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$display_file"' EXIT
+server=""
+trap '[[ -n "$server" ]] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -f "$display_file"' EXIT
 
-# The number arrives once the server takes connections.
-deadline=$((SECONDS + 30))
-until [[ -s "$display_file" ]]; do
-    kill -0 "$server" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-    ((SECONDS < deadline)) || { echo "Xvfb did not tell its display within 30 s" >&2; exit 1; }
-    sleep 0.1
+# running PID: whether the process runs (and is not a zombie yet to be reaped).
+running() {
+    kill -0 "$1" 2>/dev/null && [[ "$(ps -o stat= -p "$1")" != Z* ]]
+}
+
+# start_server DISPLAY: starts Xvfb on the display and waits until it takes
+# connections (-displayfd tells the number then); fails if the display is taken.
+start_server() {
+    : >"$display_file"
+    Xvfb ":$1" -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$display_file" 2>/dev/null &
+    server=$!
+    local deadline=$((SECONDS + 30))
+    until [[ -s "$display_file" ]]; do
+        running "$server" || { server=""; return 1; }
+        ((SECONDS < deadline)) || { echo "Xvfb did not start on :$1 within 30 s" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+first=$((100 + $$ % 400))
+for ((display = first; display < first + 50; ++display)); do
+    start_server "$display" && break
 done
+[[ -n "$server" ]] || { echo "no free display from :$first to :$((first + 49))" >&2; exit 1; }
 
-DISPLAY=":$(head -n 1 "$display_file")"
+DISPLAY=":$display"
 export DISPLAY
 "$@"
