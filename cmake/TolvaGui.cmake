@@ -62,6 +62,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/SlotGestures.cpp
     src/gui/StatusText.h
     src/gui/StatusText.cpp
+    src/gui/FileDialogKeys.h
+    src/gui/FileDialogKeys.cpp
     src/gui/EditMaths.h
     src/gui/EditMaths.cpp
     src/gui/EditPreview.h

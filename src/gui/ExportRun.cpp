@@ -1,5 +1,7 @@
 #include "ExportRun.h"
 
+#include "FileDialogKeys.h"
+
 namespace Vesk
 {
 
@@ -20,10 +22,11 @@ void ExportRun::chooseLocation()
                                                    juce::String(),
                                                    true, false, nullptr);
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode
-                              | juce::FileBrowserComponent::canSelectDirectories
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this] (const juce::FileChooser& fc) { start (fc.getResult()); });
+    launchWithKeyboard (*chooser,
+                        juce::FileBrowserComponent::openMode
+                            | juce::FileBrowserComponent::canSelectDirectories
+                            | juce::FileBrowserComponent::warnAboutOverwriting,
+                        [this] (const juce::FileChooser& fc) { start (fc.getResult()); });
 }
 
 void ExportRun::start (const juce::File& location)

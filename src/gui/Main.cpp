@@ -45,7 +45,8 @@ public:
         quit();
     }
 
-    class MainWindow : public juce::DocumentWindow
+    class MainWindow : public juce::DocumentWindow,
+                       private juce::FocusChangeListener
     {
     public:
         explicit MainWindow (const juce::String& name)
@@ -69,6 +70,7 @@ public:
             setContentOwned (content.release(), true);
             editor().getSessions().onTitleChanged = [this] { setName (editor().getSessions().windowTitle()); };
             setVisible (true);
+            juce::Desktop::getInstance().addFocusChangeListener (this);
 
             // The native title bar and the task switcher take the icon from the window itself.
             if (auto* peer = getPeer())
@@ -86,6 +88,7 @@ public:
 
         ~MainWindow() override
         {
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
             setMenuBar (nullptr);
             clearContentComponent();
             setLookAndFeel (nullptr);
@@ -116,6 +119,25 @@ public:
             return false;
         }
 
+        /** The window itself takes the focus back from a dialog (JUCE gives it
+            to the window when none of its controls had the focus as the
+            dialog opened, which is how JUCE's own dialogs open): the slot or
+            Export that had it before gets it back, so that the keyboard goes
+            on from there. */
+        void focusGained (FocusChangeType) override
+        {
+            if (lastKeyboardControl != nullptr && lastKeyboardControl->isShowing())
+                lastKeyboardControl->grabKeyboardFocus();
+        }
+
+        void globalFocusChanged (juce::Component* focused) override
+        {
+            // Only the keyboard focuses the slots and Export (a click focuses
+            // none of them), so that a mouse user never sees a focus ring come back.
+            if (focused != nullptr && getContentComponent()->isParentOf (focused) && ! focused->getMouseClickGrabsKeyboardFocus())
+                lastKeyboardControl = focused;
+        }
+
         void closeButtonPressed() override
         {
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
@@ -128,6 +150,7 @@ public:
 
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
+        juce::Component::SafePointer<juce::Component> lastKeyboardControl;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -3,6 +3,7 @@
 #include "BankReading.h"
 #include "BenchmarkLog.h"
 #include "EditMaths.h"
+#include "FileDialogKeys.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
 #include "TolvaColours.h"
@@ -399,13 +400,14 @@ void SampleComponent::openClicked()
                                                    juce::File::getSpecialLocation (juce::File::userMusicDirectory),
                                                    inputFilePatterns());
 
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              if (onFilesChosen != nullptr && ! fc.getResults().isEmpty())
-                                  onFilesChosen (fc.getResults());
-                          });
+    launchWithKeyboard (*chooser,
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::canSelectMultipleItems,
+                        [this] (const juce::FileChooser& fc)
+                        {
+                            if (onFilesChosen != nullptr && ! fc.getResults().isEmpty())
+                                onFilesChosen (fc.getResults());
+                        });
 }
 
 void SampleComponent::showLoading (std::function<double()> progress)

@@ -1,5 +1,7 @@
 #include "SessionDocument.h"
 
+#include "FileDialogKeys.h"
+
 namespace Vesk
 {
 
@@ -85,13 +87,14 @@ void SessionDocument::saveAs()
                                      .getChildFile (model.bank().name + SessionFormat::fileExtension);
 
     chooser = std::make_unique<juce::FileChooser> ("Save the session as...", suggested, sessionPattern);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              if (fc.getResult() != juce::File())
-                                  saveTo (withSessionExtension (fc.getResult()));
-                          });
+    launchWithKeyboard (*chooser,
+                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                            | juce::FileBrowserComponent::warnAboutOverwriting,
+                        [this] (const juce::FileChooser& fc)
+                        {
+                            if (fc.getResult() != juce::File())
+                                saveTo (withSessionExtension (fc.getResult()));
+                        });
 }
 
 bool SessionDocument::saveTo (const juce::File& sessionFile)
@@ -116,12 +119,13 @@ void SessionDocument::openDialog()
                                                    file != juce::File() ? file.getParentDirectory()
                                                                         : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                    sessionPattern);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& fc)
-                          {
-                              if (fc.getResult() != juce::File())
-                                  open (fc.getResult());
-                          });
+    launchWithKeyboard (*chooser,
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                        [this] (const juce::FileChooser& fc)
+                        {
+                            if (fc.getResult() != juce::File())
+                                open (fc.getResult());
+                        });
 }
 
 void SessionDocument::open (const juce::File& sessionFile)

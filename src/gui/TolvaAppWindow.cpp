@@ -1,5 +1,6 @@
 #include "TolvaAppWindow.h"
 
+#include "FileDialogKeys.h"
 #include "StatusText.h"
 #include "TolvaColours.h"
 
@@ -323,12 +324,13 @@ void TolvaAppWindow::openBankDialog()
     bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
                                                        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 
-    bankChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [this] (const juce::FileChooser& chooser)
-                              {
-                                  if (chooser.getResult() != juce::File())
-                                      loads.openBank (chooser.getResult());
-                              });
+    launchWithKeyboard (*bankChooser,
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                        [this] (const juce::FileChooser& chooser)
+                        {
+                            if (chooser.getResult() != juce::File())
+                                loads.openBank (chooser.getResult());
+                        });
 }
 
 void TolvaAppWindow::showSlotMenu (int index)
