@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace TestFixtures
 {
@@ -11,8 +12,10 @@ juce::File createUniqueTempFolder (const juce::String& prefix)
 {
     auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
-    // mkdtemp picks the name and creates the folder in one step.
-    if (mkdtemp (path.data()) == nullptr)
+    // mkdtemp picks the name and creates the folder in one step, for its
+    // owner alone; some tests run tolva as another user, who must reach the
+    // files in it as in any folder that mkdir makes.
+    if (mkdtemp (path.data()) == nullptr || chmod (path.c_str(), 0755) != 0)
         ADD_FAILURE() << "cannot create a folder like " << path;
 
     return juce::File (path);
