@@ -158,7 +158,7 @@ juce::String MainMenu::describeShortcuts()
 {
     return juce::StringArray {
         "Tab, Shift+Tab: focus the next or previous slot, name or field",
-        "Enter: load into the focused slot, or edit the focused name or field",
+        "Enter: load into the focused slot, or edit the focused name or field (Enter again or Tab keeps the text, Escape drops it)",
         "Delete or Backspace: clear the focused slot",
         "1 to 8: play or stop that slot's sample",
         "Space: stop every sample",
@@ -170,7 +170,8 @@ juce::String MainMenu::describeShortcuts()
         "Ctrl+Z: undo",
         "Ctrl+Shift+Z or Ctrl+Y: redo",
         "Ctrl+Q: quit",
-        "F10: the menu bar"
+        "F10: the menu bar",
+        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels"
     }.joinIntoString ("\n");
 }
 

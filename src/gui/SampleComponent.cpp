@@ -45,8 +45,38 @@ bool FieldLabel::keyPressed (const juce::KeyPress& key)
     if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! isEditable())
         return juce::Label::keyPressed (key);
 
+    openedByKeyboard = true;
     showEditor();
     return true;
+}
+
+// Enter or Escape closes the editor, which had the keyboard: a field opened
+// by Enter keeps it, so that Tab goes on from there. One opened by a click
+// leaves it, so that a mouse user's window looks as it always did.
+void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    const auto wasOpenedByKeyboard = openedByKeyboard;
+    juce::Label::textEditorReturnKeyPressed (editor);
+    keepKeyboardIf (wasOpenedByKeyboard);
+}
+
+void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    const auto wasOpenedByKeyboard = openedByKeyboard;
+    juce::Label::textEditorEscapeKeyPressed (editor);
+    keepKeyboardIf (wasOpenedByKeyboard);
+}
+
+void FieldLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+{
+    openedByKeyboard = false;
+    juce::Label::editorAboutToBeHidden (editor);
+}
+
+void FieldLabel::keepKeyboardIf (bool wasOpenedByKeyboard)
+{
+    if (wasOpenedByKeyboard && isShowing())
+        grabKeyboardFocus();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> FieldLabel::createAccessibilityHandler()

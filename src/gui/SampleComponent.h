@@ -31,8 +31,16 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType cause) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
 
 private:
+    /** Whether the open editor was opened by Enter, so that closing it gives the keyboard back to the field. */
+    bool openedByKeyboard = false;
+
+    void editorAboutToBeHidden (juce::TextEditor*) override;
+    void keepKeyboardIf (bool wasOpenedByKeyboard);
+
     /** An editable text titled by setTitle (what the field is for), its value the text. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };

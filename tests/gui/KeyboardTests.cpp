@@ -201,6 +201,35 @@ TEST_F (OnScreenEditor, TabOnlyPassesANameEnterOpensItAndTabCommitsIt)
     EXPECT_EQ (pathOf (focused()), "slot2");
 }
 
+TEST_F (OnScreenEditor, EnterOrEscapeClosesANameOpenedByEnterAndTheNameKeepsTheKeyboard)
+{
+    auto& name = sampleNameLabelOf (slotOf (editor, 0));
+
+    for (const auto closingKey : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        SCOPED_TRACE (closingKey == juce::KeyPress::returnKey ? "Enter" : "Escape");
+        slotOf (editor, 0).grabKeyboardFocus();
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+        press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (name.isBeingEdited());
+
+        // The text editor tells of Enter and Escape through the message loop.
+        press (juce::KeyPress (closingKey));
+        EXPECT_TRUE (runMessageLoopUntil ([&name] { return ! name.isBeingEdited(); }, 2000));
+        EXPECT_EQ (focused(), &name);
+
+        press (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (pathOf (focused()), "slot2");
+    }
+
+    // A name opened by a click closes as it always did: nothing keeps the focus ring.
+    name.showEditor();
+    ASSERT_TRUE (name.isBeingEdited());
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (runMessageLoopUntil ([&name] { return ! name.isBeingEdited(); }, 2000));
+    EXPECT_NE (focused(), &name);
+}
+
 //==============================================================================
 namespace
 {
