@@ -22,11 +22,13 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Releas
       -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_FUZZER=ON
 cmake --build build/fuzz --target tolva_load_fuzzer -j "$(nproc)"
 
-# What users install carries no sanitizer: the package has a release build of
-# its own, which is made while the tests run (below).
+phase "building the package"
+# What users install carries no sanitizer: the package has a release build of its own.
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
-package="$PWD/build/package/vesk-tolva-bank-maker_${version}_$(dpkg --print-architecture).deb"
+cmake --build build/package -j "$(nproc)"
+rm -f build/package/*.deb
+(cd build/package && cpack)
+package=$(echo "$PWD"/build/package/vesk-tolva-bank-maker_*.deb)
 
 phase "building the tests"
 cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -34,22 +36,9 @@ cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTOLVA_PACKAGE="$package"
 cmake --build build/tests -j "$(nproc)"
 
-phase "running the tests, and building the package meanwhile"
+phase "running the tests"
 # Most tests of the real application wait on its window, so three run at a
-# time on two cores; those that listen to a sound server run alone. The
-# package's build takes the processor time that the tests leave: at the
-# lowest priority, it slows none of them down.
-(nice -n 19 cmake --build build/package -j "$(nproc)" && rm -f build/package/*.deb \
-     && cd build/package && nice -n 19 cpack) >build/package.log 2>&1 &
-package_build=$!
-trap 'kill "$package_build" 2>/dev/null || true' EXIT
-
-status=0
-(cd build/tests && ctest --output-on-failure --timeout 1200 --parallel 3 --exclude-regex '^package$') || status=$?
-
-phase "checking the package"
-wait "$package_build" || { cat build/package.log; exit 1; }
-[[ -f "$package" ]] || { cat build/package.log; echo "cpack wrote no $package" >&2; exit 1; }
-(cd build/tests && ctest --output-on-failure --tests-regex '^package$') || status=$?
+# time on two cores; those that listen to a sound server run alone.
+cd build/tests
+ctest --output-on-failure --timeout 1200 --parallel 3
 phase "done"
-exit "$status"
