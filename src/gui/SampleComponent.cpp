@@ -6,6 +6,7 @@
 #include "FileDialogKeys.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
+#include "Session.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -53,24 +54,24 @@ bool FieldLabel::keyPressed (const juce::KeyPress& key)
 // Enter or Escape closes the editor, which had the keyboard: a field opened
 // by Enter keeps it, so that Tab goes on from there. One opened by a click
 // leaves it, so that a mouse user's window looks as it always did.
-void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& editor)
+void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& closing)
 {
     const auto wasOpenedByKeyboard = openedByKeyboard;
-    juce::Label::textEditorReturnKeyPressed (editor);
+    juce::Label::textEditorReturnKeyPressed (closing);
     keepKeyboardIf (wasOpenedByKeyboard);
 }
 
-void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& closing)
 {
     const auto wasOpenedByKeyboard = openedByKeyboard;
-    juce::Label::textEditorEscapeKeyPressed (editor);
+    juce::Label::textEditorEscapeKeyPressed (closing);
     keepKeyboardIf (wasOpenedByKeyboard);
 }
 
-void FieldLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+void FieldLabel::editorAboutToBeHidden (juce::TextEditor* closing)
 {
     openedByKeyboard = false;
-    juce::Label::editorAboutToBeHidden (editor);
+    juce::Label::editorAboutToBeHidden (closing);
 }
 
 void FieldLabel::keepKeyboardIf (bool wasOpenedByKeyboard)
@@ -648,12 +649,15 @@ void SampleComponent::showAsDropTarget (bool isTarget)
 //==============================================================================
 bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    if (files.size() == 1 && isBankFolder (juce::File (files[0])))
-        return true;
-
+    // Any mix of audio files, bank folders and sessions, as on the command
+    // line: the window opens the first bank or session and fills it with the files.
     return ! files.isEmpty()
            && std::all_of (files.begin(), files.end(), [] (const juce::String& path)
-                           { return hasInputFileExtension (juce::File (path)); });
+                           {
+                               const juce::File file (path);
+                               return hasInputFileExtension (file) || file.hasFileExtension (SessionFormat::fileExtension)
+                                      || isBankFolder (file);
+                           });
 }
 
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)

@@ -31,8 +31,8 @@ public:
     void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType cause) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
-    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& closing) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& closing) override;
 
 private:
     /** Whether the open editor was opened by Enter, so that closing it gives the keyboard back to the field. */

@@ -177,7 +177,7 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
     EXPECT_EQ (Vesk::deriveSampleName (""), "");
 }
 
-TEST (SampleLoading, DragAcceptsFilesOfAnInputFormatOrOneBankFolder)
+TEST (SampleLoading, DragAcceptsAudioFilesSessionsAndBankFoldersInAnyMix)
 {
     const juce::File folder ("/drops");
     ScopedTempFolder temp;
@@ -213,7 +213,10 @@ TEST (SampleLoading, DragAcceptsFilesOfAnInputFormatOrOneBankFolder)
         { paths ({ folder.getChildFile ("a.wav"), folder.getChildFile ("m.txt") }), false },
         { paths ({ bankFolder }),                          true },
         { paths ({ otherFolder }),                         false },
-        { paths ({ bankFolder, folder.getChildFile ("a.wav") }), false },
+        { paths ({ folder.getChildFile ("live.tolva") }),  true },
+        { paths ({ bankFolder, folder.getChildFile ("a.wav"), folder.getChildFile ("live.tolva") }), true },
+        { paths ({ bankFolder, folder.getChildFile ("m.txt") }), false },
+        { paths ({ otherFolder, folder.getChildFile ("a.wav") }), false },
         { juce::StringArray(),                             false },
         { juce::StringArray (""),                          false },
     };
