@@ -129,7 +129,22 @@ for attempt in 1 2 3; do
     ((attempt < 3)) || fail "Ctrl+O opened no dialog"
 done
 choose_in_dialog "Open a bank folder..." "$work/card1/Bank 7/"
-screenshot_when_steady "$WINDOW_ID" "$work/reopened.png" || fail "the window did not settle after opening the bank"
+
+# The window draws again what the dialog covered only once the opening lets
+# its message thread go, which on a busy machine can outlast a steady
+# screenshot: the gaps between the slots show the background again first.
+gaps=("263 300" "263 450" "130 164" "130 323" "400 482")
+dialog_gone_from() {
+    local gap x y
+    for gap in "${gaps[@]}"; do
+        read -r x y <<<"$gap"
+        [[ "$(pixel "$1" "$x" $((y + MENU_BAR_HEIGHT)))" == "$(pixel "$work/empty.png" "$x" $((y + MENU_BAR_HEIGHT)))" ]] || return 1
+    done
+}
+deadline=$((SECONDS + 30))
+until screenshot_when_steady "$WINDOW_ID" "$work/reopened.png" && dialog_gone_from "$work/reopened.png"; do
+    ((SECONDS < deadline)) || fail "the window did not draw again what the open dialog covered"
+done
 
 for slot in 1 2 3 4 5 6 7 8; do
     (( $(waveform_pixels "$work/empty.png" "$slot") == 0 )) || fail "slot $slot shows a waveform before the bank is opened"
