@@ -28,6 +28,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/ConversionOptions.cpp
     src/bank/SampleConversion.h
     src/bank/SampleConversion.cpp
+    src/bank/Resamplers.h
+    src/bank/Resamplers.cpp
     src/bank/SndfileAudioFormat.h
     src/bank/SndfileAudioFormat.cpp
     src/bank/SndfileMetadata.h

@@ -1,6 +1,6 @@
 #include "SampleConversion.h"
 
-#include <soxr.h>
+#include "Resamplers.h"
 
 namespace Vesk
 {
@@ -189,25 +189,26 @@ namespace
     public:
         LagrangeResampling (MonoReader& source, float sourceFramesPerOutputFrame)
             : ratio (sourceFramesPerOutputFrame),
-              feed (source, sourceFramesNeededFor (outputBlockFrames, sourceFramesPerOutputFrame))
+              feed (source, sourceFramesNeededFor (outputBlockFrames, sourceFramesPerOutputFrame)),
+              interpolator (sourceFramesPerOutputFrame)
         {
         }
 
         bool render (float* output, int numFrames) override
         {
             const auto ok = feed.fillTo (sourceFramesNeededFor (numFrames, ratio));
+            const auto step = interpolator.process (feed.data(), feed.size(), output, numFrames);
 
-            // The feed always holds enough frames; passing its size keeps the
-            // interpolator inside them should that ever not be so.
-            const auto used = interpolator.process ((double) ratio, feed.data(), output, numFrames, feed.size(), 0);
-            feed.consume (used);
-            return ok;
+            // The feed always holds enough frames; silence stands in should that ever not be so.
+            juce::FloatVectorOperations::clear (output + step.produced, numFrames - step.produced);
+            feed.consume (step.consumed);
+            return ok && step.produced == numFrames;
         }
 
     private:
         const float ratio;
         SourceFeed feed;
-        juce::LagrangeInterpolator interpolator;
+        LagrangeResampler interpolator;
     };
 
     /** The high-quality resampler: libsoxr's linear-phase "very high quality"
@@ -226,23 +227,19 @@ namespace
     public:
         static std::unique_ptr<Resampling> create (MonoReader& source, double sourceRate)
         {
-            soxr_error_t error = nullptr;
-            const auto io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-            const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
-            const auto runtime = soxr_runtime_spec (1);
-            Handle handle (soxr_create (sourceRate, ModuleFormat::sampleRate, 1, &error, &io, &quality, &runtime));
+            auto soxr = SoxrResampler::create (sourceRate);
 
-            if (error != nullptr || handle == nullptr)
+            if (soxr == nullptr)
                 return {};
 
-            return std::unique_ptr<Resampling> (new SoxrResampling (source, std::move (handle)));
+            return std::unique_ptr<Resampling> (new SoxrResampling (source, std::move (soxr)));
         }
 
         bool render (float* output, int numFrames) override
         {
             auto ok = true;
 
-            for (size_t made = 0; made < (size_t) numFrames;)
+            for (int made = 0; made < numFrames;)
             {
                 if (numPending == 0)
                 {
@@ -252,41 +249,33 @@ namespace
                     numPending = soxrInputFrames;
                 }
 
-                size_t used = 0, produced = 0;
+                const auto step = soxr->process (input.data() + firstPending, numPending, output + made, numFrames - made);
 
-                if (soxr_process (soxr.get(), input.data() + firstPending, numPending, &used,
-                                  output + made, (size_t) numFrames - made, &produced) != nullptr)
+                if (step.failed)
                 {
-                    juce::FloatVectorOperations::clear (output + made, numFrames - (int) made);
+                    juce::FloatVectorOperations::clear (output + made, numFrames - made);
                     return false;
                 }
 
-                firstPending += used;
-                numPending -= used;
-                made += produced;
+                firstPending += step.consumed;
+                numPending -= step.consumed;
+                made += step.produced;
             }
 
             return ok;
         }
 
     private:
-        struct Deleter
-        {
-            void operator() (soxr_t s) const    { soxr_delete (s); }
-        };
-
-        using Handle = std::unique_ptr<std::remove_pointer_t<soxr_t>, Deleter>;
-
-        SoxrResampling (MonoReader& monoSource, Handle handle)
-            : source (monoSource), soxr (std::move (handle)), input ((size_t) soxrInputFrames)
+        SoxrResampling (MonoReader& monoSource, std::unique_ptr<SoxrResampler> resampler)
+            : source (monoSource), soxr (std::move (resampler)), input ((size_t) soxrInputFrames)
         {
         }
 
         MonoReader& source;
-        Handle soxr;
+        std::unique_ptr<SoxrResampler> soxr;
         std::vector<float> input;
         juce::int64 readPosition = 0;
-        size_t firstPending = 0, numPending = 0;
+        int firstPending = 0, numPending = 0;
     };
 
     std::unique_ptr<Resampling> createResampling (ConversionOptions::Resampler resampler, MonoReader& source,

@@ -1,0 +1,134 @@
+#include "Resamplers.h"
+
+#include "ModuleFormat.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+
+namespace Vesk
+{
+
+namespace
+{
+    /** The distances of the five taps from the point between them, oldest first. */
+    struct TapDistances
+    {
+        float d[5];
+
+        explicit TapDistances (float offset)
+            : d { -2.0f - offset, -1.0f - offset, 0.0f - offset, 1.0f - offset, 2.0f - offset }
+        {
+        }
+    };
+
+    /** Tap k's share, multiplied in JUCE's order: one rounding per factor. */
+    template <int k>
+    inline float weighted (float tap, const TapDistances& distances)
+    {
+        for (int j = 0; j < 5; ++j)
+            if (j != k)
+                tap *= distances.d[j] * (1.0f / (float) (j - k));
+
+        return tap;
+    }
+}
+
+LagrangeResampler::LagrangeResampler (float sourceFramesPerOutputFrame)
+    : ratio ((double) sourceFramesPerOutputFrame)
+{
+}
+
+ResamplerStep LagrangeResampler::process (const float* input, int numInput, float* output, int maxOutput)
+{
+    frames.resize ((size_t) (numTaps + numInput));
+    std::copy (history, history + numTaps, frames.begin());
+    std::copy (input, input + numInput, frames.begin() + numTaps);
+
+    ResamplerStep step;
+    auto pos = position;
+    auto inputLeft = true;
+
+    while (inputLeft && step.produced < maxOutput)
+    {
+        const auto runLength = std::min (framesPerRun, maxOutput - step.produced);
+        int n = 0;
+
+        for (; n < runLength; ++n)
+        {
+            for (; pos >= 1.0 && step.consumed < numInput; pos -= 1.0)
+                ++step.consumed;
+
+            if (pos >= 1.0)
+            {
+                inputLeft = false;
+                break;
+            }
+
+            const auto* newestFive = frames.data() + step.consumed;
+
+            for (int k = 0; k < numTaps; ++k)
+                taps[k][n] = newestFive[k];
+
+            offsets[n] = (float) pos;
+            pos += ratio;
+        }
+
+        computeRun (output + step.produced, n);
+        step.produced += n;
+    }
+
+    position = pos;
+    std::copy (frames.data() + step.consumed, frames.data() + step.consumed + numTaps, history);
+    return step;
+}
+
+void LagrangeResampler::computeRun (float* output, int numFrames) const
+{
+    for (int n = 0; n < numFrames; ++n)
+    {
+        const TapDistances distances (offsets[n]);
+        auto value = 0.0f;
+        value += weighted<0> (taps[0][n], distances);
+        value += weighted<1> (taps[1][n], distances);
+        value += weighted<2> (taps[2][n], distances);
+        value += weighted<3> (taps[3][n], distances);
+        value += weighted<4> (taps[4][n], distances);
+        output[n] = value;
+    }
+}
+
+//==============================================================================
+std::unique_ptr<SoxrResampler> SoxrResampler::create (double sourceRate)
+{
+    soxr_error_t error = nullptr;
+    const auto io = soxr_io_spec (SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const auto quality = soxr_quality_spec (SOXR_VHQ, 0);
+    const auto runtime = soxr_runtime_spec (1);
+    auto* handle = soxr_create (sourceRate, ModuleFormat::sampleRate, 1, &error, &io, &quality, &runtime);
+
+    if (handle == nullptr)
+        return {};
+
+    if (error != nullptr)
+    {
+        soxr_delete (handle);
+        return {};
+    }
+
+    return std::unique_ptr<SoxrResampler> (new SoxrResampler (handle));
+}
+
+SoxrResampler::~SoxrResampler()
+{
+    soxr_delete (soxrHandle);
+}
+
+ResamplerStep SoxrResampler::process (const float* input, int numInput, float* output, int maxOutput)
+{
+    size_t used = 0, produced = 0;
+    const auto error = soxr_process (soxrHandle, input, (size_t) numInput, &used, output, (size_t) maxOutput, &produced);
+    return { (int) used, (int) produced, error != nullptr };
+}
+
+} // namespace Vesk
