@@ -48,7 +48,7 @@ std::array<bool, LoadController::numSlots> LoadController::filledSlots() const
 void LoadController::place (const juce::Array<int>& targets, const juce::Array<juce::File>& files)
 {
     if (! placement.has_value())
-        placement.emplace();
+        placement = Placement {};
 
     for (int i = 0; i < targets.size(); ++i)
     {

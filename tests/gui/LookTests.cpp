@@ -561,9 +561,12 @@ TEST (LookAttachment, EveryControlDrawsWithItsOwnersLookOfTheRightKind)
         EXPECT_EQ (&slot.getLookAndFeel(), &base);
         EXPECT_EQ (&nameCaptionOf (slot).getLookAndFeel(), &base);
         EXPECT_EQ (&channelLabelOf (slot).getLookAndFeel(), &base);
-        EXPECT_EQ (typeid (playButtonOf (slot).getLookAndFeel()), typeid (TransportLookAndFeel));
-        EXPECT_EQ (typeid (openButtonOf (slot).getLookAndFeel()), typeid (FolderLookAndFeel));
-        EXPECT_EQ (typeid (sampleNameLabelOf (slot).getLookAndFeel()), typeid (TextFieldLookAndFeel));
+        const auto& playLook = playButtonOf (slot).getLookAndFeel();
+        const auto& openLook = openButtonOf (slot).getLookAndFeel();
+        const auto& nameLook = sampleNameLabelOf (slot).getLookAndFeel();
+        EXPECT_EQ (typeid (playLook), typeid (TransportLookAndFeel));
+        EXPECT_EQ (typeid (openLook), typeid (FolderLookAndFeel));
+        EXPECT_EQ (typeid (nameLook), typeid (TextFieldLookAndFeel));
 
         for (auto* control : std::initializer_list<juce::Component*> { &playButtonOf (slot), &openButtonOf (slot), &sampleNameLabelOf (slot) })
         {
