@@ -92,7 +92,6 @@ target_link_libraries(tolva_juce_audio
         juce::juce_audio_basics
         juce::juce_audio_formats
     PUBLIC
-        juce::juce_recommended_config_flags
         PkgConfig::TOLVA_BANK_LIBS)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the application and the tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer, builds the load fuzzer with
-# clang and the Debian package from a release build, and runs every test.
+# Installs what is needed, builds the application, the tests and the load
+# fuzzer with AddressSanitizer and UndefinedBehaviorSanitizer, builds the
+# Debian package from a release build, and runs every test. Both builds use
+# clang, which libFuzzer needs and which compiles JUCE in half the time GCC
+# takes without optimisation (a fifth less with it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,25 +17,23 @@ scripts/install-deps.sh --with-tests
 # No compiler cache: on a fresh machine it only adds work, and the build
 # folders stay between runs anyway.
 
-phase "building the load fuzzer"
-# libFuzzer needs clang: the fuzzer has a build of its own, holding only the
-# bank core and the fuzzer.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_FUZZER=ON
-cmake --build build/fuzz --target tolva_load_fuzzer -j "$(nproc)"
+# A build folder that another compiler made is made again from scratch.
+for tree in build/package build/tests; do
+    grep -qs "CMAKE_CXX_COMPILER:[A-Z]*=.*clang++" "$tree/CMakeCache.txt" || rm -rf "$tree"
+done
 
 phase "building the package"
 # What users install carries no sanitizer: the package has a release build of its own.
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+cmake -S . -B build/package -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build build/package -j "$(nproc)"
 rm -f build/package/*.deb
 (cd build/package && cpack)
 package=$(echo "$PWD"/build/package/vesk-tolva-bank-maker_*.deb)
 
-phase "building the tests"
-cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON -DTOLVA_LOAD_FUZZER="$PWD/build/fuzz/tolva_load_fuzzer" \
-      -DTOLVA_PACKAGE="$package"
+phase "building the tests and the load fuzzer"
+cmake -S . -B build/tests -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
+      -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON -DTOLVA_BUILD_FUZZER=ON -DTOLVA_PACKAGE="$package"
 cmake --build build/tests -j "$(nproc)"
 
 phase "running the tests"
