@@ -2,6 +2,7 @@
 
 #include "ModuleFormat.h"
 
+#include <juce_core/juce_core.h>
 #include <soxr.h>
 
 #include <algorithm>
@@ -35,8 +36,9 @@ namespace
 }
 
 LagrangeResampler::LagrangeResampler (float sourceFramesPerOutputFrame)
-    : ratio ((double) sourceFramesPerOutputFrame)
+    : increment ((std::uint64_t) ((double) sourceFramesPerOutputFrame / stepSize))
 {
+    jassert (sourceFramesPerOutputFrame >= minimumRatio && (double) increment * stepSize == (double) sourceFramesPerOutputFrame);
 }
 
 ResamplerStep LagrangeResampler::process (const float* input, int numInput, float* output, int maxOutput)
@@ -56,10 +58,13 @@ ResamplerStep LagrangeResampler::process (const float* input, int numInput, floa
 
         for (; n < runLength; ++n)
         {
-            for (; pos >= 1.0 && step.consumed < numInput; pos -= 1.0)
-                ++step.consumed;
+            // JUCE takes one source frame and subtracts 1 while the position
+            // is 1 or more; here their number is taken at once.
+            const auto taken = (int) std::min (pos >> fractionBits, (std::uint64_t) (numInput - step.consumed));
+            step.consumed += taken;
+            pos -= (std::uint64_t) taken << fractionBits;
 
-            if (pos >= 1.0)
+            if (pos >= one)
             {
                 inputLeft = false;
                 break;
@@ -70,8 +75,8 @@ ResamplerStep LagrangeResampler::process (const float* input, int numInput, floa
             for (int k = 0; k < numTaps; ++k)
                 taps[k][n] = newestFive[k];
 
-            offsets[n] = (float) pos;
-            pos += ratio;
+            offsets[n] = (float) ((double) pos * stepSize);
+            pos += increment;
         }
 
         computeRun (output + step.produced, n);

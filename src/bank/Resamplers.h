@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,12 +52,26 @@ public:
     /** Stops early only when the next frame needs a source frame beyond numInput. */
     ResamplerStep process (const float* input, int numInput, float* output, int maxOutput) override;
 
+    /** The smallest ratio that it takes: a source rate of 86 Hz. */
+    static constexpr float minimumRatio = 1.0f / 512.0f;
+
 private:
     static constexpr int numTaps = 5;
     static constexpr int framesPerRun = 256;
 
-    const double ratio;
-    double position = 1.0;
+    // JUCE keeps the position in double precision and adds the ratio to it.
+    // Those sums are all exact: the ratio is a float of at least 2^-9, so
+    // its last bit is worth at least 2^-32, and the position, a sum of such
+    // ratios and whole numbers below 2^6 (the highest rate that loading takes
+    // gives a ratio of 17.4), never needs more than 38 bits. So
+    // a whole number of 2^-32 steps holds the position exactly, and its
+    // whole part is a shift away.
+    static constexpr int fractionBits = 32;
+    static constexpr std::uint64_t one = std::uint64_t (1) << fractionBits;
+    static constexpr double stepSize = 1.0 / (double) one;
+
+    const std::uint64_t increment;
+    std::uint64_t position = one;
     float history[numTaps] = {};
 
     // The last numTaps frames taken, then the input, so that every output
