@@ -22,6 +22,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/LoadedSample.cpp
     src/bank/DecodedFrames.h
     src/bank/DecodedFrames.cpp
+    src/bank/ConvertedMono.h
+    src/bank/ConvertedMono.cpp
     src/bank/SampleName.h
     src/bank/SampleName.cpp
     src/bank/ConversionOptions.h

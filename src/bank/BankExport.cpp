@@ -47,6 +47,14 @@ namespace
         return wavHeaderBytes + numFrames * bytesPerFrame + metadataBytes;
     }
 
+    /** Whether loading converted what the plan writes: the whole source,
+        unreversed, with the options' mono source and resampler. */
+    bool writesFromConvertedMono (const LoadedSample& sample, const ConversionPlan& plan, const ConversionOptions& options)
+    {
+        return sample.convertedMono != nullptr && sample.convertedMono->isMadeAs (options)
+               && plan.firstSourceFrame == 0 && plan.numSourceFrames == sample.lengthInFrames && ! plan.reversed;
+    }
+
     class BankWriter
     {
     public:
@@ -386,14 +394,11 @@ SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits&
                                   const ConversionOptions& options)
 {
     SampleFileResult result;
-    const auto reader = sample.createReader();
-
-    if (reader == nullptr)
-        return result;
 
     if (sample.exportsUnchanged && edits.isIdentity())
     {
-        result.written = copyModuleFrames (*reader, sample.metadata, target);
+        const auto reader = sample.createReader();
+        result.written = reader != nullptr && copyModuleFrames (*reader, sample.metadata, target);
         return result;
     }
 
@@ -403,7 +408,16 @@ SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits&
         return result;
 
     result.gainLimited = conversion->gainLimited;
-    result.written = writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
+
+    if (writesFromConvertedMono (sample, conversion->plan, options))
+    {
+        result.written = writeModuleSample (*sample.convertedMono, conversion->plan, sample.metadata, target, options);
+        return result;
+    }
+
+    const auto reader = sample.createReader();
+    result.written = reader != nullptr
+                     && writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
     return result;
 }
 

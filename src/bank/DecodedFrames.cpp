@@ -7,23 +7,23 @@
 namespace Vesk
 {
 
-namespace
+void* allocateKeptChunk()
 {
     constexpr size_t hugePageBytes = 2 * 1024 * 1024;
+    auto* chunk = std::aligned_alloc (hugePageBytes, (size_t) DecodedFrames::bytesPerChunk);
 
-    int* allocateChunk()
-    {
-        auto* chunk = std::aligned_alloc (hugePageBytes, (size_t) DecodedFrames::bytesPerChunk);
+    if (chunk == nullptr)
+        throw std::bad_alloc();
 
-        if (chunk == nullptr)
-            throw std::bad_alloc();
+   #if JUCE_LINUX
+    madvise (chunk, (size_t) DecodedFrames::bytesPerChunk, MADV_HUGEPAGE);
+   #endif
 
-       #if JUCE_LINUX
-        madvise (chunk, (size_t) DecodedFrames::bytesPerChunk, MADV_HUGEPAGE);
-       #endif
+    return chunk;
+}
 
-        return static_cast<int*> (chunk);
-    }
+namespace
+{
 
     class DecodedFramesReader : public juce::AudioFormatReader
     {
@@ -80,7 +80,7 @@ bool DecodedFrames::isFull() const noexcept
 void DecodedFrames::addChunk()
 {
     jassert (isFull());
-    chunks.emplace_back (allocateChunk());
+    chunks.emplace_back (static_cast<int*> (allocateKeptChunk()));
 }
 
 int* const* DecodedFrames::spaceForNextRead()
@@ -134,8 +134,9 @@ std::unique_ptr<juce::AudioFormatReader> DecodedFrames::createReader (std::share
 }
 
 //==============================================================================
-DecodedFramesBudget::DecodedFramesBudget (juce::int64 bytesPerSourceToKeep, juce::int64 bytesInAll)
-    : bytesPerSource (bytesPerSourceToKeep), bytesLeft (bytesInAll)
+DecodedFramesBudget::DecodedFramesBudget (juce::int64 bytesPerSourceToKeep, juce::int64 bytesInAll,
+                                          std::optional<ConversionOptions> conversion)
+    : bytesPerSource (bytesPerSourceToKeep), conversionToKeep (std::move (conversion)), bytesLeft (bytesInAll)
 {
 }
 

@@ -1,13 +1,28 @@
 #pragma once
 
+#include "ConversionOptions.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Vesk
 {
+
+/** Frees what allocateKeptChunk allocated. */
+struct KeptChunkDeleter
+{
+    void operator() (void* chunk) const    { std::free (chunk); }
+};
+
+/** DecodedFrames::bytesPerChunk bytes, uninitialised, on a 2 MiB boundary,
+    which the kernel may back with huge pages: faulting in hundreds of
+    megabytes 4 KiB at a time costs about as much as decoding them again.
+    Throws std::bad_alloc when there is no memory. */
+void* allocateKeptChunk();
 
 /** A source's frames as its reader decoded them while loading, kept in
     memory so that an export reads them from there instead of decoding the
@@ -26,9 +41,7 @@ public:
     /** The reader decodes straight into the held memory, this many frames at a time. */
     static constexpr int framesPerRead = 16384;
 
-    /** Memory is taken in chunks of this size, on 2 MiB boundaries, which the
-        kernel may back with huge pages: faulting in hundreds of megabytes
-        4 KiB at a time costs about as much as decoding them again. */
+    /** Memory is taken in chunks of this size (see allocateKeptChunk). */
     static constexpr juce::int64 bytesPerChunk = 4 * 1024 * 1024;
 
     /** Empty frames in the format of the reader that will decode them. */
@@ -67,11 +80,6 @@ public:
     static std::unique_ptr<juce::AudioFormatReader> createReader (std::shared_ptr<const DecodedFrames> frames);
 
 private:
-    struct ChunkDeleter
-    {
-        void operator() (int* chunk) const    { std::free (chunk); }
-    };
-
     const int numChannels;
     const double sampleRate;
     const unsigned int bitsPerSample;
@@ -79,7 +87,7 @@ private:
 
     // Each chunk holds framesPerChunk frames of channel 0, then of channel 1...
     const juce::int64 framesPerChunk;
-    std::vector<std::unique_ptr<int, ChunkDeleter>> chunks;
+    std::vector<std::unique_ptr<int, KeptChunkDeleter>> chunks;
     std::vector<int*> nextRead;
     juce::int64 numFrames = 0;
 };
@@ -87,11 +95,16 @@ private:
 /** How many bytes of decoded frames loads may keep (see DecodedFrames): at
     most bytesPerSource for each source, and at most bytesInAll together over
     every load that shares the budget, on whatever threads. A source whose
-    frames do not fit keeps none, and is decoded again when exported. */
+    frames do not fit keeps none, and is decoded again when exported.
+
+    Given a conversion, loads keep instead the whole source converted as it
+    says (see ConvertedMono), within the same bounds: what an export of the
+    whole source, unreversed, writes from without decoding it again. */
 class DecodedFramesBudget
 {
 public:
-    DecodedFramesBudget (juce::int64 bytesPerSource, juce::int64 bytesInAll);
+    DecodedFramesBudget (juce::int64 bytesPerSource, juce::int64 bytesInAll,
+                         std::optional<ConversionOptions> conversionToKeep = std::nullopt);
 
     /** What tolva export keeps while it loads: 64 MiB of decoded frames per
         source (4 bytes per frame and channel, in chunks of 4 MiB: 8388608
@@ -104,7 +117,21 @@ public:
 
     static DecodedFramesBudget forExport()    { return { exportBytesPerSource, exportBytesInAll }; }
 
+    /** What tolva export keeps while it loads sources that it writes whole and
+        unreversed: each one converted as the options say, within the same
+        bounds. 64 MiB per source holds 16777216 converted frames (4 bytes
+        each), 380 s at 44.1 kHz, whatever the source's rate and channels:
+        a 60 s source keeps 10.6 MB. A longer source is decoded again when
+        exported. */
+    static DecodedFramesBudget forConvertedExport (const ConversionOptions& options)
+    {
+        return { exportBytesPerSource, exportBytesInAll, options };
+    }
+
     juce::int64 getBytesPerSource() const noexcept    { return bytesPerSource; }
+
+    /** The conversion whose output loads keep; none when they keep the decoded frames. */
+    const std::optional<ConversionOptions>& getConversionToKeep() const noexcept    { return conversionToKeep; }
 
     /** Takes bytes out of what is left for all sources; takes nothing and
         returns false when fewer are left. */
@@ -115,6 +142,7 @@ public:
 
 private:
     const juce::int64 bytesPerSource;
+    const std::optional<ConversionOptions> conversionToKeep;
     std::atomic<juce::int64> bytesLeft;
 };
 

@@ -213,9 +213,9 @@ namespace
     };
 
     /** Decodes the whole source once: its true length and its peaks, keeping
-        the frames as far as the keeper may. A header's length is only a hint
-        for the progress; the data decides. */
-    ScanResult scan (SndfileReader& reader, const LoadProgress& progress, FrameKeeper& keeper)
+        the frames as far as the keeper may, or handing them to the converter.
+        A header's length is only a hint for the progress; the data decides. */
+    ScanResult scan (SndfileReader& reader, const LoadProgress& progress, FrameKeeper& keeper, MonoConverter* converter)
     {
         ScanResult result;
         const auto limit = maxSourceFrames (reader.sampleRate);
@@ -239,6 +239,10 @@ namespace
             const auto decoded = reader.framesDecodedByLastRead();
             keeper.decoded (decoded);
             meter.add (channels, decoded);
+
+            if (converter != nullptr)
+                converter->add (channels, decoded);
+
             result.frames += decoded;
 
             if (decoded < scanBlockFrames)
@@ -357,11 +361,20 @@ LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::Fil
     if (const auto refused = checkFormat (reader))
         return failed (file, *refused);
 
-    FrameKeeper keeper (reader, budget);
-    const auto scanned = scan (reader, progress, keeper);
+    const auto keepsConversion = budget != nullptr && budget->getConversionToKeep().has_value();
+    FrameKeeper keeper (reader, keepsConversion ? nullptr : budget);
+    std::optional<MonoConverter> converter;
+
+    if (keepsConversion)
+        converter.emplace (reader, *budget);
+
+    const auto scanned = scan (reader, progress, keeper, converter ? &*converter : nullptr);
 
     if (scanned.failure)
         return failed (file, *scanned.failure);
+
+    if (converter)
+        converter->finish (scanned.frames);
 
     auto sample = std::make_shared<LoadedSample>();
     sample->file = file;
@@ -379,6 +392,7 @@ LoadResult loadSample (std::shared_ptr<const SourceBytes> bytes, const juce::Fil
     sample->metadata = reader.metadataValues;
     sample->derivedName = deriveSampleName (file.getFileName());
     sample->decodedFrames = keeper.handOver();
+    sample->convertedMono = converter ? converter->handOver() : nullptr;
 
     LoadResult result;
     result.sample = std::move (sample);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConversionOptions.h"
+#include "ConvertedMono.h"
 #include "DecodedFrames.h"
 #include "SourceBytes.h"
 
@@ -48,6 +49,12 @@ struct LoadedSample
         budget that they fit (see DecodedFramesBudget): readers then read
         them rather than decode the bytes again. Null otherwise. */
     std::shared_ptr<const DecodedFrames> decodedFrames;
+
+    /** The whole source converted as the load's budget said, when it asked
+        for that and it fit (see DecodedFramesBudget::forConvertedExport): an
+        export of the whole source, unreversed, with those choices writes it
+        instead of reading the source. Null otherwise. */
+    std::shared_ptr<const ConvertedMono> convertedMono;
 
     /** Set only when a bank is read from its folders (see readBank) and the
         file is a module sample already: the card's own content, which an
@@ -110,8 +117,9 @@ float normalisingGain (float peak);
 /** Loads a file: opens it once, checks it against LoadLimits, and decodes it
     whole to learn its true length and its peak. Runs on the calling thread.
 
-    With a budget, the decoded frames are kept in the sample as far as the
-    budget allows (see LoadedSample::decodedFrames), so that an export decodes
+    With a budget, the decoded frames, or the conversion that the budget
+    names, are kept in the sample as far as the budget allows (see
+    LoadedSample::decodedFrames and convertedMono), so that an export decodes
     the source once; without one, or for a source that does not fit, the
     export decodes it again. Either way it writes the same bytes. */
 LoadResult loadSample (const juce::File& file, const LoadProgress& progress = {},

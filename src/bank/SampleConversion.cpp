@@ -1,5 +1,6 @@
 #include "SampleConversion.h"
 
+#include "ConvertedMono.h"
 #include "Resamplers.h"
 
 namespace Vesk
@@ -365,6 +366,24 @@ namespace
         return std::unique_ptr<juce::OutputStream> (target.createOutputStream());
     }
 
+    /** The frames that a ConvertedMono holds, as they were made while loading. */
+    class KeptResampling : public Resampling
+    {
+    public:
+        explicit KeptResampling (const ConvertedMono& convertedMono) : converted (convertedMono) {}
+
+        bool render (float* output, int numFrames) override
+        {
+            converted.read (position, output, numFrames);
+            position += numFrames;
+            return true;
+        }
+
+    private:
+        const ConvertedMono& converted;
+        juce::int64 position = 0;
+    };
+
     /** A module sample file being written: JUCE's WAV writer, mono, 16-bit,
         44100 Hz, with the metadata, over the stream. */
     class ModuleFileWriter
@@ -401,6 +420,34 @@ namespace
         juce::OutputStream* output;
         std::unique_ptr<juce::AudioFormatWriter> writer;
     };
+
+    /** Writes numOutputFrames of the resampling's frames, with the plan's gain and fades. */
+    bool writeResampled (Resampling& resampling, juce::int64 numOutputFrames, const ConversionPlan& conversion,
+                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
+                         const ConversionOptions& options)
+    {
+        ModuleFileWriter file (std::move (stream), metadata);
+
+        if (! file.isOpen())
+            return false;
+
+        Quantiser quantiser (file.frames(), options);
+        juce::AudioBuffer<float> block (1, outputBlockFrames);
+        auto ok = true;
+
+        for (juce::int64 written = 0; written < numOutputFrames;)
+        {
+            const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, numOutputFrames - written);
+
+            ok = resampling.render (block.getWritePointer (0), numFrames) && ok;
+            block.applyGain (0, 0, numFrames, conversion.gain);
+            applyFades (block.getWritePointer (0), written, numFrames, numOutputFrames, conversion);
+            ok = quantiser.write (block, numFrames) && ok;
+            written += numFrames;
+        }
+
+        return file.close() && ok;
+    }
 }
 
 ConversionPlan ConversionPlan::wholeSource (juce::int64 numSourceFrames, float gain)
@@ -467,27 +514,16 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, cons
     if (resampling == nullptr)
         return false;
 
-    ModuleFileWriter file (std::move (stream), metadata);
+    return writeResampled (*resampling, plan.numOutputFrames, conversion, metadata, std::move (stream), options);
+}
 
-    if (! file.isOpen())
-        return false;
+bool writeModuleSample (const ConvertedMono& converted, const ConversionPlan& conversion,
+                        const juce::StringPairArray& metadata, const juce::File& target, const ConversionOptions& options)
+{
+    jassert (converted.isMadeAs (options) && conversion.firstSourceFrame == 0 && ! conversion.reversed);
 
-    Quantiser quantiser (file.frames(), options);
-    juce::AudioBuffer<float> block (1, outputBlockFrames);
-    auto ok = true;
-
-    for (juce::int64 written = 0; written < plan.numOutputFrames;)
-    {
-        const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, plan.numOutputFrames - written);
-
-        ok = resampling->render (block.getWritePointer (0), numFrames) && ok;
-        block.applyGain (0, 0, numFrames, conversion.gain);
-        applyFades (block.getWritePointer (0), written, numFrames, plan.numOutputFrames, conversion);
-        ok = quantiser.write (block, numFrames) && ok;
-        written += numFrames;
-    }
-
-    return file.close() && ok;
+    KeptResampling kept (converted);
+    return writeResampled (kept, converted.getNumFrames(), conversion, metadata, createTargetStream (target), options);
 }
 
 bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairArray& metadata, const juce::File& target)

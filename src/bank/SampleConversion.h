@@ -8,6 +8,8 @@
 namespace Vesk
 {
 
+class ConvertedMono;
+
 /** How a source maps onto the module's rate: source frames per written frame,
     and how many frames are written. Both are worked out in single precision,
     as the module's sample files have always been made, so that a bank exported
@@ -98,6 +100,16 @@ void mixChannels (const float* const* channels, int numChannels, float* mono, in
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
                         const ConversionOptions& options = {});
+
+/** Writes what loading converted of a whole source (see ConvertedMono) as
+    the plan says: the plan must be of the whole source, unreversed, and the
+    options must pick the mono source and resampler it was made with. Writes
+    what the conversion of the source itself with that plan writes, byte for
+    byte. Block by block, on the calling thread; the same outcomes as
+    writeModuleSample. */
+bool writeModuleSample (const ConvertedMono& converted, const ConversionPlan& plan,
+                        const juce::StringPairArray& metadata, const juce::File& target,
+                        const ConversionOptions& options);
 
 /** Writes a source that is already a module sample (mono 16-bit integer PCM
     at 44100 Hz) as a module sample file whose frames are the source's,

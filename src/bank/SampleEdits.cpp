@@ -186,6 +186,11 @@ bool SampleEdits::isIdentity() const noexcept
     return *this == SampleEdits();
 }
 
+bool SampleEdits::cutsOrReverses() const noexcept
+{
+    return startFrame != 0 || endFrame.has_value() || reverse;
+}
+
 bool SampleEdits::operator== (const SampleEdits& other) const noexcept
 {
     return startFrame == other.startFrame && endFrame == other.endFrame

@@ -42,6 +42,10 @@ struct SampleEdits
     /** True when the sample is written exactly as without edits. */
     bool isIdentity() const noexcept;
 
+    /** True when the resampler may hear anything but the whole source
+        forwards: a cut or reverse. Gain and fades apply after it. */
+    bool cutsOrReverses() const noexcept;
+
     bool operator== (const SampleEdits&) const noexcept;
     bool operator!= (const SampleEdits& other) const noexcept     { return ! operator== (other); }
 };

@@ -358,8 +358,20 @@ namespace
         }
     }
 
+    /** What loading keeps for the export: the converted sound when every
+        sample is written whole and forwards, else the decoded frames, which
+        a trim, a cut or a reverse reads. */
+    DecodedFramesBudget budgetFor (const EditRequest& request, const ConversionOptions& conversion)
+    {
+        if (request.trimThresholdDb || request.edits.cutsOrReverses())
+            return DecodedFramesBudget::forExport();
+
+        return DecodedFramesBudget::forConvertedExport (conversion);
+    }
+
     /** Loads every input of every bank; returns the banks, or none when a file was refused. */
-    std::optional<std::vector<Bank>> loadBanks (const std::vector<BankPlan>& plans, Console& console)
+    std::optional<std::vector<Bank>> loadBanks (const std::vector<BankPlan>& plans, DecodedFramesBudget& budget,
+                                                Console& console)
     {
         juce::Array<juce::File> files;
         std::vector<const Input*> inputs;
@@ -373,7 +385,6 @@ namespace
                 }
 
         allowOpenFiles (files.size());
-        auto budget = DecodedFramesBudget::forExport();
         const auto loaded = loadSamples (files, [&console] (int done, int total)
         {
             console.progress ("read " + juce::String (done) + " of " + juce::String (total) + " files");
@@ -620,7 +631,8 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     for (const auto& plan : plans)
         requireSampleNames (plan);
 
-    auto banks = loadBanks (plans, console);
+    auto budget = budgetFor (edits, conversion);
+    auto banks = loadBanks (plans, budget, console);
 
     if (! banks)
         return usageError;

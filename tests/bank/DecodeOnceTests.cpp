@@ -276,3 +276,138 @@ TEST (DecodeOnce, LoadsInParallelShareOneBudget)
     EXPECT_EQ (numKept, 4);
     EXPECT_FALSE (budget.take (1));
 }
+
+namespace
+{
+    DecodedFramesBudget unboundedConverting (const Options& options)
+    {
+        return { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::max(), options };
+    }
+
+    SampleEdits louderAndFaded()
+    {
+        SampleEdits edits;
+        edits.gainDb = 2.0;
+        edits.fadeInMs = 1.0;
+        edits.fadeOutMs = 100.0;
+        return edits;
+    }
+
+    /** The edit cases that keep the whole source forwards, so that the kept
+        conversion is written, and two that make the export decode again. */
+    const std::pair<const char*, SampleEdits> wholeAndCutEdits[] = {
+        { "none", {} }, { "louder and faded", louderAndFaded() }, { "too loud", tooLoud() },
+        { "cut and reversed", cutAndReversed() }, { "everything", everything() }
+    };
+
+    /** Exports the sample whose load kept its conversion, and the one that
+        kept nothing, with the edits and options; the files must be the same. */
+    void expectSameExport (const Vesk::LoadedSample& kept, const Vesk::LoadedSample& decodedAgain,
+                           const SampleEdits& edits, const Options& options, const juce::File& folder)
+    {
+        const auto fromKept = folder.getChildFile ("kept.wav");
+        const auto fromSource = folder.getChildFile ("again.wav");
+        const auto keptResult = Vesk::writeSampleFile (kept, edits, fromKept, options);
+        const auto againResult = Vesk::writeSampleFile (decodedAgain, edits, fromSource, options);
+
+        ASSERT_TRUE (keptResult.written);
+        ASSERT_TRUE (againResult.written);
+        EXPECT_EQ (keptResult.gainLimited, againResult.gainLimited);
+        ConversionReference::expectSameBytes (fromKept, fromSource);
+    }
+}
+
+TEST (DecodeOnce, AKeptConversionWritesWhatConvertingTheSourceWrites)
+{
+    using Format = FormatFixtures::Format;
+
+    struct SourceCase { Format format; int numChannels; double rate; };
+    const SourceCase sources[] = {
+        { Format::wav24, 2, 96000.0 }, { Format::wavFloat, 3, sourceRate }, { Format::aiff16, 1, 22050.0 },
+        { Format::flac24, 4, 44100.0 }, { Format::oggVorbis, 2, sourceRate }
+    };
+
+    // Each is kept, then exported with its own choices and with the next
+    // one's, which the kept conversion does not suit.
+    const std::pair<const char*, Options> optionCases[] = {
+        { "standard", {} },
+        { "mix, high quality", withChoices (Options::MonoSource::mix, Options::Resampler::highQuality, Options::Dither::none) },
+        { "right, dithered", withChoices (Options::MonoSource::right, Options::Resampler::standard, Options::Dither::tpdf) },
+        { "left, high quality, dithered", withChoices (Options::MonoSource::left, Options::Resampler::highQuality, Options::Dither::tpdf) }
+    };
+    constexpr auto numOptionCases = std::size (optionCases);
+
+    ScopedTempFolder temp;
+
+    for (const auto& s : sources)
+    {
+        const auto name = FormatFixtures::nameOf (s.format);
+        const auto file = temp.getChildFile (name + FormatFixtures::extensionOf (s.format));
+        ASSERT_EQ (FormatFixtures::writeFormat (file, source (s.numChannels), s.rate, s.format), "");
+        const auto decodedAgain = load (file, nullptr);
+
+        for (size_t i = 0; i < numOptionCases; ++i)
+        {
+            const auto& [optionName, options] = optionCases[i];
+            SCOPED_TRACE (name + ", kept " + optionName);
+            auto budget = unboundedConverting (options);
+            const auto kept = load (file, &budget);
+            ASSERT_NE (kept, nullptr);
+            ASSERT_NE (kept->convertedMono, nullptr);
+            EXPECT_EQ (kept->decodedFrames, nullptr);
+            EXPECT_EQ (kept->convertedMono->getNumFrames(),
+                       Vesk::planResampling (kept->lengthInFrames, kept->sourceRate).numOutputFrames);
+
+            for (const auto& [editName, edits] : wholeAndCutEdits)
+            {
+                SCOPED_TRACE (editName);
+                expectSameExport (*kept, *decodedAgain, edits, options, temp.folder);
+            }
+
+            SCOPED_TRACE (juce::String ("exported ") + optionCases[(i + 1) % numOptionCases].first);
+            expectSameExport (*kept, *decodedAgain, {}, optionCases[(i + 1) % numOptionCases].second, temp.folder);
+        }
+    }
+}
+
+TEST (DecodeOnce, AConversionKeptOverSeveralChunksReadsBackWhole)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("long.wav");
+    const auto framesPerChunk = (int) (DecodedFrames::bytesPerChunk / (juce::int64) sizeof (float));
+    TestFixtures::writeWav (file, source (1, framesPerChunk + 5001), 44100.0, 16);
+
+    auto budget = unboundedConverting ({});
+    const auto kept = load (file, &budget);
+    const auto decodedAgain = load (file, nullptr);
+    ASSERT_NE (kept->convertedMono, nullptr);
+    EXPECT_EQ (kept->convertedMono->getNumFrames(), framesPerChunk + 5001);
+
+    for (const auto& edits : { SampleEdits(), louderAndFaded() })
+        expectSameExport (*kept, *decodedAgain, edits, {}, temp.folder);
+}
+
+TEST (DecodeOnce, AConversionKeepsNothingBeyondItsShareAndGivesItsBytesBack)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("stereo.wav");
+    TestFixtures::writeWav (file, source (2), 96000.0, 24);
+
+    struct BudgetCase { const char* name; juce::int64 perSource, inAll; bool kept; };
+    const BudgetCase cases[] = {
+        { "one chunk each",           chunk,     chunk,     true },
+        { "one byte short of a chunk", chunk - 1, 4 * chunk, false },
+        { "none left for all",        chunk,     chunk - 1, false }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DecodedFramesBudget budget (c.perSource, c.inAll, Options());
+        const auto sample = load (file, &budget);
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->convertedMono != nullptr, c.kept);
+        EXPECT_EQ (sample->decodedFrames, nullptr);
+        EXPECT_EQ (budget.take (c.inAll), ! c.kept);
+    }
+}

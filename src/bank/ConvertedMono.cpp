@@ -1,0 +1,187 @@
+#include "ConvertedMono.h"
+
+#include "SampleConversion.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    using MonoSource = ConversionOptions::MonoSource;
+
+    // Silence handed to the resampler after the source, a block at a time,
+    // until the frames that the source's length asks for are made.
+    constexpr int silenceBlockFrames = 4096;
+
+    std::unique_ptr<StreamResampler> createResampler (ConversionOptions::Resampler kind, double sourceRate)
+    {
+        if (kind == ConversionOptions::Resampler::highQuality)
+            return SoxrResampler::create (sourceRate);
+
+        return std::make_unique<LagrangeResampler> (planResampling (0, sourceRate).ratio);
+    }
+}
+
+ConvertedMono::ConvertedMono (MonoSource monoSource, ConversionOptions::Resampler resamplerUsed)
+    : mono (monoSource), resampler (resamplerUsed)
+{
+}
+
+bool ConvertedMono::isMadeAs (const ConversionOptions& options) const noexcept
+{
+    return options.mono == mono && options.resampler == resampler;
+}
+
+void ConvertedMono::read (juce::int64 startFrame, float* destination, int numWanted) const
+{
+    jassert (startFrame >= 0);
+    const auto numHeld = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numWanted, numFrames - startFrame);
+
+    for (int done = 0; done < numHeld;)
+    {
+        const auto frame = startFrame + done;
+        const auto offset = frame % framesPerChunk;
+        const auto count = (int) juce::jmin ((juce::int64) (numHeld - done), framesPerChunk - offset);
+        const auto* from = chunks[(size_t) (frame / framesPerChunk)].get() + offset;
+        std::copy (from, from + count, destination + done);
+        done += count;
+    }
+
+    std::fill (destination + numHeld, destination + numWanted, 0.0f);
+}
+
+//==============================================================================
+MonoConverter::MonoConverter (const juce::AudioFormatReader& source, DecodedFramesBudget& budgetToUse)
+    : budget (budgetToUse),
+      numChannels ((int) source.numChannels),
+      isFloat (source.usesFloatingPointData),
+      sourceRate (source.sampleRate)
+{
+    jassert (budget.getConversionToKeep().has_value());
+    const auto options = budget.getConversionToKeep().value_or (ConversionOptions());
+    resampler = createResampler (options.resampler, sourceRate);
+
+    if (resampler != nullptr)
+        converted = std::make_shared<ConvertedMono> (options.mono, options.resampler);
+
+    const auto mixes = options.mono == MonoSource::mix;
+    floats.setSize (mixes ? numChannels : 1, DecodedFrames::framesPerRead);
+    channelFloats.resize (mixes ? (size_t) numChannels : 0);
+    mono.resize (mixes ? (size_t) DecodedFrames::framesPerRead : 0);
+}
+
+MonoConverter::~MonoConverter()
+{
+    drop();
+}
+
+void MonoConverter::add (const int* const* channels, int numFrames)
+{
+    jassert (numFrames <= DecodedFrames::framesPerRead);
+
+    if (converted != nullptr)
+        resample (monoOf (channels, numFrames), numFrames, std::numeric_limits<juce::int64>::max());
+}
+
+void MonoConverter::finish (juce::int64 numSourceFrames)
+{
+    const auto wanted = planResampling (numSourceFrames, sourceRate).numOutputFrames;
+    const std::vector<float> silence ((size_t) silenceBlockFrames);
+
+    while (converted != nullptr && converted->numFrames < wanted)
+        resample (silence.data(), silenceBlockFrames, wanted);
+
+    // The source's last frames may have made a frame or two past the length
+    // that its conversion writes.
+    if (converted != nullptr)
+        converted->numFrames = juce::jmin (converted->numFrames, wanted);
+}
+
+std::shared_ptr<const ConvertedMono> MonoConverter::handOver()
+{
+    bytesTaken = 0;
+    return std::move (converted);
+}
+
+const float* MonoConverter::monoOf (const int* const* channels, int numFrames)
+{
+    switch (converted->mono)
+    {
+        case MonoSource::first:
+        case MonoSource::left:  return floatsOf (channels[0], 0, numFrames);
+        case MonoSource::right: return floatsOf (channels[juce::jmin (1, numChannels - 1)], 0, numFrames);
+        case MonoSource::mix:   break;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        channelFloats[(size_t) c] = floatsOf (channels[c], c, numFrames);
+
+    mixChannels (channelFloats.data(), numChannels, mono.data(), numFrames);
+    return mono.data();
+}
+
+/** A channel as a reader's float read gives it: the float source's own
+    bits, or the integers scaled as AudioFormatReader::read scales them. */
+const float* MonoConverter::floatsOf (const int* channel, int index, int numFrames)
+{
+    if (isFloat)
+        return reinterpret_cast<const float*> (channel);
+
+    juce::FloatVectorOperations::convertFixedToFloat (floats.getWritePointer (index), channel,
+                                                      1.0f / (float) 0x7fffffff, numFrames);
+    return floats.getReadPointer (index);
+}
+
+/** Makes frames out of the input until it is used up or framesWanted are made. */
+void MonoConverter::resample (const float* frames, int numFrames, juce::int64 framesWanted)
+{
+    for (int consumed = 0; converted != nullptr && consumed < numFrames && converted->numFrames < framesWanted;)
+    {
+        if (! makeRoom())
+        {
+            drop();
+            return;
+        }
+
+        auto& kept = *converted;
+        const auto offset = kept.numFrames % ConvertedMono::framesPerChunk;
+        const auto room = (int) juce::jmin (ConvertedMono::framesPerChunk - offset, framesWanted - kept.numFrames);
+        const auto step = resampler->process (frames + consumed, numFrames - consumed, kept.chunks.back().get() + offset, room);
+
+        if (step.failed || (step.consumed == 0 && step.produced == 0))
+        {
+            drop();
+            return;
+        }
+
+        consumed += step.consumed;
+        kept.numFrames += step.produced;
+    }
+}
+
+/** A chunk with room for the next frame, taken from the budget when the last is full. */
+bool MonoConverter::makeRoom()
+{
+    auto& kept = *converted;
+
+    if (kept.numFrames < (juce::int64) kept.chunks.size() * ConvertedMono::framesPerChunk)
+        return true;
+
+    constexpr auto bytes = DecodedFrames::bytesPerChunk;
+
+    if (bytesTaken + bytes > budget.getBytesPerSource() || ! budget.take (bytes))
+        return false;
+
+    bytesTaken += bytes;
+    kept.chunks.emplace_back (static_cast<float*> (allocateKeptChunk()));
+    return true;
+}
+
+void MonoConverter::drop()
+{
+    converted.reset();
+    budget.giveBack (bytesTaken);
+    bytesTaken = 0;
+}
+
+} // namespace Vesk

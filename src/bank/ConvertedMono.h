@@ -1,0 +1,84 @@
+#pragma once
+
+#include "DecodedFrames.h"
+#include "Resamplers.h"
+
+namespace Vesk
+{
+
+/** A whole source's mono signal resampled to the module's rate, before any
+    gain: what writeModuleSample makes of the whole source, unreversed, before
+    it multiplies and quantises the frames. Loading makes it while it decodes
+    the source (see DecodedFramesBudget::forConvertedExport), so that an
+    export writes it without decoding the source again, and keeps 4 bytes per
+    written frame instead of 4 per source frame and channel.
+
+    Filled while loading, on one thread; read-only afterwards, when any
+    threads may read it. */
+class ConvertedMono
+{
+public:
+    ConvertedMono (ConversionOptions::MonoSource, ConversionOptions::Resampler);
+
+    /** Whether the options pick this mono signal and this resampler; the dither does not matter. */
+    bool isMadeAs (const ConversionOptions&) const noexcept;
+
+    juce::int64 getNumFrames() const noexcept     { return numFrames; }
+
+    /** Copies numWanted frames from startFrame on; silence past the last. */
+    void read (juce::int64 startFrame, float* destination, int numWanted) const;
+
+private:
+    friend class MonoConverter;
+
+    static constexpr juce::int64 framesPerChunk = DecodedFrames::bytesPerChunk / (juce::int64) sizeof (float);
+
+    const ConversionOptions::MonoSource mono;
+    const ConversionOptions::Resampler resampler;
+    std::vector<std::unique_ptr<float, KeptChunkDeleter>> chunks;
+    juce::int64 numFrames = 0;
+};
+
+/** Makes a ConvertedMono out of a source's frames as a load decodes them,
+    block after block, taking its memory chunk by chunk out of a budget. When
+    the budget runs out it keeps nothing more, gives back what it took, and
+    the export decodes the source again. */
+class MonoConverter
+{
+public:
+    /** For frames decoded by this reader, kept as the budget's conversion says. */
+    MonoConverter (const juce::AudioFormatReader& source, DecodedFramesBudget& budget);
+
+    ~MonoConverter();
+
+    /** Converts a block of every channel, as the reader decoded it. */
+    void add (const int* const* channels, int numFrames);
+
+    /** Ends the source after numSourceFrames: the frames the conversion of
+        that many writes are made, hearing silence past the last. */
+    void finish (juce::int64 numSourceFrames);
+
+    /** What was converted, for the sample, its bytes staying taken from the
+        budget; null when it did not fit. */
+    std::shared_ptr<const ConvertedMono> handOver();
+
+private:
+    DecodedFramesBudget& budget;
+    const int numChannels;
+    const bool isFloat;
+    const double sourceRate;
+    std::shared_ptr<ConvertedMono> converted;
+    std::unique_ptr<StreamResampler> resampler;
+    juce::AudioBuffer<float> floats;
+    std::vector<const float*> channelFloats;
+    std::vector<float> mono;
+    juce::int64 bytesTaken = 0;
+
+    const float* monoOf (const int* const* channels, int numFrames);
+    const float* floatsOf (const int* channel, int index, int numFrames);
+    void resample (const float* frames, int numFrames, juce::int64 framesWanted);
+    bool makeRoom();
+    void drop();
+};
+
+} // namespace Vesk
