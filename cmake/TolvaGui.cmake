@@ -56,6 +56,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/DesktopScale.cpp
     src/gui/WindowIcon.h
     src/gui/WindowIcon.cpp
+    src/gui/XEventWakeup.h
+    src/gui/XEventWakeup.cpp
     src/gui/TolvaAppWindow.h
     src/gui/TolvaAppWindow.cpp
     src/gui/SlotGestures.h
@@ -105,6 +107,9 @@ target_link_libraries(tolva_juce_gui
 add_library(tolva_gui STATIC ${TOLVA_GUI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
 tolva_precompile_headers(tolva_gui <juce_audio_utils/juce_audio_utils.h> <juce_gui_extra/juce_gui_extra.h>)
+# It reaches JUCE's X connection, which JUCE's headers declare only when asked
+# before their first inclusion: the precompiled header has none of it.
+set_source_files_properties(src/gui/XEventWakeup.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 target_include_directories(tolva_gui PUBLIC src/gui)
 
 # The desktop's Xft.dpi is read from the X display's resources.

@@ -3,6 +3,7 @@
 #include "DesktopScale.h"
 #include "MainMenu.h"
 #include "WindowIcon.h"
+#include "XEventWakeup.h"
 
 #include <BinaryData.h>
 
@@ -151,6 +152,7 @@ public:
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
         juce::Component::SafePointer<juce::Component> lastKeyboardControl;
+        Vesk::XEventWakeup xEventWakeup { *this };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
