@@ -25,19 +25,6 @@ namespace
             return true;
         }
     };
-
-    // With no window manager, the X server asks our windows to draw again what a
-    // closed dialog covered; on a busy machine that request was seen to go
-    // unanswered, leaving the dialog's remains in the window for good. By the
-    // time the chooser calls back, its dialog is gone: drawing our windows again
-    // costs one frame.
-    void redrawOurWindows()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            desktop.getComponent (i)->repaint();
-    }
 }
 
 void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> callback)
@@ -52,8 +39,6 @@ void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<vo
 
     chooser.launchAsync (flags, [focusedBefore, callback = std::move (callback)] (const juce::FileChooser& closed)
                          {
-                             redrawOurWindows();
-
                              if (focusedBefore != nullptr && focusedBefore->isShowing())
                                  focusedBefore->grabKeyboardFocus();
 
