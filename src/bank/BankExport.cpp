@@ -266,6 +266,10 @@ namespace
                 return converted;
 
             {
+                // Each file waits for the device on a thread of its own, so
+                // that the next conversion has the core meanwhile: a file of a
+                // minute takes about as long to reach the device as to convert.
+                juce::ThreadPool handingOver (numToConvert);
                 juce::ThreadPool pool (numThreadsFor (numToConvert));
 
                 for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
@@ -275,7 +279,6 @@ namespace
 
                     pool.addJob ([&, channel]
                     {
-                        // Each conversion hands its data to the device on its own thread.
                         const auto target = stagedSampleFile (channel);
                         const auto& slot = bank.channel (channel);
                         SampleFileResult written;
@@ -283,11 +286,14 @@ namespace
                         if (mayTakeExportStep ("stage " + juce::String (channel)))
                             written = writeSampleFile (*slot.sample, slot.edits, target, options.withDitherSeed ((juce::uint32) channel));
 
-                        written.written = written.written && Vesk::syncToDevice (target);
-                        const std::lock_guard<std::mutex> lock (mutex);
-                        converted[(size_t) channel - 1] = written;
-                        ++numFinished;
-                        finishedOne.notify_one();
+                        handingOver.addJob ([&, channel, target, written]() mutable
+                        {
+                            written.written = written.written && Vesk::syncToDevice (target);
+                            const std::lock_guard<std::mutex> lock (mutex);
+                            converted[(size_t) channel - 1] = written;
+                            ++numFinished;
+                            finishedOne.notify_one();
+                        });
                     });
                 }
 
