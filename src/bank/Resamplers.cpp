@@ -43,9 +43,14 @@ LagrangeResampler::LagrangeResampler (float sourceFramesPerOutputFrame)
 
 ResamplerStep LagrangeResampler::process (const float* input, int numInput, float* output, int maxOutput)
 {
-    frames.resize ((size_t) (numTaps + numInput));
-    std::copy (history, history + numTaps, frames.begin());
-    std::copy (input, input + numInput, frames.begin() + numTaps);
+    std::copy (history, history + numTaps, head);
+    std::copy (input, input + std::min (numInput, numTaps), head + numTaps);
+
+    // The five taps that end with the frame consumed last, oldest first.
+    const auto tapsAfter = [&] (int consumed) -> const float*
+    {
+        return consumed < numTaps ? head + consumed : input + (consumed - numTaps);
+    };
 
     ResamplerStep step;
     auto pos = position;
@@ -70,7 +75,7 @@ ResamplerStep LagrangeResampler::process (const float* input, int numInput, floa
                 break;
             }
 
-            const auto* newestFive = frames.data() + step.consumed;
+            const auto* newestFive = tapsAfter (step.consumed);
 
             for (int k = 0; k < numTaps; ++k)
                 taps[k][n] = newestFive[k];
@@ -84,7 +89,8 @@ ResamplerStep LagrangeResampler::process (const float* input, int numInput, floa
     }
 
     position = pos;
-    std::copy (frames.data() + step.consumed, frames.data() + step.consumed + numTaps, history);
+    const auto* lastFive = tapsAfter (step.consumed);
+    std::copy (lastFive, lastFive + numTaps, history);
     return step;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // libsoxr's handle, kept out of the program's headers.
 struct soxr;
@@ -74,9 +73,9 @@ private:
     std::uint64_t position = one;
     float history[numTaps] = {};
 
-    // The last numTaps frames taken, then the input, so that every output
-    // frame's taps lie side by side.
-    std::vector<float> frames;
+    // The last numTaps frames taken, then the first of the input: the taps
+    // of the frames that reach back before the input lie side by side there.
+    float head[2 * numTaps] = {};
 
     float taps[numTaps][framesPerRun];
     float offsets[framesPerRun];
