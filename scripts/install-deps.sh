@@ -31,8 +31,11 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         # checks of tolva's JSON and of the package: lintian, its desktop entry
         # and the types it opens, its man pages and changelog
         python3 lintian desktop-file-utils shared-mime-info groff-base
-        # the load fuzzer
+        # the compiler of the tests and the package, and the load fuzzer
         clang libclang-rt-14-dev libfuzzer-14-dev
+        # clang's sanitizers name the frames of their reports with llvm-symbolizer:
+        # the leak suppressions match those names
+        llvm
         # the card file systems the export is tested on: exFAT images served by FUSE
         exfatprogs exfat-fuse
     )
