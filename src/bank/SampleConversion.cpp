@@ -557,12 +557,28 @@ bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairAr
 void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames)
 {
     jassert (numChannels > 0);
-    juce::FloatVectorOperations::copy (mono, channels[0], numFrames);
+    const auto scale = 1.0f / (float) numChannels;
 
-    for (int c = 1; c < numChannels; ++c)
-        juce::FloatVectorOperations::add (mono, channels[c], numFrames);
+    if (numChannels == 1)
+    {
+        juce::FloatVectorOperations::copyWithMultiply (mono, channels[0], scale, numFrames);
+        return;
+    }
 
-    juce::FloatVectorOperations::multiply (mono, 1.0f / (float) numChannels, numFrames);
+    // The channels summed in their order, then scaled, as the mix has always
+    // been made; the last sum and the scale share one pass over the frames.
+    const auto* sum = channels[0];
+
+    for (int c = 1; c < numChannels - 1; ++c)
+    {
+        juce::FloatVectorOperations::add (mono, sum, channels[c], numFrames);
+        sum = mono;
+    }
+
+    const auto* last = channels[numChannels - 1];
+
+    for (int i = 0; i < numFrames; ++i)
+        mono[i] = (sum[i] + last[i]) * scale;
 }
 
 } // namespace Vesk
