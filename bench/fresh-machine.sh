@@ -13,16 +13,24 @@ mirror=http://deb.debian.org/debian
 
 command -v debootstrap >/dev/null || apt-get install -y -qq debootstrap >/dev/null
 
+# A busy mount (a FUSE card image the tests are still letting go of) is
+# detached lazily.
 unmount_all() {
     local point
     for point in proc sys dev; do
-        umount -R "$root/$point" 2>/dev/null || true
+        umount -R "$root/$point" 2>/dev/null || umount -R -l "$root/$point" 2>/dev/null || true
     done
 }
 trap unmount_all EXIT
 
+# The folder is deleted only once nothing is mounted in it: a bound /dev
+# would take the machine's own device files with it.
 unmount_all
-rm -rf "$root"
+if grep -q " $root/" /proc/mounts; then
+    echo "something is still mounted in $root; not deleting it" >&2
+    exit 1
+fi
+rm -rf --one-file-system "$root"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >/dev/null
 cp /etc/resolv.conf "$root/etc/"
 # The same archives as this machine's, updates and security included.
