@@ -12,11 +12,6 @@ XEventWakeup::XEventWakeup (juce::Component& windowToWake)
     startTimer (200);
 }
 
-XEventWakeup::~XEventWakeup()
-{
-    stopTimer();
-}
-
 bool XEventWakeup::wakeIfEventsWait()
 {
     auto* peer = window.getPeer();

@@ -21,7 +21,6 @@ class XEventWakeup : private juce::Timer
 {
 public:
     explicit XEventWakeup (juce::Component& window);
-    ~XEventWakeup() override;
 
     /** Looks once: whether events were waiting in the queue (and a wake-up went out). */
     bool wakeIfEventsWait();
