@@ -56,16 +56,12 @@ bool FieldLabel::keyPressed (const juce::KeyPress& key)
 // leaves it, so that a mouse user's window looks as it always did.
 void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& closing)
 {
-    const auto wasOpenedByKeyboard = openedByKeyboard;
-    juce::Label::textEditorReturnKeyPressed (closing);
-    keepKeyboardIf (wasOpenedByKeyboard);
+    closeKeepingKeyboard ([&] { juce::Label::textEditorReturnKeyPressed (closing); });
 }
 
 void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& closing)
 {
-    const auto wasOpenedByKeyboard = openedByKeyboard;
-    juce::Label::textEditorEscapeKeyPressed (closing);
-    keepKeyboardIf (wasOpenedByKeyboard);
+    closeKeepingKeyboard ([&] { juce::Label::textEditorEscapeKeyPressed (closing); });
 }
 
 void FieldLabel::editorAboutToBeHidden (juce::TextEditor* closing)
@@ -74,8 +70,11 @@ void FieldLabel::editorAboutToBeHidden (juce::TextEditor* closing)
     juce::Label::editorAboutToBeHidden (closing);
 }
 
-void FieldLabel::keepKeyboardIf (bool wasOpenedByKeyboard)
+void FieldLabel::closeKeepingKeyboard (const std::function<void()>& closeEditor)
 {
+    const auto wasOpenedByKeyboard = openedByKeyboard;
+    closeEditor();
+
     if (wasOpenedByKeyboard && isShowing())
         grabKeyboardFocus();
 }

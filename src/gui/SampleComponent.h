@@ -39,7 +39,8 @@ private:
     bool openedByKeyboard = false;
 
     void editorAboutToBeHidden (juce::TextEditor*) override;
-    void keepKeyboardIf (bool wasOpenedByKeyboard);
+    /** Runs the label's own closing of the editor; the field takes the keyboard back if Enter opened it. */
+    void closeKeepingKeyboard (const std::function<void()>& closeEditor);
 
     /** An editable text titled by setTitle (what the field is for), its value the text. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
