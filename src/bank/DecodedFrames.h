@@ -128,6 +128,15 @@ public:
         return { exportBytesPerSource, exportBytesInAll, options };
     }
 
+    /** What tolva export keeps for an export with these options: the
+        conversion (forConvertedExport) when every sample is written whole and
+        forwards, else the decoded frames (forExport), which a trim, a cut and
+        a reverse read. */
+    static DecodedFramesBudget forExportWith (const ConversionOptions& options, bool anySampleCutOrReversed)
+    {
+        return anySampleCutOrReversed ? forExport() : forConvertedExport (options);
+    }
+
     juce::int64 getBytesPerSource() const noexcept    { return bytesPerSource; }
 
     /** The conversion whose output loads keep; none when they keep the decoded frames. */

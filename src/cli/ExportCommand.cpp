@@ -358,17 +358,6 @@ namespace
         }
     }
 
-    /** What loading keeps for the export: the converted sound when every
-        sample is written whole and forwards, else the decoded frames, which
-        a trim, a cut or a reverse reads. */
-    DecodedFramesBudget budgetFor (const EditRequest& request, const ConversionOptions& conversion)
-    {
-        if (request.trimThresholdDb || request.edits.cutsOrReverses())
-            return DecodedFramesBudget::forExport();
-
-        return DecodedFramesBudget::forConvertedExport (conversion);
-    }
-
     /** Loads every input of every bank; returns the banks, or none when a file was refused. */
     std::optional<std::vector<Bank>> loadBanks (const std::vector<BankPlan>& plans, DecodedFramesBudget& budget,
                                                 Console& console)
@@ -631,7 +620,7 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
     for (const auto& plan : plans)
         requireSampleNames (plan);
 
-    auto budget = budgetFor (edits, conversion);
+    auto budget = DecodedFramesBudget::forExportWith (conversion, edits.trimThresholdDb.has_value() || edits.edits.cutsOrReverses());
     auto banks = loadBanks (plans, budget, console);
 
     if (! banks)

@@ -42,15 +42,10 @@ namespace
         return fingerprintOf (slot.file) == slot.source->fingerprint ? "as saved" : "changed since saved";
     }
 
-    /** The converted sound when every slot is written whole and forwards,
-        else the decoded frames, which a cut or reverse reads. */
-    DecodedFramesBudget budgetFor (const Session& session)
+    bool anySlotCutOrReversed (const Session& session)
     {
-        if (std::any_of (session.slots.begin(), session.slots.end(),
-                         [] (const SessionSlot& slot) { return slot.edits.cutsOrReverses(); }))
-            return DecodedFramesBudget::forExport();
-
-        return DecodedFramesBudget::forConvertedExport (session.conversion);
+        return std::any_of (session.slots.begin(), session.slots.end(),
+                            [] (const SessionSlot& slot) { return slot.edits.cutsOrReverses(); });
     }
 
     juce::String describeEdits (const SampleEdits& edits)
@@ -192,7 +187,7 @@ std::optional<Bank> loadSessionBank (const OpenedSession& opened, Console& conso
         if (slot.file != juce::File())
             files.add (slot.file);
 
-    auto budget = budgetFor (opened.session);
+    auto budget = DecodedFramesBudget::forExportWith (opened.session.conversion, anySlotCutOrReversed (opened.session));
     const auto loaded = loadSamples (files, [&console] (int done, int total)
     {
         console.progress ("read " + juce::String (done) + " of " + juce::String (total) + " files");

@@ -21,8 +21,7 @@ struct OpenedSession
 std::optional<OpenedSession> openSessionFile (const juce::String& path, Console& console);
 
 /** The bank of an opened session, its sources loaded for the export, each
-    decoded once as far as DecodedFramesBudget::forExport (or, when no slot
-    cuts or reverses, forConvertedExport) allows. None when a source is
+    decoded once as far as DecodedFramesBudget::forExportWith allows. None when a source is
     missing ("Export fail. Missing sample <channel>", the window's words;
     status failure) or refused by loading (status usageError), each told. */
 std::optional<Bank> loadSessionBank (const OpenedSession& opened, Console& console, ExitStatus& statusIfNone);
