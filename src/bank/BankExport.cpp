@@ -397,7 +397,7 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target, cons
 }
 
 SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
-                                  const ConversionOptions& options)
+                                  const ConversionOptions& options, std::shared_ptr<const DecodedMono> kept)
 {
     SampleFileResult result;
 
@@ -408,7 +408,10 @@ SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits&
         return result;
     }
 
-    const auto conversion = planEditedConversion (sample, edits, options);
+    if (kept != nullptr && ! kept->isOf (sample, options.mono))
+        kept = nullptr;
+
+    const auto conversion = planEditedConversion (sample, edits, options, kept.get());
 
     if (! conversion)
         return result;
@@ -421,7 +424,8 @@ SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits&
         return result;
     }
 
-    const auto reader = sample.createReader();
+    // One channel, whichever the options pick: the conversion reads that channel for each choice.
+    const auto reader = kept != nullptr ? DecodedMono::createReader (std::move (kept)) : sample.createReader();
     result.written = reader != nullptr
                      && writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
     return result;

@@ -66,9 +66,11 @@ struct SampleFileResult
 
 /** Writes a loaded sample with its edits (see SampleEdits and
     planEditedConversion). Without edits it writes what writeSampleFile
-    writes; with any, a sample that exportsUnchanged is converted too. */
+    writes; with any, a sample that exportsUnchanged is converted too.
+    Given the sample's DecodedMono of the options' choice, it reads that
+    instead of decoding the source, and writes the same bytes. */
 SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
-                                  const ConversionOptions& options = {});
+                                  const ConversionOptions& options = {}, std::shared_ptr<const DecodedMono> kept = nullptr);
 
 /** Writes the bank into location: the bank folder of the number that the
     bank's number text names (see parseBankNumber: "07" writes "Bank 7"), in

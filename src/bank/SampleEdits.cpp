@@ -2,6 +2,8 @@
 
 #include "ModuleFormat.h"
 
+#include <numeric>
+
 namespace Vesk
 {
 
@@ -10,8 +12,9 @@ namespace
     using MonoSource = ConversionOptions::MonoSource;
 
     // Frames of every channel read at a time while scanning: memory stays
-    // small and fixed, whatever the length and the number of channels.
-    constexpr int scanBlockFrames = 4096;
+    // small and fixed, whatever the length and the number of channels. They
+    // are the blocks whose peaks a DecodedMono keeps.
+    constexpr int scanBlockFrames = DecodedMono::framesPerBlock;
 
     constexpr double millisecondsPerSecond = 1000.0;
 
@@ -89,8 +92,11 @@ namespace
         return sample.peak;
     }
 
-    std::optional<float> regionPeakOf (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono)
+    std::optional<float> readPeakOf (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono)
     {
+        if (count <= 0)
+            return 0.0f;
+
         const auto reader = sample.createReader();
 
         if (reader == nullptr)
@@ -106,6 +112,26 @@ namespace
             return std::nullopt;
 
         return peak;
+    }
+
+    /** The region's whole blocks take their peaks from what was kept; only
+        the frames around them are read. */
+    std::optional<float> regionPeakOf (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono,
+                                       const DecodedMono* kept)
+    {
+        const auto firstWhole = (first + scanBlockFrames - 1) / scanBlockFrames;
+        const auto endWhole = (first + count) / scanBlockFrames;
+
+        if (kept == nullptr || firstWhole >= endWhole)
+            return readPeakOf (sample, first, count, mono);
+
+        const auto head = readPeakOf (sample, first, firstWhole * scanBlockFrames - first, mono);
+        const auto tail = readPeakOf (sample, endWhole * scanBlockFrames, first + count - endWhole * scanBlockFrames, mono);
+
+        if (! head || ! tail)
+            return std::nullopt;
+
+        return juce::jmax (*head, *tail, kept->peakOfBlocks (firstWhole, endWhole));
     }
 
     juce::int64 framesOf (double milliseconds, juce::int64 numWritten)
@@ -181,6 +207,107 @@ namespace
 }
 
 //==============================================================================
+class DecodedMono::Reader : public juce::AudioFormatReader
+{
+public:
+    explicit Reader (std::shared_ptr<const DecodedMono> keptMono)
+        : juce::AudioFormatReader (nullptr, "Decoded mono"), mono (std::move (keptMono))
+    {
+        sampleRate = mono->sample->sourceRate;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = 1;
+        lengthInSamples = (juce::int64) mono->frames.size();
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        const auto held = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, lengthInSamples - startSampleInFile);
+
+        for (int c = 0; c < numDestChannels; ++c)
+        {
+            if (destChannels[c] == nullptr)
+                continue;
+
+            auto* destination = reinterpret_cast<float*> (destChannels[c] + startOffsetInDestBuffer);
+
+            if (held > 0)
+                juce::FloatVectorOperations::copy (destination, mono->frames.data() + startSampleInFile, held);
+
+            juce::FloatVectorOperations::clear (destination + held, numSamples - held);
+        }
+
+        return true;
+    }
+
+private:
+    const std::shared_ptr<const DecodedMono> mono;
+};
+
+DecodedMono::DecodedMono (std::shared_ptr<const LoadedSample> sampleToKeep, MonoSource monoSource)
+    : sample (std::move (sampleToKeep)), mono (monoSource)
+{
+}
+
+std::shared_ptr<const DecodedMono> DecodedMono::decode (std::shared_ptr<const LoadedSample> sample, MonoSource mono)
+{
+    if (sample == nullptr || sample->lengthInFrames > maxFrames)
+        return nullptr;
+
+    const auto reader = sample->createReader();
+
+    if (reader == nullptr)
+        return nullptr;
+
+    const auto length = sample->lengthInFrames;
+    std::shared_ptr<DecodedMono> decoded (new DecodedMono (sample, mono));
+    decoded->frames.resize ((size_t) length);
+    decoded->blockPeaks.reserve ((size_t) ((length + framesPerBlock - 1) / framesPerBlock));
+    std::vector<float> mix;
+
+    const auto read = forEachBlock (*reader, 0, length, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 first)
+    {
+        const auto* monoFrames = monoOf (block, n, mono, mix);
+        juce::FloatVectorOperations::copy (decoded->frames.data() + first, monoFrames, n);
+        decoded->blockPeaks.push_back (mono == MonoSource::first ? peakOf (block, n, mono, mix) : magnitudeOf (monoFrames, n));
+    });
+
+    return read ? decoded : nullptr;
+}
+
+bool DecodedMono::isOf (const LoadedSample& other, MonoSource monoSource) const noexcept
+{
+    return sample.get() == &other && mono == monoSource;
+}
+
+float DecodedMono::peakOfBlocks (juce::int64 firstBlock, juce::int64 endBlock) const
+{
+    jassert (0 <= firstBlock && firstBlock <= endBlock && endBlock <= (juce::int64) blockPeaks.size());
+    return std::accumulate (blockPeaks.begin() + firstBlock, blockPeaks.begin() + endBlock, 0.0f,
+                            [] (float a, float b) { return juce::jmax (a, b); });
+}
+
+std::unique_ptr<juce::AudioFormatReader> DecodedMono::createReader (std::shared_ptr<const DecodedMono> mono)
+{
+    return std::make_unique<Reader> (std::move (mono));
+}
+
+std::shared_ptr<const DecodedMono> DecodedMonoKeeper::monoOf (const std::shared_ptr<const LoadedSample>& sample, MonoSource mono)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (kept == nullptr || ! kept->isOf (*sample, mono))
+    {
+        // The last one's memory goes before the next is taken.
+        kept.reset();
+        kept = DecodedMono::decode (sample, mono);
+    }
+
+    return kept;
+}
+
+//==============================================================================
 bool SampleEdits::isIdentity() const noexcept
 {
     return *this == SampleEdits();
@@ -222,14 +349,17 @@ bool forEachMonoBlock (const LoadedSample& sample, juce::int64 first, juce::int6
 }
 
 std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample, const SampleEdits& edits,
-                                                      const ConversionOptions& options)
+                                                      const ConversionOptions& options, const DecodedMono* kept)
 {
     const auto length = sample.lengthInFrames;
     const auto [start, end] = cutRegionOf (edits, length);
     const auto isWhole = start == 0 && end == length;
 
+    if (kept != nullptr && ! kept->isOf (sample, options.mono))
+        kept = nullptr;
+
     const auto peak = isWhole ? std::optional<float> (wholePeakOf (sample, options.mono))
-                              : regionPeakOf (sample, start, end - start, options.mono);
+                              : regionPeakOf (sample, start, end - start, options.mono, kept);
 
     if (! peak)
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "LoadedSample.h"
 #include "SampleConversion.h"
 
+#include <mutex>
 #include <optional>
 
 namespace Vesk
@@ -69,6 +70,62 @@ CutRegion cutRegionOf (const SampleEdits&, juce::int64 lengthInFrames);
 bool forEachMonoBlock (const LoadedSample&, juce::int64 first, juce::int64 count, ConversionOptions::MonoSource,
                        const std::function<void (const float* frames, int numFrames, juce::int64 firstIndex)>& visit);
 
+/** A sample's mono source, as a choice of MonoSource picks it, decoded once
+    at the sample's own rate and kept in memory with the peak of each block
+    of framesPerBlock frames, as loading measures the choice. Writing the
+    sample with edits from it (see writeSampleFile) writes the bytes that
+    decoding the source writes, without decoding it: what lets an edit be
+    heard at once. Read-only once made, on any threads. */
+class DecodedMono
+{
+public:
+    /** The longest source kept: 64 MiB of frames, over 6 minutes at
+        44.1 kHz and almost 3 at 96 kHz. */
+    static constexpr juce::int64 maxFrames = 16 * 1024 * 1024;
+
+    static constexpr int framesPerBlock = 4096;
+
+    /** Decodes the sample's mono source; null when the sample is longer than
+        maxFrames or cannot be read. On the calling thread. */
+    static std::shared_ptr<const DecodedMono> decode (std::shared_ptr<const LoadedSample>, ConversionOptions::MonoSource);
+
+    /** Whether it holds this very sample's mono source of this choice. */
+    bool isOf (const LoadedSample&, ConversionOptions::MonoSource) const noexcept;
+
+    /** The peak of blocks firstBlock..endBlock (exclusive), which must be whole blocks of the sample. */
+    float peakOfBlocks (juce::int64 firstBlock, juce::int64 endBlock) const;
+
+    /** A one-channel reader of the kept frames at the sample's rate, reading
+        silence past them, which keeps them alive while it lives. Each reader
+        belongs to one thread at a time. */
+    static std::unique_ptr<juce::AudioFormatReader> createReader (std::shared_ptr<const DecodedMono>);
+
+private:
+    DecodedMono (std::shared_ptr<const LoadedSample>, ConversionOptions::MonoSource);
+
+    const std::shared_ptr<const LoadedSample> sample;
+    const ConversionOptions::MonoSource mono;
+    std::vector<float> frames, blockPeaks;
+
+    class Reader;
+};
+
+/** The DecodedMono of the last sample asked for, decoded once for every
+    render that asks for it: a render that asks while another decodes it
+    waits for that decode instead of making its own. Holds one at a time, so
+    at most DecodedMono::maxFrames frames. Any thread. */
+class DecodedMonoKeeper
+{
+public:
+    /** The sample's mono source of this choice, decoded now unless it is the
+        one kept; null when it cannot be kept (see DecodedMono::decode). */
+    std::shared_ptr<const DecodedMono> monoOf (const std::shared_ptr<const LoadedSample>&, ConversionOptions::MonoSource);
+
+private:
+    std::mutex mutex;
+    std::shared_ptr<const DecodedMono> kept;
+};
+
 /** The conversion that writes an edited sample, as planEditedConversion works it out. */
 struct EditedConversion
 {
@@ -85,8 +142,11 @@ struct EditedConversion
     two channels' peak, as it always has); a region that is the whole sample
     takes the sample's own gain, so that its normalising is what it is
     without edits. Reads the cut region once for its peak when it is not the
-    whole sample; none when it cannot be read. Any thread. */
-std::optional<EditedConversion> planEditedConversion (const LoadedSample&, const SampleEdits&, const ConversionOptions&);
+    whole sample, or, given the sample's DecodedMono of the options' choice,
+    only the frames around the region's whole blocks; none when it cannot be
+    read. Any thread. */
+std::optional<EditedConversion> planEditedConversion (const LoadedSample&, const SampleEdits&, const ConversionOptions&,
+                                                      const DecodedMono* kept = nullptr);
 
 /** Where trimming the silence around a sound cuts it, in source frames (end exclusive). */
 struct SilenceTrim

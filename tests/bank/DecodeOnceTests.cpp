@@ -411,3 +411,107 @@ TEST (DecodeOnce, AConversionKeepsNothingBeyondItsShareAndGivesItsBytesBack)
         EXPECT_EQ (budget.take (c.inAll), ! c.kept);
     }
 }
+
+namespace
+{
+    SampleEdits cut (juce::int64 start, juce::int64 end)
+    {
+        SampleEdits edits;
+        edits.startFrame = start;
+        edits.endFrame = end;
+        return edits;
+    }
+}
+
+TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
+{
+    using Format = FormatFixtures::Format;
+    using Vesk::DecodedMono;
+    constexpr auto block = DecodedMono::framesPerBlock;
+
+    struct SourceCase { Format format; int numChannels; double rate; };
+    const SourceCase sources[] = {
+        { Format::wav24, 2, 96000.0 }, { Format::wavFloat, 3, sourceRate }, { Format::aiff16, 1, 22050.0 },
+        { Format::flac24, 4, 44100.0 }, { Format::oggVorbis, 2, sourceRate }
+    };
+
+    // The source is loud from frame 12000 to 30000. The peak of a cut lies in
+    // its whole blocks, in the part block before them, in the part block
+    // after them, or the cut lies within one block.
+    const std::pair<const char*, SampleEdits> editCases[] = {
+        { "none", {} }, { "louder and faded", louderAndFaded() }, { "too loud", tooLoud() },
+        { "cut and reversed", cutAndReversed() }, { "everything", everything() },
+        { "loud before the whole blocks", cut (29000, 9 * block + 100) },
+        { "loud after the whole blocks", cut (1000, 13000) },
+        { "within one block", cut (3 * block + 10, 3 * block + 900) },
+        { "on block edges", cut (2 * block, 8 * block) }
+    };
+
+    const std::pair<const char*, Options> optionCases[] = {
+        { "standard", {} },
+        { "mix, high quality", withChoices (Options::MonoSource::mix, Options::Resampler::highQuality, Options::Dither::none) },
+        { "right, dithered", withChoices (Options::MonoSource::right, Options::Resampler::standard, Options::Dither::tpdf) },
+        { "left, high quality", withChoices (Options::MonoSource::left, Options::Resampler::highQuality, Options::Dither::none) }
+    };
+
+    ScopedTempFolder temp;
+
+    for (const auto& s : sources)
+    {
+        const auto name = FormatFixtures::nameOf (s.format);
+        const auto file = temp.getChildFile (name + FormatFixtures::extensionOf (s.format));
+        ASSERT_EQ (FormatFixtures::writeFormat (file, source (s.numChannels), s.rate, s.format), "");
+        const auto sample = load (file, nullptr);
+        ASSERT_NE (sample, nullptr);
+
+        for (const auto& [optionName, options] : optionCases)
+        {
+            const auto kept = DecodedMono::decode (sample, options.mono);
+            ASSERT_NE (kept, nullptr);
+
+            for (const auto& [editName, edits] : editCases)
+            {
+                SCOPED_TRACE (name + ", " + optionName + ", " + editName);
+                const auto fromKept = temp.getChildFile ("kept.wav");
+                const auto fromSource = temp.getChildFile ("source.wav");
+                const auto keptResult = Vesk::writeSampleFile (*sample, edits, fromKept, options, kept);
+                const auto sourceResult = Vesk::writeSampleFile (*sample, edits, fromSource, options);
+
+                ASSERT_TRUE (keptResult.written);
+                ASSERT_TRUE (sourceResult.written);
+                EXPECT_EQ (keptResult.gainLimited, sourceResult.gainLimited);
+                ConversionReference::expectSameBytes (fromKept, fromSource);
+            }
+        }
+    }
+}
+
+TEST (DecodeOnce, AKeeperDecodesASampleOnceForEachMonoSourceAndIgnoresAnotherSamplesKeptMono)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("stereo.wav");
+    const auto otherFile = temp.getChildFile ("other.wav");
+    TestFixtures::writeWav (file, source (2), sourceRate, 24);
+    TestFixtures::writeWav (otherFile, source (1, sourceFrames / 2), sourceRate, 24);
+    const auto sample = load (file, nullptr);
+    const auto other = load (otherFile, nullptr);
+
+    Vesk::DecodedMonoKeeper keeper;
+    const auto first = keeper.monoOf (sample, Options::MonoSource::first);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (keeper.monoOf (sample, Options::MonoSource::first), first);
+    EXPECT_TRUE (first->isOf (*sample, Options::MonoSource::first));
+
+    const auto mix = keeper.monoOf (sample, Options::MonoSource::mix);
+    EXPECT_NE (mix, first);
+    EXPECT_TRUE (mix->isOf (*sample, Options::MonoSource::mix));
+    EXPECT_FALSE (mix->isOf (*other, Options::MonoSource::mix));
+
+    // Handed the wrong sample's, a write decodes its own source.
+    const auto fromWrongKept = temp.getChildFile ("wrong.wav");
+    const auto fromSource = temp.getChildFile ("source.wav");
+    const auto edits = cut (5000, 20000);
+    ASSERT_TRUE (Vesk::writeSampleFile (*other, edits, fromWrongKept, {}, first).written);
+    ASSERT_TRUE (Vesk::writeSampleFile (*other, edits, fromSource).written);
+    ConversionReference::expectSameBytes (fromWrongKept, fromSource);
+}
