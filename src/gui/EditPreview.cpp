@@ -27,7 +27,7 @@ public:
     RenderJob (EditRenderer& owner, int renderNumber, std::shared_ptr<const LoadedSample> sampleToRender,
                const SampleEdits& editsToRender, const ConversionOptions& optionsToRender)
         : juce::ThreadPoolJob ("Edit render"),
-          renderer (&owner), latest (owner.latestRender), number (renderNumber),
+          renderer (&owner), keeper (owner.keeper), latest (owner.latestRender), number (renderNumber),
           sample (std::move (sampleToRender)), edits (editsToRender), options (optionsToRender)
     {
     }
@@ -37,7 +37,8 @@ public:
         // A change that a later one has overtaken is not worth writing.
         const auto overtaken = latest->load() != number;
         const auto target = juce::File::createTempFile (".tolva-edit.wav");
-        const auto result = overtaken ? SampleFileResult() : writeSampleFile (*sample, edits, target, options);
+        const auto result = overtaken ? SampleFileResult()
+                                      : writeSampleFile (*sample, edits, target, options, keeper->monoOf (sample, options.mono));
 
         juce::MessageManager::callAsync ([renderer = renderer, number = number, target, result, overtaken]
         {
@@ -60,6 +61,7 @@ public:
 
 private:
     const juce::WeakReference<EditRenderer> renderer;
+    juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
     const std::shared_ptr<std::atomic<int>> latest;
     const int number;
     const std::shared_ptr<const LoadedSample> sample;

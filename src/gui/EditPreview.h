@@ -27,8 +27,11 @@ struct RenderedSound
 
 /** Writes a sample with its edits as the export writes it: the export's own
     conversion writes it, on a thread of the renderer's own, into a temporary
-    module sample, so that the message thread never waits for a conversion
-    and memory stays small whatever the length.
+    module sample, so that the message thread never waits for a conversion.
+    The sample's mono source is decoded once and kept (see DecodedMono), in
+    one keeper that every renderer of the process shares: the edit view and
+    the slot that render the same edits decode it once, and memory stays
+    within one sample's DecodedMono::maxFrames whatever the length.
 
     Message thread.
 */
@@ -56,6 +59,7 @@ public:
 private:
     class RenderJob;
 
+    juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
     juce::ThreadPool renderThread { 1 };
     int pendingRenders = 0;
     int cancelledUpTo = 0;
