@@ -417,6 +417,7 @@ SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits&
         return result;
 
     result.gainLimited = conversion->gainLimited;
+    result.plan = conversion->plan;
 
     if (writesFromConvertedMono (sample, conversion->plan, options))
     {

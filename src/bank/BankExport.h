@@ -62,6 +62,9 @@ struct SampleFileResult
 
     /** The edits' gain was lowered so that the peak stays within full scale. */
     bool gainLimited = false;
+
+    /** The conversion that was written; none for frames copied unchanged. */
+    std::optional<ConversionPlan> plan;
 };
 
 /** Writes a loaded sample with its edits (see SampleEdits and

@@ -334,9 +334,6 @@ void SampleComponent::timerCallback()
 
     const auto animating = isAnimating();
 
-    if (auto planner = std::exchange (exportedPlanner, nullptr))
-        exportedPlan = planner();
-
     if (changed || animating)
     {
         ++numRepaintsAsked;
@@ -505,12 +502,14 @@ void SampleComponent::clearSample()
     markChanged();
 }
 
-void SampleComponent::showEdits (bool isEdited, std::function<std::optional<ConversionPlan>()> planner, float unitGain)
+void SampleComponent::showEdits (bool isEdited, float unitGain)
 {
     edited = isEdited;
-    exportedPlanner = isEdited ? std::move (planner) : nullptr;
-    exportedPlan.reset();
     exportedUnitGain = unitGain;
+
+    if (! edited)
+        exportedPlan.reset();
+
     markChanged();
 }
 
@@ -536,6 +535,9 @@ void SampleComponent::previewEdits (const SampleEdits& edits, const ConversionOp
 
 void SampleComponent::rendered (std::unique_ptr<RenderedSound> sound)
 {
+    // Drawn at once, even while the sound waits for the one under way to end.
+    exportedPlan = sound->result.written ? sound->result.plan : std::nullopt;
+    markChanged();
     switchTo (std::move (sound));
 
     if (! renderer.isRendering() && std::exchange (startWhenRendered, false))
@@ -585,6 +587,7 @@ void SampleComponent::forgetRenders()
     previewsEdits = switchWaiting = startWhenRendered = false;
     waiting.reset();
     heard.reset();
+    exportedPlan.reset();
 }
 
 void SampleComponent::showName (const juce::String& name, bool isDefaultName)

@@ -125,12 +125,11 @@ public:
         drawn lighter. The label's listeners are not told. */
     void showName (const juce::String& name, bool isDefaultName);
 
-    /** Draws the sound that the export writes of the sample with its edits,
-        as the planner plans it, and marks the slot as edited; unitGain is the
-        unedited sample's gain, to which the waveform is drawn. Unedited, the
-        slot draws the sample as it is. The plan reads the cut region, so it
-        is made once per repaint, however many changes come meanwhile. */
-    void showEdits (bool isEdited, std::function<std::optional<ConversionPlan>()> planner, float unitGain);
+    /** Marks the slot as edited or not; unitGain is the unedited sample's
+        gain, to which the waveform is drawn. Edited, the slot draws the sound
+        that the export writes as each render of previewEdits lands, and the
+        last one meanwhile; unedited, it draws the sample as it is. */
+    void showEdits (bool isEdited, float unitGain);
 
     bool isShowingEdits() const noexcept        { return edited; }
 
@@ -256,7 +255,6 @@ private:
     juce::String refusal;
 
     bool edited = false;
-    std::function<std::optional<ConversionPlan>()> exportedPlanner;
     std::optional<ConversionPlan> exportedPlan;
     float exportedUnitGain = 1.0f;
 

@@ -219,15 +219,7 @@ void TolvaAppWindow::slotEditsChanged (int index)
     auto& view = slots[(size_t) index];
     view.previewEdits (slot.edits, model.conversion());
 
-    view.showEdits (isEdited,
-                    [sample = slot.sample, edits = slot.edits, options = model.conversion()]() -> std::optional<ConversionPlan>
-                    {
-                        if (const auto conversion = planEditedConversion (*sample, edits, options))
-                            return conversion->plan;
-
-                        return std::nullopt;
-                    },
-                    isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
+    view.showEdits (isEdited, isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
 }
 
 void TolvaAppWindow::conversionChanged()

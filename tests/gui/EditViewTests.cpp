@@ -395,6 +395,7 @@ TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
         SCOPED_TRACE (c.name);
         model().setSlotEdits (slot, c.edits);
         EXPECT_TRUE (slotView.isShowingEdits());
+        ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! slotView.isRenderingEdits(); }));
         slotView.timerCallback();
         const auto image = render (slotView);
 
