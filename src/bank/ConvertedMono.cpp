@@ -54,7 +54,6 @@ void ConvertedMono::read (juce::int64 startFrame, float* destination, int numWan
 MonoConverter::MonoConverter (const juce::AudioFormatReader& source, DecodedFramesBudget& budgetToUse)
     : budget (budgetToUse),
       numChannels ((int) source.numChannels),
-      isFloat (source.usesFloatingPointData),
       sourceRate (source.sampleRate)
 {
     jassert (budget.getConversionToKeep().has_value());
@@ -64,10 +63,7 @@ MonoConverter::MonoConverter (const juce::AudioFormatReader& source, DecodedFram
     if (resampler != nullptr)
         converted = std::make_shared<ConvertedMono> (options.mono, options.resampler);
 
-    const auto mixes = options.mono == MonoSource::mix;
-    floats.setSize (mixes ? numChannels : 1, DecodedFrames::framesPerRead);
-    channelFloats.resize (mixes ? (size_t) numChannels : 0);
-    mono.resize (mixes ? (size_t) DecodedFrames::framesPerRead : 0);
+    mono.resize (options.mono == MonoSource::mix ? (size_t) DecodedFrames::framesPerRead : 0);
 }
 
 MonoConverter::~MonoConverter()
@@ -75,7 +71,7 @@ MonoConverter::~MonoConverter()
     drop();
 }
 
-void MonoConverter::add (const int* const* channels, int numFrames)
+void MonoConverter::add (const float* const* channels, int numFrames)
 {
     jassert (numFrames <= DecodedFrames::framesPerRead);
 
@@ -103,33 +99,18 @@ std::shared_ptr<const ConvertedMono> MonoConverter::handOver()
     return std::move (converted);
 }
 
-const float* MonoConverter::monoOf (const int* const* channels, int numFrames)
+const float* MonoConverter::monoOf (const float* const* channels, int numFrames)
 {
     switch (converted->mono)
     {
         case MonoSource::first:
-        case MonoSource::left:  return floatsOf (channels[0], 0, numFrames);
-        case MonoSource::right: return floatsOf (channels[juce::jmin (1, numChannels - 1)], 0, numFrames);
+        case MonoSource::left:  return channels[0];
+        case MonoSource::right: return channels[juce::jmin (1, numChannels - 1)];
         case MonoSource::mix:   break;
     }
 
-    for (int c = 0; c < numChannels; ++c)
-        channelFloats[(size_t) c] = floatsOf (channels[c], c, numFrames);
-
-    mixChannels (channelFloats.data(), numChannels, mono.data(), numFrames);
+    mixChannels (channels, numChannels, mono.data(), numFrames);
     return mono.data();
-}
-
-/** A channel as a reader's float read gives it: the float source's own
-    bits, or the integers scaled as AudioFormatReader::read scales them. */
-const float* MonoConverter::floatsOf (const int* channel, int index, int numFrames)
-{
-    if (isFloat)
-        return reinterpret_cast<const float*> (channel);
-
-    juce::FloatVectorOperations::convertFixedToFloat (floats.getWritePointer (index), channel,
-                                                      1.0f / (float) 0x7fffffff, numFrames);
-    return floats.getReadPointer (index);
 }
 
 /** Makes frames out of the input until it is used up or framesWanted are made. */

@@ -51,8 +51,8 @@ public:
 
     ~MonoConverter();
 
-    /** Converts a block of every channel, as the reader decoded it. */
-    void add (const int* const* channels, int numFrames);
+    /** Converts a block of every channel, as the reader's float read gives it. */
+    void add (const float* const* channels, int numFrames);
 
     /** Ends the source after numSourceFrames: the frames the conversion of
         that many writes are made, hearing silence past the last. */
@@ -65,17 +65,13 @@ public:
 private:
     DecodedFramesBudget& budget;
     const int numChannels;
-    const bool isFloat;
     const double sourceRate;
     std::shared_ptr<ConvertedMono> converted;
     std::unique_ptr<StreamResampler> resampler;
-    juce::AudioBuffer<float> floats;
-    std::vector<const float*> channelFloats;
     std::vector<float> mono;
     juce::int64 bytesTaken = 0;
 
-    const float* monoOf (const int* const* channels, int numFrames);
-    const float* floatsOf (const int* channel, int index, int numFrames);
+    const float* monoOf (const float* const* channels, int numFrames);
     void resample (const float* frames, int numFrames, juce::int64 framesWanted);
     bool makeRoom();
     void drop();

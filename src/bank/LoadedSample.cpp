@@ -53,6 +53,34 @@ namespace
         return (juce::int64) ((double) maxOutputFrames * sourceRate / ModuleFormat::sampleRate) + 1;
     }
 
+    /** A block of every channel as a reader's float read gives it: a float
+        source's own bits, or the integers scaled as AudioFormatReader::read
+        scales them. Made once per block for the meter and the converter. */
+    class FloatChannels
+    {
+    public:
+        FloatChannels (bool floatingPoint, int numChannels)
+            : isFloat (floatingPoint), converted (floatingPoint ? 0 : numChannels, scanBlockFrames)
+        {
+        }
+
+        const float* const* of (const int* const* channels, int numFrames)
+        {
+            if (isFloat)
+                return reinterpret_cast<const float* const*> (channels);
+
+            for (int c = 0; c < converted.getNumChannels(); ++c)
+                juce::FloatVectorOperations::convertFixedToFloat (converted.getWritePointer (c), channels[c],
+                                                                  1.0f / (float) 0x7fffffff, numFrames);
+
+            return converted.getArrayOfReadPointers();
+        }
+
+    private:
+        const bool isFloat;
+        juce::AudioBuffer<float> converted;
+    };
+
     /** Levels of the first two channels, taken as JUCE's readMaxLevels takes
         them, so that a sample's gain is what it always was, and of the mean
         of all channels, taken from the very values that the conversion mixes. */
@@ -63,14 +91,17 @@ namespace
             : isFloat (floatingPoint),
               numChannels (channelsInSource),
               numMeasured (juce::jmin (2, channelsInSource)),
-              mix (1, channelsInSource > 1 ? scanBlockFrames : 0),
-              converted (channelsInSource > 1 && ! floatingPoint ? channelsInSource : 0, scanBlockFrames)
+              mix (1, channelsInSource > 1 ? scanBlockFrames : 0)
         {
         }
 
-        /** Measures a block of every channel, leaving it as it is: it may be
-            the frames that the load keeps. */
-        void add (const int* const* channels, int numFrames)
+        /** Whether add needs the block as floats: to mix several channels. */
+        bool mixes() const noexcept     { return numChannels > 1; }
+
+        /** Measures a block of every channel, as decoded and as floats (only
+            when it mixes), leaving it as it is: it may be the frames that the
+            load keeps. */
+        void add (const int* const* channels, const float* const* floats, int numFrames)
         {
             for (int c = 0; c < numMeasured; ++c)
             {
@@ -79,8 +110,8 @@ namespace
                 ranges[c] = seenAny ? ranges[c].getUnionWith (range) : range;
             }
 
-            if (numChannels > 1)
-                addToMix (channels, numFrames);
+            if (mixes())
+                addToMix (floats, numFrames);
 
             seenAny = true;
         }
@@ -104,22 +135,8 @@ namespace
             return juce::jmax (0.0f, r.getEnd(), -r.getStart());
         }
 
-        /** Integer channels as a reader's float read turns them. */
-        const float* const* asFloats (const int* const* channels, int numFrames)
+        void addToMix (const float* const* floats, int numFrames)
         {
-            if (isFloat)
-                return reinterpret_cast<const float* const*> (channels);
-
-            for (int c = 0; c < numChannels; ++c)
-                juce::FloatVectorOperations::convertFixedToFloat (converted.getWritePointer (c), channels[c],
-                                                                  1.0f / (float) 0x7fffffff, numFrames);
-
-            return converted.getArrayOfReadPointers();
-        }
-
-        void addToMix (const int* const* channels, int numFrames)
-        {
-            const auto* const* floats = asFloats (channels, numFrames);
             auto* mono = mix.getWritePointer (0);
             mixChannels (floats, numChannels, mono, numFrames);
             const auto range = juce::FloatVectorOperations::findMinAndMax (mono, numFrames);
@@ -129,7 +146,7 @@ namespace
         const bool isFloat;
         const int numChannels, numMeasured;
         juce::Range<float> ranges[2];
-        juce::AudioBuffer<float> mix, converted;
+        juce::AudioBuffer<float> mix;
         juce::Range<float> mixRange;
         bool seenAny = false;
     };
@@ -224,6 +241,8 @@ namespace
 
         const auto numChannels = (int) reader.numChannels;
         PeakMeter meter (reader.usesFloatingPointData, numChannels);
+        FloatChannels floats (reader.usesFloatingPointData, numChannels);
+        const auto needsFloats = meter.mixes() || converter != nullptr;
 
         for (;;)
         {
@@ -238,10 +257,11 @@ namespace
 
             const auto decoded = reader.framesDecodedByLastRead();
             keeper.decoded (decoded);
-            meter.add (channels, decoded);
+            const auto* const* asFloats = needsFloats ? floats.of (channels, decoded) : nullptr;
+            meter.add (channels, asFloats, decoded);
 
             if (converter != nullptr)
-                converter->add (channels, decoded);
+                converter->add (asFloats, decoded);
 
             result.frames += decoded;
 
