@@ -101,13 +101,8 @@ std::shared_ptr<const ConvertedMono> MonoConverter::handOver()
 
 const float* MonoConverter::monoOf (const float* const* channels, int numFrames)
 {
-    switch (converted->mono)
-    {
-        case MonoSource::first:
-        case MonoSource::left:  return channels[0];
-        case MonoSource::right: return channels[juce::jmin (1, numChannels - 1)];
-        case MonoSource::mix:   break;
-    }
+    if (const auto channel = channelTakenBy (converted->mono, numChannels))
+        return channels[*channel];
 
     mixChannels (channels, numChannels, mono.data(), numFrames);
     return mono.data();

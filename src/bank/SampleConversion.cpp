@@ -87,29 +87,19 @@ namespace
 
         bool readSource (float* destination, juce::int64 startFrame, int numFrames)
         {
-            switch (source)
-            {
-                case MonoSource::first:
-                case MonoSource::left:
-                    return reader.read (&destination, 1, startFrame, numFrames);
+            if (const auto channel = channelTakenBy (source, numChannels))
+                return readChannel (destination, *channel, startFrame, numFrames);
 
-                case MonoSource::right:
-                    return readSecondChannel (destination, startFrame, numFrames);
-
-                case MonoSource::mix:
-                    return readMix (destination, startFrame, numFrames);
-            }
-
-            return false;
+            return readMix (destination, startFrame, numFrames);
         }
 
-        bool readSecondChannel (float* destination, juce::int64 startFrame, int numFrames)
+        /** The reader decodes the channels up to this one (the first or the
+            second), and keeps only this one. */
+        bool readChannel (float* destination, int channel, juce::int64 startFrame, int numFrames)
         {
-            if (numChannels < 2)
-                return reader.read (&destination, 1, startFrame, numFrames);
-
-            float* firstTwo[] = { nullptr, destination };
-            return reader.read (firstTwo, 2, startFrame, numFrames);
+            float* upToChannel[2] = {};
+            upToChannel[channel] = destination;
+            return reader.read (upToChannel, channel + 1, startFrame, numFrames);
         }
 
         bool readMix (float* destination, juce::int64 startFrame, int numFrames)

@@ -46,21 +46,11 @@ namespace
         return juce::jmax (0.0f, range.getEnd(), -range.getStart());
     }
 
-    int secondChannelOf (const juce::AudioBuffer<float>& channels)
-    {
-        return juce::jmin (1, channels.getNumChannels() - 1);
-    }
-
     /** The mono signal that the choice writes, out of a block of every channel. */
     const float* monoOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, std::vector<float>& mix)
     {
-        switch (mono)
-        {
-            case MonoSource::first:
-            case MonoSource::left:  return channels.getReadPointer (0);
-            case MonoSource::right: return channels.getReadPointer (secondChannelOf (channels));
-            case MonoSource::mix:   break;
-        }
+        if (const auto channel = channelTakenBy (mono, channels.getNumChannels()))
+            return channels.getReadPointer (*channel);
 
         mix.resize ((size_t) count);
         mixChannels (channels.getArrayOfReadPointers(), channels.getNumChannels(), mix.data(), count);
@@ -73,7 +63,7 @@ namespace
     {
         if (mono == MonoSource::first)
             return juce::jmax (magnitudeOf (channels.getReadPointer (0), count),
-                               magnitudeOf (channels.getReadPointer (secondChannelOf (channels)), count));
+                               magnitudeOf (monoOf (channels, count, MonoSource::right, mix), count));
 
         return magnitudeOf (monoOf (channels, count, mono, mix), count);
     }
