@@ -1,5 +1,9 @@
 #include "Bank.h"
 
+#include "BankReading.h"
+#include "InputFormats.h"
+#include "Session.h"
+
 namespace Vesk
 {
 
@@ -51,6 +55,26 @@ Bank::Bank()
 {
     for (int c = 1; c <= ModuleFormat::numChannels; ++c)
         channel (c).name = defaultSlotName (c);
+}
+
+PlacedItem placedItemOf (const juce::File& file)
+{
+    if (file.isDirectory())
+        return PlacedItem::bankFolder;
+
+    return file.hasFileExtension (SessionFormat::fileExtension) ? PlacedItem::session : PlacedItem::audioFile;
+}
+
+bool isWorthPlacing (const juce::File& file)
+{
+    switch (placedItemOf (file))
+    {
+        case PlacedItem::bankFolder:    return isBankFolder (file);
+        case PlacedItem::session:       return true;
+        case PlacedItem::audioFile:     return hasInputFileExtension (file);
+    }
+
+    return false;
 }
 
 } // namespace Vesk

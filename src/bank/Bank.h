@@ -77,6 +77,15 @@ enum class PlacedItem
     session
 };
 
+/** What a path placed on the slots is taken for: a folder for a bank
+    folder, a file with the session extension for a session, any other file
+    for an audio file (opening or loading it says when it is none). */
+PlacedItem placedItemOf (const juce::File&);
+
+/** Whether a path is worth accepting when dragged onto the slots: a bank
+    folder, a session, or a file in a format that loading reads. */
+bool isWorthPlacing (const juce::File&);
+
 /** What things placed together (the command line's, a drop's) become, as
     indexes into them. The window shows one bank at a time: the first bank
     folder or session is opened, and the others are refused. The audio files

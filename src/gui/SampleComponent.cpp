@@ -1,12 +1,10 @@
 #include "SampleComponent.h"
 
-#include "BankReading.h"
 #include "BenchmarkLog.h"
 #include "EditMaths.h"
 #include "FileDialogKeys.h"
 #include "InputFormats.h"
 #include "ModuleFormat.h"
-#include "Session.h"
 #include "TolvaColours.h"
 
 namespace Vesk
@@ -654,12 +652,7 @@ bool SampleComponent::isInterestedInFileDrag (const juce::StringArray& files)
     // Any mix of audio files, bank folders and sessions, as on the command
     // line: the window opens the first bank or session and fills it with the files.
     return ! files.isEmpty()
-           && std::all_of (files.begin(), files.end(), [] (const juce::String& path)
-                           {
-                               const juce::File file (path);
-                               return hasInputFileExtension (file) || file.hasFileExtension (SessionFormat::fileExtension)
-                                      || isBankFolder (file);
-                           });
+           && std::all_of (files.begin(), files.end(), [] (const juce::String& path) { return isWorthPlacing (juce::File (path)); });
 }
 
 void SampleComponent::fileDragEnter (const juce::StringArray& files, int, int)

@@ -250,9 +250,7 @@ void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& f
     juce::Array<PlacedItem> items;
 
     for (const auto& file : files)
-        items.add (file.isDirectory() ? PlacedItem::bankFolder
-                   : file.hasFileExtension (SessionFormat::fileExtension) ? PlacedItem::session
-                                                                          : PlacedItem::audioFile);
+        items.add (placedItemOf (file));
 
     const auto plan = planPlacement (items);
 
