@@ -21,6 +21,34 @@ RenderedSound::~RenderedSound()
 }
 
 //==============================================================================
+/** A written render on its way to the message thread. Whoever takes it over
+    claims its file; otherwise the file goes with it: a render overtaken or
+    cancelled, or whose message is never delivered because the program quits first. */
+class UnclaimedRender
+{
+public:
+    explicit UnclaimedRender (const juce::File& renderedFile) : file (renderedFile) {}
+
+    ~UnclaimedRender()
+    {
+        if (! claimed)
+            file.deleteFile();
+    }
+
+    juce::File claim() noexcept
+    {
+        claimed = true;
+        return file;
+    }
+
+private:
+    const juce::File file;
+    bool claimed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (UnclaimedRender)
+};
+
+//==============================================================================
 class EditRenderer::RenderJob : public juce::ThreadPoolJob
 {
 public:
@@ -40,20 +68,16 @@ public:
         const auto result = overtaken ? SampleFileResult()
                                       : writeSampleFile (*sample, edits, target, options, keeper->monoOf (sample, options.mono));
 
-        juce::MessageManager::callAsync ([renderer = renderer, number = number, target, result, overtaken]
+        juce::MessageManager::callAsync ([renderer = renderer, number = number, render = std::make_shared<UnclaimedRender> (target),
+                                          result, overtaken]
         {
-            if (renderer != nullptr)
-            {
-                renderer->pendingRenders--;
+            if (renderer == nullptr)
+                return;
 
-                if (! overtaken && number > renderer->cancelledUpTo && renderer->onRendered != nullptr)
-                {
-                    renderer->onRendered (std::make_unique<RenderedSound> (target, result));
-                    return;
-                }
-            }
+            renderer->pendingRenders--;
 
-            target.deleteFile();
+            if (! overtaken && number > renderer->cancelledUpTo && renderer->onRendered != nullptr)
+                renderer->onRendered (std::make_unique<RenderedSound> (render->claim(), result));
         });
 
         return jobHasFinished;

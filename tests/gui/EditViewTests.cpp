@@ -412,3 +412,45 @@ TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
     EXPECT_FALSE (slotView.isShowingEdits());
     EXPECT_TRUE (ImageChecks::samePixels (render (slotView), unedited)) << "undone, the slot looks as before";
 }
+
+namespace
+{
+    /** Asks for a render once the program has begun to quit, as when the
+        window closes while a slot's edits are being written, and exits with
+        the number of rendered files left in a temporary folder of its own. */
+    [[noreturn]] void renderWhileQuitting (const std::shared_ptr<const Vesk::LoadedSample>& sample)
+    {
+        const auto temporaries = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quitting");
+        temporaries.createDirectory();
+        setenv ("TMPDIR", temporaries.getFullPathName().toRawUTF8(), 1);
+
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+
+        const auto numRenders = [&temporaries] { return temporaries.getNumberOfChildFiles (juce::File::findFiles, "*.tolva-edit.wav"); };
+
+        {
+            Vesk::EditRenderer renderer;
+            SampleEdits quieter;
+            quieter.gainDb = -6.0;
+            renderer.render (sample, quieter, {});
+
+            // Going, the renderer drops renders not yet begun, and waits for the one being written.
+            for (auto waited = 0; numRenders() == 0 && waited < 5000; waited += 5)
+                juce::Thread::sleep (5);
+        }
+
+        std::_Exit (numRenders());
+    }
+}
+
+TEST (EditRendererQuitting, ARenderWrittenAsTheProgramQuitsLeavesNoFileBehind)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("hit.wav");
+    TestFixtures::writeWav (file, silenceThenSquare(), rate);
+    const auto loaded = Vesk::loadSample (file);
+    ASSERT_TRUE (loaded.wasOk());
+
+    // Its message to the window is never delivered: the render must not outlive it.
+    EXPECT_EXIT (renderWhileQuitting (loaded.sample), testing::ExitedWithCode (0), "");
+}
