@@ -96,6 +96,24 @@ namespace
         options.dither = dither;
         return options.withDitherSeed (3);
     }
+
+    /** Exports a sample that kept something (its frames, its conversion, or
+        the DecodedMono handed over) and one that is decoded again, with the
+        edits and options; the files must be the same. */
+    void expectSameExport (const Vesk::LoadedSample& kept, const Vesk::LoadedSample& decodedAgain,
+                           const SampleEdits& edits, const Options& options, const juce::File& folder,
+                           std::shared_ptr<const Vesk::DecodedMono> keptMono = nullptr)
+    {
+        const auto fromKept = folder.getChildFile ("kept.wav");
+        const auto fromSource = folder.getChildFile ("again.wav");
+        const auto keptResult = Vesk::writeSampleFile (kept, edits, fromKept, options, std::move (keptMono));
+        const auto againResult = Vesk::writeSampleFile (decodedAgain, edits, fromSource, options);
+
+        ASSERT_TRUE (keptResult.written);
+        ASSERT_TRUE (againResult.written);
+        EXPECT_EQ (keptResult.gainLimited, againResult.gainLimited);
+        ConversionReference::expectSameBytes (fromKept, fromSource);
+    }
 }
 
 TEST (DecodeOnce, KeptFramesAndASecondDecodeWriteTheSameBytesWithAndWithoutEdits)
@@ -149,15 +167,7 @@ TEST (DecodeOnce, KeptFramesAndASecondDecodeWriteTheSameBytesWithAndWithoutEdits
             for (const auto& [editName, edits] : editCases)
             {
                 SCOPED_TRACE (juce::String (optionName) + ", " + editName);
-                const auto fromKept = temp.getChildFile ("kept.wav");
-                const auto decodedAgain = temp.getChildFile ("again.wav");
-                const auto keptResult = Vesk::writeSampleFile (*once, edits, fromKept, options);
-                const auto againResult = Vesk::writeSampleFile (*twice, edits, decodedAgain, options);
-
-                ASSERT_TRUE (keptResult.written);
-                ASSERT_TRUE (againResult.written);
-                EXPECT_EQ (keptResult.gainLimited, againResult.gainLimited);
-                ConversionReference::expectSameBytes (fromKept, decodedAgain);
+                expectSameExport (*once, *twice, edits, options, temp.folder);
             }
         }
     }
@@ -300,21 +310,6 @@ namespace
         { "cut and reversed", cutAndReversed() }, { "everything", everything() }
     };
 
-    /** Exports the sample whose load kept its conversion, and the one that
-        kept nothing, with the edits and options; the files must be the same. */
-    void expectSameExport (const Vesk::LoadedSample& kept, const Vesk::LoadedSample& decodedAgain,
-                           const SampleEdits& edits, const Options& options, const juce::File& folder)
-    {
-        const auto fromKept = folder.getChildFile ("kept.wav");
-        const auto fromSource = folder.getChildFile ("again.wav");
-        const auto keptResult = Vesk::writeSampleFile (kept, edits, fromKept, options);
-        const auto againResult = Vesk::writeSampleFile (decodedAgain, edits, fromSource, options);
-
-        ASSERT_TRUE (keptResult.written);
-        ASSERT_TRUE (againResult.written);
-        EXPECT_EQ (keptResult.gainLimited, againResult.gainLimited);
-        ConversionReference::expectSameBytes (fromKept, fromSource);
-    }
 }
 
 TEST (DecodeOnce, AKeptConversionWritesWhatConvertingTheSourceWrites)
@@ -472,15 +467,7 @@ TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
             for (const auto& [editName, edits] : editCases)
             {
                 SCOPED_TRACE (name + ", " + optionName + ", " + editName);
-                const auto fromKept = temp.getChildFile ("kept.wav");
-                const auto fromSource = temp.getChildFile ("source.wav");
-                const auto keptResult = Vesk::writeSampleFile (*sample, edits, fromKept, options, kept);
-                const auto sourceResult = Vesk::writeSampleFile (*sample, edits, fromSource, options);
-
-                ASSERT_TRUE (keptResult.written);
-                ASSERT_TRUE (sourceResult.written);
-                EXPECT_EQ (keptResult.gainLimited, sourceResult.gainLimited);
-                ConversionReference::expectSameBytes (fromKept, fromSource);
+                expectSameExport (*sample, *sample, edits, options, temp.folder, kept);
             }
         }
     }
@@ -508,10 +495,5 @@ TEST (DecodeOnce, AKeeperDecodesASampleOnceForEachMonoSourceAndIgnoresAnotherSam
     EXPECT_FALSE (mix->isOf (*other, Options::MonoSource::mix));
 
     // Handed the wrong sample's, a write decodes its own source.
-    const auto fromWrongKept = temp.getChildFile ("wrong.wav");
-    const auto fromSource = temp.getChildFile ("source.wav");
-    const auto edits = cut (5000, 20000);
-    ASSERT_TRUE (Vesk::writeSampleFile (*other, edits, fromWrongKept, {}, first).written);
-    ASSERT_TRUE (Vesk::writeSampleFile (*other, edits, fromSource).written);
-    ConversionReference::expectSameBytes (fromWrongKept, fromSource);
+    expectSameExport (*other, *other, cut (5000, 20000), {}, temp.folder, first);
 }
