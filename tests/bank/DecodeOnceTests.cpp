@@ -310,35 +310,44 @@ namespace
         { "cut and reversed", cutAndReversed() }, { "everything", everything() }
     };
 
-}
+    struct SourceCase { FormatFixtures::Format format; int numChannels; double rate; };
 
-TEST (DecodeOnce, AKeptConversionWritesWhatConvertingTheSourceWrites)
-{
-    using Format = FormatFixtures::Format;
-
-    struct SourceCase { Format format; int numChannels; double rate; };
-    const SourceCase sources[] = {
-        { Format::wav24, 2, 96000.0 }, { Format::wavFloat, 3, sourceRate }, { Format::aiff16, 1, 22050.0 },
-        { Format::flac24, 4, 44100.0 }, { Format::oggVorbis, 2, sourceRate }
+    /** Sources of several formats, channel counts and rates. */
+    const SourceCase severalSources[] = {
+        { FormatFixtures::Format::wav24, 2, 96000.0 }, { FormatFixtures::Format::wavFloat, 3, sourceRate },
+        { FormatFixtures::Format::aiff16, 1, 22050.0 }, { FormatFixtures::Format::flac24, 4, 44100.0 },
+        { FormatFixtures::Format::oggVorbis, 2, sourceRate }
     };
 
-    // Each is kept, then exported with its own choices and with the next
-    // one's, which the kept conversion does not suit.
-    const std::pair<const char*, Options> optionCases[] = {
+    const std::pair<const char*, Options> severalChoices[] = {
         { "standard", {} },
         { "mix, high quality", withChoices (Options::MonoSource::mix, Options::Resampler::highQuality, Options::Dither::none) },
         { "right, dithered", withChoices (Options::MonoSource::right, Options::Resampler::standard, Options::Dither::tpdf) },
         { "left, high quality, dithered", withChoices (Options::MonoSource::left, Options::Resampler::highQuality, Options::Dither::tpdf) }
     };
-    constexpr auto numOptionCases = std::size (optionCases);
+
+    /** Writes the source of the case into the folder, named after its format. */
+    juce::File writeSource (const SourceCase& c, const juce::File& folder)
+    {
+        const auto file = folder.getChildFile (FormatFixtures::nameOf (c.format) + FormatFixtures::extensionOf (c.format));
+        EXPECT_EQ (FormatFixtures::writeFormat (file, source (c.numChannels), c.rate, c.format), "");
+        return file;
+    }
+}
+
+TEST (DecodeOnce, AKeptConversionWritesWhatConvertingTheSourceWrites)
+{
+    // Each is kept, then exported with its own choices and with the next
+    // one's, which the kept conversion does not suit.
+    const auto& optionCases = severalChoices;
+    constexpr auto numOptionCases = std::size (severalChoices);
 
     ScopedTempFolder temp;
 
-    for (const auto& s : sources)
+    for (const auto& s : severalSources)
     {
         const auto name = FormatFixtures::nameOf (s.format);
-        const auto file = temp.getChildFile (name + FormatFixtures::extensionOf (s.format));
-        ASSERT_EQ (FormatFixtures::writeFormat (file, source (s.numChannels), s.rate, s.format), "");
+        const auto file = writeSource (s, temp.folder);
         const auto decodedAgain = load (file, nullptr);
 
         for (size_t i = 0; i < numOptionCases; ++i)
@@ -420,15 +429,8 @@ namespace
 
 TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
 {
-    using Format = FormatFixtures::Format;
     using Vesk::DecodedMono;
     constexpr auto block = DecodedMono::framesPerBlock;
-
-    struct SourceCase { Format format; int numChannels; double rate; };
-    const SourceCase sources[] = {
-        { Format::wav24, 2, 96000.0 }, { Format::wavFloat, 3, sourceRate }, { Format::aiff16, 1, 22050.0 },
-        { Format::flac24, 4, 44100.0 }, { Format::oggVorbis, 2, sourceRate }
-    };
 
     // The source is loud from frame 12000 to 30000. The peak of a cut lies in
     // its whole blocks, in the part block before them, in the part block
@@ -442,24 +444,15 @@ TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
         { "on block edges", cut (2 * block, 8 * block) }
     };
 
-    const std::pair<const char*, Options> optionCases[] = {
-        { "standard", {} },
-        { "mix, high quality", withChoices (Options::MonoSource::mix, Options::Resampler::highQuality, Options::Dither::none) },
-        { "right, dithered", withChoices (Options::MonoSource::right, Options::Resampler::standard, Options::Dither::tpdf) },
-        { "left, high quality", withChoices (Options::MonoSource::left, Options::Resampler::highQuality, Options::Dither::none) }
-    };
-
     ScopedTempFolder temp;
 
-    for (const auto& s : sources)
+    for (const auto& s : severalSources)
     {
         const auto name = FormatFixtures::nameOf (s.format);
-        const auto file = temp.getChildFile (name + FormatFixtures::extensionOf (s.format));
-        ASSERT_EQ (FormatFixtures::writeFormat (file, source (s.numChannels), s.rate, s.format), "");
-        const auto sample = load (file, nullptr);
+        const auto sample = load (writeSource (s, temp.folder), nullptr);
         ASSERT_NE (sample, nullptr);
 
-        for (const auto& [optionName, options] : optionCases)
+        for (const auto& [optionName, options] : severalChoices)
         {
             const auto kept = DecodedMono::decode (sample, options.mono);
             ASSERT_NE (kept, nullptr);
