@@ -35,13 +35,27 @@ fi
 
 cat_bank
 tolva_times=() before_times=() edited_times=() before_edited_times=() sox_times=() cat_times=()
-for ((r = 0; r < runs; r++)); do
-    cat_times+=("$(seconds cat_bank)")
+time_this_build() {
     tolva_times+=("$(seconds export_bank "$tolva" "$bench_data/cli")")
     edited_times+=("$(seconds export_bank "$tolva" "$bench_data/cli-edited" "${edits[@]}")")
-    if [[ -n $revision ]]; then
-        before_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before")")
-        before_edited_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before-edited" "${edits[@]}")")
+}
+time_before() {
+    before_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before")")
+    before_edited_times+=("$(seconds export_bank "$before_tolva" "$bench_data/cli-before-edited" "${edits[@]}")")
+}
+# With a REVISION the builds take turns at going first: a process that
+# follows one that has just freed hundreds of megabytes starts cheaper, and
+# neither build may always get that.
+for ((r = 0; r < runs; r++)); do
+    cat_times+=("$(seconds cat_bank)")
+    if [[ -z $revision ]]; then
+        time_this_build
+    elif ((r % 2 == 0)); then
+        time_this_build
+        time_before
+    else
+        time_before
+        time_this_build
     fi
     sox_times+=("$(seconds sox_bank "$bench_data/sox")")
 done
