@@ -21,32 +21,35 @@ RenderedSound::~RenderedSound()
 }
 
 //==============================================================================
-/** A written render on its way to the message thread. Whoever takes it over
-    claims its file; otherwise the file goes with it: a render overtaken or
-    cancelled, or whose message is never delivered because the program quits first. */
-class UnclaimedRender
+namespace
 {
-public:
-    explicit UnclaimedRender (const juce::File& renderedFile) : file (renderedFile) {}
-
-    ~UnclaimedRender()
+    /** A written render on its way to the message thread. Whoever takes it over
+        claims its file; otherwise the file goes with it: a render overtaken or
+        cancelled, or whose message is never delivered because the program quits first. */
+    class UnclaimedRender
     {
-        if (! claimed)
-            file.deleteFile();
-    }
+    public:
+        explicit UnclaimedRender (const juce::File& renderedFile) : file (renderedFile) {}
 
-    juce::File claim() noexcept
-    {
-        claimed = true;
-        return file;
-    }
+        ~UnclaimedRender()
+        {
+            if (! claimed)
+                file.deleteFile();
+        }
 
-private:
-    const juce::File file;
-    bool claimed = false;
+        juce::File claim() noexcept
+        {
+            claimed = true;
+            return file;
+        }
 
-    JUCE_DECLARE_NON_COPYABLE (UnclaimedRender)
-};
+    private:
+        const juce::File file;
+        bool claimed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (UnclaimedRender)
+    };
+}
 
 //==============================================================================
 class EditRenderer::RenderJob : public juce::ThreadPoolJob
