@@ -47,12 +47,52 @@ namespace
         return wavHeaderBytes + numFrames * bytesPerFrame + metadataBytes;
     }
 
-    /** Whether loading converted what the plan writes: the whole source,
-        unreversed, with the options' mono source and resampler. */
-    bool writesFromConvertedMono (const LoadedSample& sample, const ConversionPlan& plan, const ConversionOptions& options)
+    /** Whether what was converted is what the plan writes, with the options' mono source and resampler. */
+    bool writesFrom (const std::shared_ptr<const ConvertedMono>& converted, const ConversionPlan& plan, const ConversionOptions& options)
     {
-        return sample.convertedMono != nullptr && sample.convertedMono->isMadeAs (options)
-               && plan.firstSourceFrame == 0 && plan.numSourceFrames == sample.lengthInFrames && ! plan.reversed;
+        return converted != nullptr && converted->isMadeAs (options) && converted->covers (plan);
+    }
+
+    /** The conversion that covers the plan, kept or made now; null when there is none. */
+    using KeptCut = std::function<std::shared_ptr<const ConvertedMono> (const ConversionPlan&)>;
+
+    /** Writes from what covers the plan already: the sample's own conversion,
+        or else the kept cut; with neither, it converts the kept mono source,
+        or else the source. */
+    SampleFileResult writeEditedSample (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
+                                        const ConversionOptions& options, std::shared_ptr<const DecodedMono> kept,
+                                        const KeptCut& keptCut)
+    {
+        SampleFileResult result;
+
+        if (sample.exportsUnchanged && edits.isIdentity())
+        {
+            const auto reader = sample.createReader();
+            result.written = reader != nullptr && copyModuleFrames (*reader, sample.metadata, target);
+            return result;
+        }
+
+        const auto conversion = planEditedConversion (sample, edits, options, kept.get());
+
+        if (! conversion)
+            return result;
+
+        result.gainLimited = conversion->gainLimited;
+        result.plan = conversion->plan;
+
+        for (const auto& converted : { sample.convertedMono, keptCut != nullptr ? keptCut (conversion->plan) : nullptr })
+        {
+            if (writesFrom (converted, conversion->plan, options))
+            {
+                result.written = writeModuleSample (*converted, conversion->plan, sample.metadata, target, options);
+                return result;
+            }
+        }
+
+        const auto reader = kept != nullptr ? DecodedMono::createReader (std::move (kept)) : sample.createReader();
+        result.written = reader != nullptr
+                         && writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
+        return result;
     }
 
     class BankWriter
@@ -396,40 +436,22 @@ bool writeSampleFile (const LoadedSample& sample, const juce::File& target, cons
     return writeSampleFile (sample, SampleEdits(), target, options).written;
 }
 
+
 SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
-                                  const ConversionOptions& options, std::shared_ptr<const DecodedMono> kept)
+                                  const ConversionOptions& options)
 {
-    SampleFileResult result;
+    return writeEditedSample (sample, edits, target, options, nullptr, nullptr);
+}
 
-    if (sample.exportsUnchanged && edits.isIdentity())
+SampleFileResult writeSampleFile (const std::shared_ptr<const LoadedSample>& sample, const SampleEdits& edits,
+                                  const juce::File& target, const ConversionOptions& options, DecodedMonoKeeper& keeper)
+{
+    const auto kept = keeper.monoOf (sample, options.mono);
+
+    return writeEditedSample (*sample, edits, target, options, kept, [&] (const ConversionPlan& plan)
     {
-        const auto reader = sample.createReader();
-        result.written = reader != nullptr && copyModuleFrames (*reader, sample.metadata, target);
-        return result;
-    }
-
-    if (kept != nullptr && ! kept->isOf (sample, options.mono))
-        kept = nullptr;
-
-    const auto conversion = planEditedConversion (sample, edits, options, kept.get());
-
-    if (! conversion)
-        return result;
-
-    result.gainLimited = conversion->gainLimited;
-    result.plan = conversion->plan;
-
-    if (writesFromConvertedMono (sample, conversion->plan, options))
-    {
-        result.written = writeModuleSample (*sample.convertedMono, conversion->plan, sample.metadata, target, options);
-        return result;
-    }
-
-    // One channel, whichever the options pick: the conversion reads that channel for each choice.
-    const auto reader = kept != nullptr ? DecodedMono::createReader (std::move (kept)) : sample.createReader();
-    result.written = reader != nullptr
-                     && writeModuleSample (*reader, sample.sourceRate, conversion->plan, sample.metadata, target, options);
-    return result;
+        return kept != nullptr ? keeper.cutOf (kept, plan, options) : nullptr;
+    });
 }
 
 ExportResult exportBank (const Bank& bank, const juce::File& location, const ExportProgress& progress,

@@ -69,11 +69,16 @@ struct SampleFileResult
 
 /** Writes a loaded sample with its edits (see SampleEdits and
     planEditedConversion). Without edits it writes what writeSampleFile
-    writes; with any, a sample that exportsUnchanged is converted too.
-    Given the sample's DecodedMono of the options' choice, it reads that
-    instead of decoding the source, and writes the same bytes. */
+    writes; with any, a sample that exportsUnchanged is converted too. */
 SampleFileResult writeSampleFile (const LoadedSample& sample, const SampleEdits& edits, const juce::File& target,
-                                  const ConversionOptions& options = {}, std::shared_ptr<const DecodedMono> kept = nullptr);
+                                  const ConversionOptions& options = {});
+
+/** The same, taking the sample's mono source and the cut resampled from it
+    from the keeper (see DecodedMonoKeeper) instead of decoding and
+    resampling the source again: the same bytes. What an edit view calls at
+    each change. */
+SampleFileResult writeSampleFile (const std::shared_ptr<const LoadedSample>& sample, const SampleEdits& edits,
+                                  const juce::File& target, const ConversionOptions& options, DecodedMonoKeeper& keeper);
 
 /** Writes the bank into location: the bank folder of the number that the
     bank's number text names (see parseBankNumber: "07" writes "Bank 7"), in

@@ -27,9 +27,50 @@ ConvertedMono::ConvertedMono (MonoSource monoSource, ConversionOptions::Resample
 {
 }
 
+std::shared_ptr<const ConvertedMono> ConvertedMono::convertRegion (juce::AudioFormatReader& reader, double sourceRate,
+                                                                    const ConversionPlan& plan, const ConversionOptions& options)
+{
+    const auto numWanted = planResampling (plan.numSourceFrames, sourceRate).numOutputFrames;
+
+    if (numWanted > maxFrames)
+        return nullptr;
+
+    auto converted = std::make_shared<ConvertedMono> (options.mono, options.resampler);
+    converted->firstSourceFrame = plan.firstSourceFrame;
+    converted->numSourceFrames = plan.numSourceFrames;
+    converted->reversed = plan.reversed;
+
+    const auto read = forEachResampledBlock (reader, sourceRate, plan, options, [&converted] (const float* frames, int count)
+    {
+        converted->append (frames, count);
+    });
+
+    return read ? converted : nullptr;
+}
+
 bool ConvertedMono::isMadeAs (const ConversionOptions& options) const noexcept
 {
     return options.mono == mono && options.resampler == resampler;
+}
+
+bool ConvertedMono::covers (const ConversionPlan& plan) const noexcept
+{
+    return plan.firstSourceFrame == firstSourceFrame && plan.numSourceFrames == numSourceFrames && plan.reversed == reversed;
+}
+
+void ConvertedMono::append (const float* frames, int count)
+{
+    for (int done = 0; done < count;)
+    {
+        if (numFrames == (juce::int64) chunks.size() * framesPerChunk)
+            chunks.emplace_back (static_cast<float*> (allocateKeptChunk()));
+
+        const auto offset = numFrames % framesPerChunk;
+        const auto n = (int) juce::jmin ((juce::int64) (count - done), framesPerChunk - offset);
+        std::copy (frames + done, frames + done + n, chunks.back().get() + offset);
+        numFrames += n;
+        done += n;
+    }
 }
 
 void ConvertedMono::read (juce::int64 startFrame, float* destination, int numWanted) const
@@ -90,7 +131,10 @@ void MonoConverter::finish (juce::int64 numSourceFrames)
     // The source's last frames may have made a frame or two past the length
     // that its conversion writes.
     if (converted != nullptr)
+    {
         converted->numFrames = juce::jmin (converted->numFrames, wanted);
+        converted->numSourceFrames = numSourceFrames;
+    }
 }
 
 std::shared_ptr<const ConvertedMono> MonoConverter::handOver()

@@ -2,26 +2,43 @@
 
 #include "DecodedFrames.h"
 #include "Resamplers.h"
+#include "SampleConversion.h"
 
 namespace Vesk
 {
 
-/** A whole source's mono signal resampled to the module's rate, before any
-    gain: what writeModuleSample makes of the whole source, unreversed, before
-    it multiplies and quantises the frames. Loading makes it while it decodes
-    the source (see DecodedFramesBudget::forConvertedExport), so that an
-    export writes it without decoding the source again, and keeps 4 bytes per
-    written frame instead of 4 per source frame and channel.
+/** A source's mono signal resampled to the module's rate, before any gain:
+    what writeModuleSample makes of a region of the source, before it
+    multiplies, fades and quantises the frames, kept so that the region can
+    be written without resampling it again (4 bytes per written frame).
 
-    Filled while loading, on one thread; read-only afterwards, when any
-    threads may read it. */
+    Loading makes one of the whole source, forwards, while it decodes it (see
+    DecodedFramesBudget::forConvertedExport), so that an export writes it
+    without decoding the source again. convertRegion makes one of any region,
+    so that an edit that changes only the gain or the fades is written at once.
+
+    Filled on one thread; read-only afterwards, when any threads may read it. */
 class ConvertedMono
 {
 public:
+    /** Empty, for the whole of a source converted as the choices say. */
     ConvertedMono (ConversionOptions::MonoSource, ConversionOptions::Resampler);
+
+    /** The region of the reader's source that the plan picks, in its
+        direction, converted with the options' choices as writeModuleSample
+        converts it; null when a read failed, or when it would hold more than
+        maxFrames. On the calling thread, which owns the reader meanwhile. */
+    static std::shared_ptr<const ConvertedMono> convertRegion (juce::AudioFormatReader& reader, double sourceRate,
+                                                               const ConversionPlan& plan, const ConversionOptions& options);
+
+    /** The most frames that convertRegion keeps: 64 MiB. */
+    static constexpr juce::int64 maxFrames = 16 * 1024 * 1024;
 
     /** Whether the options pick this mono signal and this resampler; the dither does not matter. */
     bool isMadeAs (const ConversionOptions&) const noexcept;
+
+    /** Whether it holds what the plan converts: the same region, in the same direction. */
+    bool covers (const ConversionPlan&) const noexcept;
 
     juce::int64 getNumFrames() const noexcept     { return numFrames; }
 
@@ -35,8 +52,13 @@ private:
 
     const ConversionOptions::MonoSource mono;
     const ConversionOptions::Resampler resampler;
+    juce::int64 firstSourceFrame = 0, numSourceFrames = 0;
+    bool reversed = false;
     std::vector<std::unique_ptr<float, KeptChunkDeleter>> chunks;
     juce::int64 numFrames = 0;
+
+    /** Adds frames after the last, in new chunks as the last fills. */
+    void append (const float* frames, int count);
 };
 
 /** Makes a ConvertedMono out of a source's frames as a load decodes them,

@@ -507,10 +507,35 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, cons
     return writeResampled (*resampling, plan.numOutputFrames, conversion, metadata, std::move (stream), options);
 }
 
+bool forEachResampledBlock (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& conversion,
+                            const ConversionOptions& options, const std::function<void (const float*, int)>& visit)
+{
+    const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
+    MonoReader source (reader, options.mono, conversion);
+    const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
+
+    if (resampling == nullptr)
+        return false;
+
+    // The blocks that writeResampled renders, so that the resampler is fed as it is there.
+    juce::HeapBlock<float> block (outputBlockFrames);
+    auto ok = true;
+
+    for (juce::int64 made = 0; made < plan.numOutputFrames;)
+    {
+        const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, plan.numOutputFrames - made);
+        ok = resampling->render (block.get(), numFrames) && ok;
+        visit (block.get(), numFrames);
+        made += numFrames;
+    }
+
+    return ok;
+}
+
 bool writeModuleSample (const ConvertedMono& converted, const ConversionPlan& conversion,
                         const juce::StringPairArray& metadata, const juce::File& target, const ConversionOptions& options)
 {
-    jassert (converted.isMadeAs (options) && conversion.firstSourceFrame == 0 && ! conversion.reversed);
+    jassert (converted.isMadeAs (options) && converted.covers (conversion));
 
     KeptResampling kept (converted);
     return writeResampled (kept, converted.getNumFrames(), conversion, metadata, createTargetStream (target), options);

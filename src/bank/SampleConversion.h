@@ -101,11 +101,19 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, cons
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
                         const ConversionOptions& options = {});
 
-/** Writes what loading converted of a whole source (see ConvertedMono) as
-    the plan says: the plan must be of the whole source, unreversed, and the
-    options must pick the mono source and resampler it was made with. Writes
-    what the conversion of the source itself with that plan writes, byte for
-    byte. Block by block, on the calling thread; the same outcomes as
+/** Makes what writeModuleSample makes of the plan's region of the reader's
+    source, before it multiplies, fades and quantises the frames: all the
+    frames it writes, handed to the visitor block after block. Returns false
+    when the reader failed or no resampler could be made. On the calling
+    thread, which owns the reader meanwhile. */
+bool forEachResampledBlock (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
+                            const ConversionOptions& options, const std::function<void (const float* frames, int numFrames)>& visit);
+
+/** Writes what was converted of a source (see ConvertedMono) as the plan
+    says: it must cover the plan's region and direction, and the options
+    must pick the mono source and resampler it was made with. Writes what the
+    conversion of the source itself with that plan writes, byte for byte.
+    Block by block, on the calling thread; the same outcomes as
     writeModuleSample. */
 bool writeModuleSample (const ConvertedMono& converted, const ConversionPlan& plan,
                         const juce::StringPairArray& metadata, const juce::File& target,

@@ -297,6 +297,23 @@ std::shared_ptr<const DecodedMono> DecodedMonoKeeper::monoOf (const std::shared_
     return kept;
 }
 
+std::shared_ptr<const ConvertedMono> DecodedMonoKeeper::cutOf (const std::shared_ptr<const DecodedMono>& mono,
+                                                                const ConversionPlan& plan, const ConversionOptions& options)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (cut == nullptr || cutFrom != mono || ! cut->covers (plan) || ! cut->isMadeAs (options))
+    {
+        // The last one's memory goes before the next is taken.
+        cut.reset();
+        const auto reader = DecodedMono::createReader (mono);
+        cut = ConvertedMono::convertRegion (*reader, reader->sampleRate, plan, options);
+        cutFrom = mono;
+    }
+
+    return cut;
+}
+
 //==============================================================================
 bool SampleEdits::isIdentity() const noexcept
 {

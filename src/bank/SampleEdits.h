@@ -97,7 +97,8 @@ public:
 
     /** A one-channel reader of the kept frames at the sample's rate, reading
         silence past them, which keeps them alive while it lives. Each reader
-        belongs to one thread at a time. */
+        belongs to one thread at a time. Whichever mono source the options
+        pick, a conversion reads this one channel. */
     static std::unique_ptr<juce::AudioFormatReader> createReader (std::shared_ptr<const DecodedMono>);
 
 private:
@@ -110,10 +111,12 @@ private:
     class Reader;
 };
 
-/** The DecodedMono of the last sample asked for, decoded once for every
-    render that asks for it: a render that asks while another decodes it
-    waits for that decode instead of making its own. Holds one at a time, so
-    at most DecodedMono::maxFrames frames. Any thread. */
+/** The DecodedMono of the last sample asked for, and the last cut resampled
+    from it, made once for every render that asks for them: a render that
+    asks while another makes them waits for that instead of making its own,
+    and a change of the gain or the fades resamples nothing. Holds one of
+    each at a time, so at most DecodedMono::maxFrames source frames and
+    ConvertedMono::maxFrames written ones. Any thread. */
 class DecodedMonoKeeper
 {
 public:
@@ -121,9 +124,16 @@ public:
         one kept; null when it cannot be kept (see DecodedMono::decode). */
     std::shared_ptr<const DecodedMono> monoOf (const std::shared_ptr<const LoadedSample>&, ConversionOptions::MonoSource);
 
+    /** What the plan converts of the mono source with the options, resampled
+        now unless it is the cut kept; null when it cannot be kept (see
+        ConvertedMono::convertRegion). */
+    std::shared_ptr<const ConvertedMono> cutOf (const std::shared_ptr<const DecodedMono>&, const ConversionPlan&,
+                                                const ConversionOptions&);
+
 private:
     std::mutex mutex;
-    std::shared_ptr<const DecodedMono> kept;
+    std::shared_ptr<const DecodedMono> kept, cutFrom;
+    std::shared_ptr<const ConvertedMono> cut;
 };
 
 /** The conversion that writes an edited sample, as planEditedConversion works it out. */

@@ -69,7 +69,7 @@ public:
         const auto overtaken = latest->load() != number;
         const auto target = juce::File::createTempFile (".tolva-edit.wav");
         const auto result = overtaken ? SampleFileResult()
-                                      : writeSampleFile (*sample, edits, target, options, keeper->monoOf (sample, options.mono));
+                                      : writeSampleFile (sample, edits, target, options, *keeper);
 
         juce::MessageManager::callAsync ([renderer = renderer, number = number, render = std::make_shared<UnclaimedRender> (target),
                                           result, overtaken]

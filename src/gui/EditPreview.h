@@ -28,10 +28,12 @@ struct RenderedSound
 /** Writes a sample with its edits as the export writes it: the export's own
     conversion writes it, on a thread of the renderer's own, into a temporary
     module sample, so that the message thread never waits for a conversion.
-    The sample's mono source is decoded once and kept (see DecodedMono), in
-    one keeper that every renderer of the process shares: the edit view and
-    the slot that render the same edits decode it once, and memory stays
-    within one sample's DecodedMono::maxFrames whatever the length.
+    The sample's mono source is decoded once and kept (see DecodedMono), and
+    so is the last cut resampled from it, in one keeper that every renderer
+    of the process shares: the edit view and the slot that render the same
+    edits decode and resample it once, a change of the gain or the fades
+    resamples nothing, and memory stays within one sample's bounds whatever
+    the length (see DecodedMonoKeeper).
 
     Message thread.
 */

@@ -98,15 +98,16 @@ namespace
     }
 
     /** Exports a sample that kept something (its frames, its conversion, or
-        the DecodedMono handed over) and one that is decoded again, with the
+        what the keeper holds of it) and one that is decoded again, with the
         edits and options; the files must be the same. */
-    void expectSameExport (const Vesk::LoadedSample& kept, const Vesk::LoadedSample& decodedAgain,
+    void expectSameExport (const std::shared_ptr<const Vesk::LoadedSample>& kept, const Vesk::LoadedSample& decodedAgain,
                            const SampleEdits& edits, const Options& options, const juce::File& folder,
-                           std::shared_ptr<const Vesk::DecodedMono> keptMono = nullptr)
+                           Vesk::DecodedMonoKeeper* keeper = nullptr)
     {
         const auto fromKept = folder.getChildFile ("kept.wav");
         const auto fromSource = folder.getChildFile ("again.wav");
-        const auto keptResult = Vesk::writeSampleFile (kept, edits, fromKept, options, std::move (keptMono));
+        const auto keptResult = keeper != nullptr ? Vesk::writeSampleFile (kept, edits, fromKept, options, *keeper)
+                                                  : Vesk::writeSampleFile (*kept, edits, fromKept, options);
         const auto againResult = Vesk::writeSampleFile (decodedAgain, edits, fromSource, options);
 
         ASSERT_TRUE (keptResult.written);
@@ -167,7 +168,7 @@ TEST (DecodeOnce, KeptFramesAndASecondDecodeWriteTheSameBytesWithAndWithoutEdits
             for (const auto& [editName, edits] : editCases)
             {
                 SCOPED_TRACE (juce::String (optionName) + ", " + editName);
-                expectSameExport (*once, *twice, edits, options, temp.folder);
+                expectSameExport (once, *twice, edits, options, temp.folder);
             }
         }
     }
@@ -365,11 +366,11 @@ TEST (DecodeOnce, AKeptConversionWritesWhatConvertingTheSourceWrites)
             for (const auto& [editName, edits] : wholeAndCutEdits)
             {
                 SCOPED_TRACE (editName);
-                expectSameExport (*kept, *decodedAgain, edits, options, temp.folder);
+                expectSameExport (kept, *decodedAgain, edits, options, temp.folder);
             }
 
             SCOPED_TRACE (juce::String ("exported ") + optionCases[(i + 1) % numOptionCases].first);
-            expectSameExport (*kept, *decodedAgain, {}, optionCases[(i + 1) % numOptionCases].second, temp.folder);
+            expectSameExport (kept, *decodedAgain, {}, optionCases[(i + 1) % numOptionCases].second, temp.folder);
         }
     }
 }
@@ -388,7 +389,7 @@ TEST (DecodeOnce, AConversionKeptOverSeveralChunksReadsBackWhole)
     EXPECT_EQ (kept->convertedMono->getNumFrames(), framesPerChunk + 5001);
 
     for (const auto& edits : { SampleEdits(), louderAndFaded() })
-        expectSameExport (*kept, *decodedAgain, edits, {}, temp.folder);
+        expectSameExport (kept, *decodedAgain, edits, {}, temp.folder);
 }
 
 TEST (DecodeOnce, AConversionKeepsNothingBeyondItsShareAndGivesItsBytesBack)
@@ -425,21 +426,30 @@ namespace
         edits.endFrame = end;
         return edits;
     }
+
+    SampleEdits quieterAndFaded (SampleEdits edits)
+    {
+        edits.gainDb = -6.0;
+        edits.fadeInMs = 2.0;
+        edits.fadeOutMs = 50.0;
+        return edits;
+    }
 }
 
-TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
+TEST (DecodeOnce, WhatAKeeperHoldsWritesWhatDecodingTheSourceWrites)
 {
-    using Vesk::DecodedMono;
-    constexpr auto block = DecodedMono::framesPerBlock;
+    constexpr auto block = Vesk::DecodedMono::framesPerBlock;
 
     // The source is loud from frame 12000 to 30000. The peak of a cut lies in
     // its whole blocks, in the part block before them, in the part block
-    // after them, or the cut lies within one block.
+    // after them, or the cut lies within one block. Each case that follows
+    // one of the same cut and direction is written from the cut kept.
     const std::pair<const char*, SampleEdits> editCases[] = {
         { "none", {} }, { "louder and faded", louderAndFaded() }, { "too loud", tooLoud() },
         { "cut and reversed", cutAndReversed() }, { "everything", everything() },
         { "loud before the whole blocks", cut (29000, 9 * block + 100) },
         { "loud after the whole blocks", cut (1000, 13000) },
+        { "the same cut, quieter and faded", quieterAndFaded (cut (1000, 13000)) },
         { "within one block", cut (3 * block + 10, 3 * block + 900) },
         { "on block edges", cut (2 * block, 8 * block) }
     };
@@ -454,19 +464,18 @@ TEST (DecodeOnce, AKeptMonoSourceWritesWhatDecodingTheSourceWrites)
 
         for (const auto& [optionName, options] : severalChoices)
         {
-            const auto kept = DecodedMono::decode (sample, options.mono);
-            ASSERT_NE (kept, nullptr);
+            Vesk::DecodedMonoKeeper keeper;
 
             for (const auto& [editName, edits] : editCases)
             {
                 SCOPED_TRACE (name + ", " + optionName + ", " + editName);
-                expectSameExport (*sample, *sample, edits, options, temp.folder, kept);
+                expectSameExport (sample, *sample, edits, options, temp.folder, &keeper);
             }
         }
     }
 }
 
-TEST (DecodeOnce, AKeeperDecodesASampleOnceForEachMonoSourceAndIgnoresAnotherSamplesKeptMono)
+TEST (DecodeOnce, AKeeperMakesEachMonoSourceAndCutOnceAndAnotherWhenTheyChange)
 {
     ScopedTempFolder temp;
     const auto file = temp.getChildFile ("stereo.wav");
@@ -481,12 +490,41 @@ TEST (DecodeOnce, AKeeperDecodesASampleOnceForEachMonoSourceAndIgnoresAnotherSam
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (keeper.monoOf (sample, Options::MonoSource::first), first);
     EXPECT_TRUE (first->isOf (*sample, Options::MonoSource::first));
+    EXPECT_FALSE (first->isOf (*other, Options::MonoSource::first));
+
+    auto plan = Vesk::ConversionPlan::wholeSource (10000, 1.0f);
+    plan.firstSourceFrame = 2000;
+    const auto cut = keeper.cutOf (first, plan, {});
+    ASSERT_NE (cut, nullptr);
+    EXPECT_TRUE (cut->covers (plan));
+
+    // Only the gain and the fades differ: the same cut.
+    auto louder = plan;
+    louder.gain = 2.0f;
+    louder.fadeInFrames = 100;
+    EXPECT_EQ (keeper.cutOf (first, louder, {}), cut);
+
+    auto reversed = plan;
+    reversed.reversed = true;
+    const auto highQuality = withChoices (Options::MonoSource::first, Options::Resampler::highQuality, Options::Dither::none);
+    const auto reversedCut = keeper.cutOf (first, reversed, {});
+    ASSERT_NE (reversedCut, nullptr);
+    EXPECT_TRUE (reversedCut->covers (reversed));
+    EXPECT_FALSE (reversedCut->covers (plan));
+
+    const auto highQualityCut = keeper.cutOf (first, plan, highQuality);
+    ASSERT_NE (highQualityCut, nullptr);
+    EXPECT_TRUE (highQualityCut->covers (plan));
+    EXPECT_TRUE (highQualityCut->isMadeAs (highQuality));
+    EXPECT_FALSE (highQualityCut->isMadeAs ({}));
 
     const auto mix = keeper.monoOf (sample, Options::MonoSource::mix);
     EXPECT_NE (mix, first);
     EXPECT_TRUE (mix->isOf (*sample, Options::MonoSource::mix));
-    EXPECT_FALSE (mix->isOf (*other, Options::MonoSource::mix));
 
-    // Handed the wrong sample's, a write decodes its own source.
-    expectSameExport (*other, *other, cut (5000, 20000), {}, temp.folder, first);
+    const auto mixOptions = withChoices (Options::MonoSource::mix, Options::Resampler::standard, Options::Dither::none);
+    const auto mixCut = keeper.cutOf (mix, plan, mixOptions);
+    ASSERT_NE (mixCut, nullptr);
+    EXPECT_TRUE (mixCut->isMadeAs (mixOptions));
+    EXPECT_FALSE (mixCut->isMadeAs ({}));
 }
