@@ -411,6 +411,41 @@ namespace
         std::unique_ptr<juce::AudioFormatWriter> writer;
     };
 
+    /** Renders numOutputFrames of the resampling block after block, handing
+        each block, the index of its first frame and its length to the
+        visitor, which says whether it went well. Every conversion renders
+        these same blocks, so that a resampler is always fed alike. False
+        when a render or a visit failed. */
+    template <typename Visitor>
+    bool forEachRenderedBlock (Resampling& resampling, juce::int64 numOutputFrames, Visitor&& visit)
+    {
+        juce::AudioBuffer<float> block (1, outputBlockFrames);
+        auto ok = true;
+
+        for (juce::int64 made = 0; made < numOutputFrames;)
+        {
+            const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, numOutputFrames - made);
+            ok = resampling.render (block.getWritePointer (0), numFrames) && ok;
+            ok = visit (block, made, numFrames) && ok;
+            made += numFrames;
+        }
+
+        return ok;
+    }
+
+    /** Hands the resampling of the plan's region of the reader's source, with
+        the options' choices, and the number of frames it makes, to use;
+        false when no resampler could be made, else what use returns. */
+    template <typename Use>
+    bool withResampling (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& conversion,
+                         const ConversionOptions& options, Use&& use)
+    {
+        const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
+        MonoReader source (reader, options.mono, conversion);
+        const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
+        return resampling != nullptr && use (*resampling, plan.numOutputFrames);
+    }
+
     /** Writes numOutputFrames of the resampling's frames, with the plan's gain and fades. */
     bool writeResampled (Resampling& resampling, juce::int64 numOutputFrames, const ConversionPlan& conversion,
                          const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
@@ -422,19 +457,13 @@ namespace
             return false;
 
         Quantiser quantiser (file.frames(), options);
-        juce::AudioBuffer<float> block (1, outputBlockFrames);
-        auto ok = true;
 
-        for (juce::int64 written = 0; written < numOutputFrames;)
+        const auto ok = forEachRenderedBlock (resampling, numOutputFrames, [&] (juce::AudioBuffer<float>& block, juce::int64 written, int numFrames)
         {
-            const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, numOutputFrames - written);
-
-            ok = resampling.render (block.getWritePointer (0), numFrames) && ok;
             block.applyGain (0, 0, numFrames, conversion.gain);
             applyFades (block.getWritePointer (0), written, numFrames, numOutputFrames, conversion);
-            ok = quantiser.write (block, numFrames) && ok;
-            written += numFrames;
-        }
+            return quantiser.write (block, numFrames);
+        });
 
         return file.close() && ok;
     }
@@ -497,39 +526,23 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, cons
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,
                         const ConversionOptions& options)
 {
-    const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
-    MonoReader source (reader, options.mono, conversion);
-    const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
-
-    if (resampling == nullptr)
-        return false;
-
-    return writeResampled (*resampling, plan.numOutputFrames, conversion, metadata, std::move (stream), options);
+    return withResampling (reader, sourceRate, conversion, options, [&] (Resampling& resampling, juce::int64 numOutputFrames)
+    {
+        return writeResampled (resampling, numOutputFrames, conversion, metadata, std::move (stream), options);
+    });
 }
 
 bool forEachResampledBlock (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& conversion,
                             const ConversionOptions& options, const std::function<void (const float*, int)>& visit)
 {
-    const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
-    MonoReader source (reader, options.mono, conversion);
-    const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
-
-    if (resampling == nullptr)
-        return false;
-
-    // The blocks that writeResampled renders, so that the resampler is fed as it is there.
-    juce::HeapBlock<float> block (outputBlockFrames);
-    auto ok = true;
-
-    for (juce::int64 made = 0; made < plan.numOutputFrames;)
+    return withResampling (reader, sourceRate, conversion, options, [&] (Resampling& resampling, juce::int64 numOutputFrames)
     {
-        const auto numFrames = (int) juce::jmin ((juce::int64) outputBlockFrames, plan.numOutputFrames - made);
-        ok = resampling->render (block.get(), numFrames) && ok;
-        visit (block.get(), numFrames);
-        made += numFrames;
-    }
-
-    return ok;
+        return forEachRenderedBlock (resampling, numOutputFrames, [&] (juce::AudioBuffer<float>& block, juce::int64, int numFrames)
+        {
+            visit (block.getReadPointer (0), numFrames);
+            return true;
+        });
+    });
 }
 
 bool writeModuleSample (const ConvertedMono& converted, const ConversionPlan& conversion,
