@@ -57,15 +57,18 @@ namespace
         return mix.data();
     }
 
-    /** The peak of a block as loading measures the choice: the first channel
-        normalises on the first two channels' peak. */
-    float peakOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, std::vector<float>& mix)
+    /** The peak of a block as loading measures the choice, given the mono
+        signal that the choice writes of it: the first channel normalises on
+        the first two channels' peak. */
+    float peakOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, const float* monoFrames)
     {
-        if (mono == MonoSource::first)
-            return juce::jmax (magnitudeOf (channels.getReadPointer (0), count),
-                               magnitudeOf (monoOf (channels, count, MonoSource::right, mix), count));
+        const auto peak = magnitudeOf (monoFrames, count);
 
-        return magnitudeOf (monoOf (channels, count, mono, mix), count);
+        if (mono != MonoSource::first)
+            return peak;
+
+        const auto second = *channelTakenBy (MonoSource::right, channels.getNumChannels());
+        return juce::jmax (peak, magnitudeOf (channels.getReadPointer (second), count));
     }
 
     /** The whole sample's peak for the choice, as loading measured it. */
@@ -97,7 +100,7 @@ namespace
 
         if (! forEachBlock (*reader, first, count, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64)
                             {
-                                peak = juce::jmax (peak, peakOf (block, n, mono, mix));
+                                peak = juce::jmax (peak, peakOf (block, n, mono, monoOf (block, n, mono, mix)));
                             }))
             return std::nullopt;
 
@@ -260,7 +263,7 @@ std::shared_ptr<const DecodedMono> DecodedMono::decode (std::shared_ptr<const Lo
     {
         const auto* monoFrames = monoOf (block, n, mono, mix);
         juce::FloatVectorOperations::copy (decoded->frames.data() + first, monoFrames, n);
-        decoded->blockPeaks.push_back (mono == MonoSource::first ? peakOf (block, n, mono, mix) : magnitudeOf (monoFrames, n));
+        decoded->blockPeaks.push_back (peakOf (block, n, mono, monoFrames));
     });
 
     return read ? decoded : nullptr;
