@@ -80,13 +80,15 @@ namespace
         result.gainLimited = conversion->gainLimited;
         result.plan = conversion->plan;
 
-        for (const auto& converted : { sample.convertedMono, keptCut != nullptr ? keptCut (conversion->plan) : nullptr })
+        auto converted = sample.convertedMono;
+
+        if (! writesFrom (converted, conversion->plan, options) && keptCut != nullptr)
+            converted = keptCut (conversion->plan);
+
+        if (writesFrom (converted, conversion->plan, options))
         {
-            if (writesFrom (converted, conversion->plan, options))
-            {
-                result.written = writeModuleSample (*converted, conversion->plan, sample.metadata, target, options);
-                return result;
-            }
+            result.written = writeModuleSample (*converted, conversion->plan, sample.metadata, target, options);
+            return result;
         }
 
         const auto reader = kept != nullptr ? DecodedMono::createReader (std::move (kept)) : sample.createReader();
