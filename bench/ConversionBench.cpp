@@ -8,8 +8,8 @@
 //       loads up to eight inputs into a bank and prints the export's seconds
 // Run by bench/conversion.sh.
 
-#include "BankExport.h"
-#include "SampleConversion.h"
+#include "bank/card/BankExport.h"
+#include "bank/convert/SampleConversion.h"
 #include "Spectrum.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // Usage: tolva_export_bench [--serial] OUTPUT_FOLDER INPUT...   (at most 8 inputs)
 // Memory is measured from outside (bench/run.sh).
 
-#include "BankExport.h"
+#include "bank/card/BankExport.h"
 
 #include <iostream>
 

@@ -4,8 +4,8 @@
 // Prints the wall time of each part.
 // Usage: tolva_roundtrip_bench BANK_FOLDER OUTPUT_FOLDER
 
-#include "BankExport.h"
-#include "BankReading.h"
+#include "bank/card/BankExport.h"
+#include "bank/card/BankReading.h"
 
 #include <iostream>
 

@@ -11,61 +11,61 @@ pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
     sndfile soxr flac vorbis vorbisenc vorbisfile ogg)
 
 set(TOLVA_BANK_SOURCES
-    src/bank/ModuleFormat.h
-    src/bank/SourceBytes.h
-    src/bank/SourceBytes.cpp
-    src/bank/JsonText.h
-    src/bank/JsonText.cpp
-    src/bank/InputFormats.h
-    src/bank/InputFormats.cpp
-    src/bank/LoadedSample.h
-    src/bank/LoadedSample.cpp
-    src/bank/DecodedFrames.h
-    src/bank/DecodedFrames.cpp
-    src/bank/ConvertedMono.h
-    src/bank/ConvertedMono.cpp
-    src/bank/SampleName.h
-    src/bank/SampleName.cpp
-    src/bank/ConversionOptions.h
-    src/bank/ConversionOptions.cpp
-    src/bank/SampleConversion.h
-    src/bank/SampleConversion.cpp
-    src/bank/Resamplers.h
-    src/bank/Resamplers.cpp
-    src/bank/SndfileAudioFormat.h
-    src/bank/SndfileAudioFormat.cpp
-    src/bank/SndfileMetadata.h
-    src/bank/SndfileMetadata.cpp
-    src/bank/SampleEdits.h
-    src/bank/SampleEdits.cpp
-    src/bank/Bank.h
-    src/bank/Bank.cpp
-    src/bank/BankNumber.h
-    src/bank/BankNumber.cpp
-    src/bank/BankLayout.h
-    src/bank/BankLayout.cpp
-    src/bank/DeviceSync.h
-    src/bank/DeviceSync.cpp
-    src/bank/BankStaging.h
-    src/bank/BankStaging.cpp
-    src/bank/BankExport.h
-    src/bank/BankExport.cpp
-    src/bank/ParallelLoad.h
-    src/bank/ParallelLoad.cpp
-    src/bank/SampleInfo.h
-    src/bank/SampleInfo.cpp
-    src/bank/CardCheck.h
-    src/bank/CardCheck.cpp
-    src/bank/BankReading.h
-    src/bank/BankReading.cpp
-    src/bank/NameSource.h
-    src/bank/NameSource.cpp
-    src/bank/Session.h
-    src/bank/Session.cpp
-    src/bank/SessionLoading.h
-    src/bank/SessionLoading.cpp
-    src/bank/Autosave.h
-    src/bank/Autosave.cpp)
+    src/bank/format/ModuleFormat.h
+    src/bank/decode/SourceBytes.h
+    src/bank/decode/SourceBytes.cpp
+    src/bank/session/JsonText.h
+    src/bank/session/JsonText.cpp
+    src/bank/format/InputFormats.h
+    src/bank/format/InputFormats.cpp
+    src/bank/decode/LoadedSample.h
+    src/bank/decode/LoadedSample.cpp
+    src/bank/decode/DecodedFrames.h
+    src/bank/decode/DecodedFrames.cpp
+    src/bank/convert/ConvertedMono.h
+    src/bank/convert/ConvertedMono.cpp
+    src/bank/sample/SampleName.h
+    src/bank/sample/SampleName.cpp
+    src/bank/convert/ConversionOptions.h
+    src/bank/convert/ConversionOptions.cpp
+    src/bank/convert/SampleConversion.h
+    src/bank/convert/SampleConversion.cpp
+    src/bank/convert/Resamplers.h
+    src/bank/convert/Resamplers.cpp
+    src/bank/format/SndfileAudioFormat.h
+    src/bank/format/SndfileAudioFormat.cpp
+    src/bank/format/SndfileMetadata.h
+    src/bank/format/SndfileMetadata.cpp
+    src/bank/convert/SampleEdits.h
+    src/bank/convert/SampleEdits.cpp
+    src/bank/sample/Bank.h
+    src/bank/sample/Bank.cpp
+    src/bank/card/BankNumber.h
+    src/bank/card/BankNumber.cpp
+    src/bank/card/BankLayout.h
+    src/bank/card/BankLayout.cpp
+    src/bank/card/DeviceSync.h
+    src/bank/card/DeviceSync.cpp
+    src/bank/card/BankStaging.h
+    src/bank/card/BankStaging.cpp
+    src/bank/card/BankExport.h
+    src/bank/card/BankExport.cpp
+    src/bank/decode/ParallelLoad.h
+    src/bank/decode/ParallelLoad.cpp
+    src/bank/decode/SampleInfo.h
+    src/bank/decode/SampleInfo.cpp
+    src/bank/card/CardCheck.h
+    src/bank/card/CardCheck.cpp
+    src/bank/card/BankReading.h
+    src/bank/card/BankReading.cpp
+    src/bank/sample/NameSource.h
+    src/bank/sample/NameSource.cpp
+    src/bank/session/Session.h
+    src/bank/session/Session.cpp
+    src/bank/session/SessionLoading.h
+    src/bank/session/SessionLoading.cpp
+    src/bank/session/Autosave.h
+    src/bank/session/Autosave.cpp)
 
 add_library(tolva_juce_audio STATIC)
 
@@ -99,5 +99,5 @@ target_link_libraries(tolva_juce_audio
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})
 tolva_precompile_headers(tolva_bank <juce_audio_formats/juce_audio_formats.h>)
-target_include_directories(tolva_bank PUBLIC src/bank)
+target_include_directories(tolva_bank PUBLIC src)
 target_link_libraries(tolva_bank PUBLIC tolva_juce_audio)

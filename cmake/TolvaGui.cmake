@@ -24,54 +24,54 @@ juce_add_binary_data(tolva_resources
 set_target_properties(tolva_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(TOLVA_GUI_SOURCES
-    src/gui/TolvaColours.h
-    src/gui/TolvaLookAndFeel.h
-    src/gui/TolvaLookAndFeel.cpp
-    src/gui/BackgroundExport.h
-    src/gui/BackgroundExport.cpp
-    src/gui/BackgroundLoad.h
-    src/gui/BenchmarkLog.h
-    src/gui/BenchmarkLog.cpp
-    src/gui/SampleComponent.h
-    src/gui/SampleComponent.cpp
-    src/gui/EditorState.h
-    src/gui/EditorState.cpp
-    src/gui/BankHistory.h
-    src/gui/BankHistory.cpp
-    src/gui/EditorModel.h
-    src/gui/EditorModel.cpp
-    src/gui/PreviewMixer.h
-    src/gui/PreviewMixer.cpp
-    src/gui/ConversionSettings.h
-    src/gui/ConversionSettings.cpp
-    src/gui/LoadController.h
-    src/gui/LoadController.cpp
-    src/gui/ExportRun.h
-    src/gui/ExportRun.cpp
-    src/gui/SessionDocument.h
-    src/gui/SessionDocument.cpp
-    src/gui/MainMenu.h
-    src/gui/MainMenu.cpp
-    src/gui/DesktopScale.h
-    src/gui/DesktopScale.cpp
-    src/gui/WindowIcon.h
-    src/gui/WindowIcon.cpp
-    src/gui/XEventWakeup.h
-    src/gui/XEventWakeup.cpp
-    src/gui/TolvaAppWindow.h
-    src/gui/TolvaAppWindow.cpp
-    src/gui/SlotGestures.h
-    src/gui/SlotGestures.cpp
-    src/gui/StatusText.h
-    src/gui/StatusText.cpp
-    src/gui/FileDialogKeys.h
-    src/gui/FileDialogKeys.cpp
-    src/gui/EditMaths.h
-    src/gui/EditMaths.cpp
-    src/gui/EditPreview.h
-    src/gui/EditPreview.cpp
-    src/gui/EditView.h
-    src/gui/EditView.cpp)
+    src/gui/look/TolvaColours.h
+    src/gui/look/TolvaLookAndFeel.h
+    src/gui/look/TolvaLookAndFeel.cpp
+    src/gui/model/BackgroundExport.h
+    src/gui/model/BackgroundExport.cpp
+    src/gui/model/BackgroundLoad.h
+    src/gui/app/BenchmarkLog.h
+    src/gui/app/BenchmarkLog.cpp
+    src/gui/slot/SampleComponent.h
+    src/gui/slot/SampleComponent.cpp
+    src/gui/model/EditorState.h
+    src/gui/model/EditorState.cpp
+    src/gui/model/BankHistory.h
+    src/gui/model/BankHistory.cpp
+    src/gui/model/EditorModel.h
+    src/gui/model/EditorModel.cpp
+    src/gui/preview/PreviewMixer.h
+    src/gui/preview/PreviewMixer.cpp
+    src/gui/model/ConversionSettings.h
+    src/gui/model/ConversionSettings.cpp
+    src/gui/model/LoadController.h
+    src/gui/model/LoadController.cpp
+    src/gui/model/ExportRun.h
+    src/gui/model/ExportRun.cpp
+    src/gui/model/SessionDocument.h
+    src/gui/model/SessionDocument.cpp
+    src/gui/app/MainMenu.h
+    src/gui/app/MainMenu.cpp
+    src/gui/app/DesktopScale.h
+    src/gui/app/DesktopScale.cpp
+    src/gui/app/WindowIcon.h
+    src/gui/app/WindowIcon.cpp
+    src/gui/app/XEventWakeup.h
+    src/gui/app/XEventWakeup.cpp
+    src/gui/app/TolvaAppWindow.h
+    src/gui/app/TolvaAppWindow.cpp
+    src/gui/slot/SlotGestures.h
+    src/gui/slot/SlotGestures.cpp
+    src/gui/model/StatusText.h
+    src/gui/model/StatusText.cpp
+    src/gui/app/FileDialogKeys.h
+    src/gui/app/FileDialogKeys.cpp
+    src/gui/edit/EditMaths.h
+    src/gui/edit/EditMaths.cpp
+    src/gui/preview/EditPreview.h
+    src/gui/preview/EditPreview.cpp
+    src/gui/edit/EditView.h
+    src/gui/edit/EditView.cpp)
 
 add_library(tolva_juce_gui STATIC)
 
@@ -109,8 +109,8 @@ tolva_use_recommended_warnings(${TOLVA_GUI_SOURCES})
 tolva_precompile_headers(tolva_gui <juce_audio_utils/juce_audio_utils.h> <juce_gui_extra/juce_gui_extra.h>)
 # It reaches JUCE's X connection, which JUCE's headers declare only when asked
 # before their first inclusion: the precompiled header has none of it.
-set_source_files_properties(src/gui/XEventWakeup.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-target_include_directories(tolva_gui PUBLIC src/gui)
+set_source_files_properties(src/gui/app/XEventWakeup.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+target_include_directories(tolva_gui PUBLIC src)
 
 # The desktop's Xft.dpi is read from the X display's resources.
 find_package(X11 REQUIRED)

@@ -3,8 +3,8 @@
 #include "FolderListing.h"
 #include "Help.h"
 
-#include "BankStaging.h"
-#include "CardCheck.h"
+#include "bank/card/BankStaging.h"
+#include "bank/card/CardCheck.h"
 
 namespace Vesk::Cli
 {

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "SampleEdits.h"
+#include "bank/convert/SampleEdits.h"
 
 namespace Vesk::Cli
 {

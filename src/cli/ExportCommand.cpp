@@ -4,13 +4,13 @@
 #include "Help.h"
 #include "SessionFiles.h"
 
-#include "BankExport.h"
-#include "BankLayout.h"
-#include "BankStaging.h"
-#include "BankNumber.h"
-#include "ParallelLoad.h"
-#include "SampleEdits.h"
-#include "SampleName.h"
+#include "bank/card/BankExport.h"
+#include "bank/card/BankLayout.h"
+#include "bank/card/BankStaging.h"
+#include "bank/card/BankNumber.h"
+#include "bank/decode/ParallelLoad.h"
+#include "bank/convert/SampleEdits.h"
+#include "bank/sample/SampleName.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
 #include "FolderListing.h"
 
-#include "InputFormats.h"
+#include "bank/format/InputFormats.h"
 
 namespace Vesk::Cli
 {

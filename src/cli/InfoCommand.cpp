@@ -5,10 +5,10 @@
 #include "Json.h"
 #include "SessionFiles.h"
 
-#include "ModuleFormat.h"
-#include "ParallelLoad.h"
-#include "SampleEdits.h"
-#include "SampleInfo.h"
+#include "bank/format/ModuleFormat.h"
+#include "bank/decode/ParallelLoad.h"
+#include "bank/convert/SampleEdits.h"
+#include "bank/decode/SampleInfo.h"
 
 namespace Vesk::Cli
 {

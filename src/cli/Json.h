@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonText.h"
+#include "bank/session/JsonText.h"
 
 namespace Vesk::Cli
 {

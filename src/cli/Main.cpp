@@ -1,6 +1,6 @@
 #include "Commands.h"
 
-#include "BankStaging.h"
+#include "bank/card/BankStaging.h"
 
 #include <chrono>
 #include <csignal>

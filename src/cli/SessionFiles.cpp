@@ -2,9 +2,9 @@
 
 #include "FolderListing.h"
 
-#include "BankExport.h"
-#include "JsonText.h"
-#include "ParallelLoad.h"
+#include "bank/card/BankExport.h"
+#include "bank/session/JsonText.h"
+#include "bank/decode/ParallelLoad.h"
 
 namespace Vesk::Cli
 {

@@ -2,7 +2,7 @@
 
 #include "Console.h"
 
-#include "Session.h"
+#include "bank/session/Session.h"
 
 namespace Vesk::Cli
 {

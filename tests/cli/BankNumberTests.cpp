@@ -1,6 +1,6 @@
-#include "BankExport.h"
-#include "BankNumber.h"
-#include "BankReading.h"
+#include "bank/card/BankExport.h"
+#include "bank/card/BankNumber.h"
+#include "bank/card/BankReading.h"
 
 #include "BankNumberCases.h"
 #include "InProcessTolva.h"

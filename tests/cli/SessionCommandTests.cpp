@@ -1,5 +1,5 @@
-#include "BankExport.h"
-#include "Session.h"
+#include "bank/card/BankExport.h"
+#include "bank/session/Session.h"
 
 #include "InProcessTolva.h"
 #include "TestFixtures.h"

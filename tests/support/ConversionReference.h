@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConversionOptions.h"
+#include "bank/convert/ConversionOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

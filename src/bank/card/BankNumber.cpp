@@ -1,0 +1,46 @@
+#include "bank/card/BankNumber.h"
+
+#include "bank/format/ModuleFormat.h"
+
+namespace Vesk
+{
+
+std::optional<int> parseBankNumber (const juce::String& text)
+{
+    const auto significant = text.trimCharactersAtStart ("0");
+
+    // The length is checked before the value: a long run of digits would overflow it.
+    if (text.isEmpty() || ! text.containsOnly ("0123456789")
+        || significant.length() > juce::String (ModuleFormat::maxBankNumber).length())
+        return std::nullopt;
+
+    const auto number = significant.getIntValue();
+    return isBankNumber (number) ? std::optional<int> (number) : std::nullopt;
+}
+
+bool isBankNumber (int number)
+{
+    return number >= 1 && number <= ModuleFormat::maxBankNumber;
+}
+
+juce::String bankFolderName (int number)
+{
+    jassert (isBankNumber (number));
+    return bankFolderPrefix + juce::String (number);
+}
+
+std::optional<int> bankNumberInFolderName (const juce::String& folderName)
+{
+    if (! folderName.startsWith (bankFolderPrefix))
+        return std::nullopt;
+
+    return parseBankNumber (folderName.substring (bankFolderPrefix.length()));
+}
+
+std::optional<int> moduleBankNumber (const juce::String& folderName)
+{
+    const auto number = bankNumberInFolderName (folderName);
+    return number && folderName == bankFolderName (*number) ? number : std::nullopt;
+}
+
+} // namespace Vesk

@@ -1,0 +1,275 @@
+#include "bank/card/BankReading.h"
+
+#include "bank/card/BankLayout.h"
+#include "bank/card/BankNumber.h"
+#include "bank/card/BankStaging.h"
+#include "bank/format/InputFormats.h"
+#include "bank/sample/SampleName.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr juce::int64 maxInfoBytesRead = 4096;
+
+    bool hasChannelFolder (const juce::File& folder)
+    {
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+            if (BankLayout::channelFolder (folder, channel).isDirectory())
+                return true;
+
+        return false;
+    }
+
+    /** The audio files of a channel folder in name order, as a file browser
+        lists them; macOS's companion files left out. */
+    juce::Array<juce::File> audioFilesIn (const juce::File& channelFolder)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& file : channelFolder.findChildFiles (juce::File::findFiles, false))
+            if (! BankLayout::isJunkForTheModule (file) && hasInputFileExtension (file))
+                files.add (file);
+
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto order = a.getFileName().compareNatural (b.getFileName());
+            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
+        });
+
+        return files;
+    }
+
+    bool isRiffWave (const SourceBytes& bytes)
+    {
+        const auto stream = bytes.createStream();
+        char header[12] = {};
+        return stream->read (header, (int) sizeof (header)) == (int) sizeof (header)
+               && std::memcmp (header, "RIFF", 4) == 0
+               && std::memcmp (header + 8, "WAVE", 4) == 0;
+    }
+
+    bool isModuleSampleFile (const LoadedSample& sample)
+    {
+        return sample.container == "WAV"
+               && sample.encoding == juce::String (ModuleFormat::bitsPerSample) + "-bit PCM"
+               && sample.numChannels == 1
+               && sample.sourceRate == ModuleFormat::sampleRate
+               && isRiffWave (*sample.bytes);
+    }
+
+    /** The sample as the bank holds it: named after its file, and its frames
+        kept as they are when they are a module sample's already. */
+    std::shared_ptr<const LoadedSample> asFoundInBank (const LoadedSample& loaded)
+    {
+        auto sample = std::make_shared<LoadedSample> (loaded);
+        sample->derivedName = sampleNameInBank (loaded.file);
+        sample->exportsUnchanged = isModuleSampleFile (loaded);
+
+        if (sample->exportsUnchanged)
+            sample->gain = 1.0f;
+
+        return sample;
+    }
+
+    using ChannelFiles = std::array<juce::Array<juce::File>, ModuleFormat::numChannels>;
+
+    /** Loads the first audio file of each channel folder into its slot,
+        telling the progress over the whole bank, each file weighed by its
+        size, so that one long file among short ones moves the progress as
+        long as it takes. */
+    class ChannelLoader
+    {
+    public:
+        ChannelLoader (const ChannelFiles& filesToLoad, const LoadProgress& progressToTell)
+            : files (filesToLoad), progress (progressToTell), totalWeight (weightOfAll (filesToLoad))
+        {
+        }
+
+        /** Returns false, having loaded no further file, once the progress says stop. */
+        bool loadInto (BankReadResult& result)
+        {
+            juce::int64 weightDone = 0;
+
+            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+            {
+                const auto& channelFiles = files[(size_t) channel - 1];
+
+                if (channelFiles.isEmpty())
+                    continue;
+
+                if (! tell ((double) weightDone / (double) totalWeight))
+                    return false;
+
+                const auto weight = weightOf (channelFiles.getFirst());
+                const auto loaded = loadSample (channelFiles.getFirst(), [&] (double fractionOfFile)
+                {
+                    return tell (((double) weightDone + fractionOfFile * (double) weight) / (double) totalWeight);
+                });
+
+                if (stopped)
+                    return false;
+
+                placeInSlot (loaded, result.bank.channel (channel), result);
+                weightDone += weight;
+            }
+
+            return tell (1.0);
+        }
+
+    private:
+        const ChannelFiles& files;
+        const LoadProgress& progress;
+        const juce::int64 totalWeight;
+        bool stopped = false;
+
+        /** Remembers a stop: a load it cuts short comes back as a failure, which is no fault of its file. */
+        bool tell (double fractionDone)
+        {
+            if (progress && ! progress (fractionDone))
+                stopped = true;
+
+            return ! stopped;
+        }
+
+        /** An empty file still takes its turn. */
+        static juce::int64 weightOf (const juce::File& file)
+        {
+            return juce::jmax ((juce::int64) 1, file.getSize());
+        }
+
+        static juce::int64 weightOfAll (const ChannelFiles& files)
+        {
+            juce::int64 total = 0;
+
+            for (const auto& channelFiles : files)
+                if (! channelFiles.isEmpty())
+                    total += weightOf (channelFiles.getFirst());
+
+            return juce::jmax ((juce::int64) 1, total);
+        }
+
+        static void placeInSlot (const LoadResult& loaded, BankSlot& slot, BankReadResult& result)
+        {
+            if (! loaded.wasOk())
+            {
+                result.failures.add (loaded.failure);
+                return;
+            }
+
+            slot.sample = asFoundInBank (*loaded.sample);
+            slot.name = slot.sample->derivedName;
+        }
+    };
+
+    /** Each channel folder's audio files, and the ones after the first reported as skipped. */
+    ChannelFiles listChannels (const juce::File& folder, BankReadResult& result)
+    {
+        ChannelFiles files;
+
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        {
+            auto& channelFiles = files[(size_t) channel - 1];
+            channelFiles = audioFilesIn (BankLayout::channelFolder (folder, channel));
+
+            for (int i = 1; i < channelFiles.size(); ++i)
+                result.skippedFiles.add (channelFiles[i]);
+        }
+
+        return files;
+    }
+
+    BankReadResult cancelledRead()
+    {
+        BankReadResult result;
+        result.cancelled = true;
+        return result;
+    }
+
+    std::optional<juce::String> readInfoFile (const juce::File& info)
+    {
+        if (! info.existsAsFile())
+            return {};
+
+        juce::FileInputStream stream (info);
+
+        if (! stream.openedOk())
+            return {};
+
+        // The name is in the first few bytes; a huge file is not read whole.
+        juce::MemoryBlock start;
+        stream.readIntoMemoryBlock (start, maxInfoBytesRead);
+        return bankNameFromInfo (start);
+    }
+
+    bool isValidUtf8 (const juce::MemoryBlock& bytes)
+    {
+        return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    }
+
+    juce::String fromLatin1 (const juce::MemoryBlock& bytes)
+    {
+        juce::String text;
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
+
+        return text;
+    }
+}
+
+bool isBankFolder (const juce::File& folder)
+{
+    return folder.isDirectory()
+           && (bankNumberInFolderName (folder.getFileName()).has_value()
+               || hasChannelFolder (folder)
+               || BankLayout::infoFile (folder).existsAsFile());
+}
+
+juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes)
+{
+    static const juce::uint8 byteOrderMark[] = { 0xef, 0xbb, 0xbf };
+    auto bytes = infoBytes;
+
+    if (bytes.getSize() >= sizeof (byteOrderMark) && std::memcmp (bytes.getData(), byteOrderMark, sizeof (byteOrderMark)) == 0)
+        bytes.removeSection (0, sizeof (byteOrderMark));
+
+    const auto text = isValidUtf8 (bytes) ? bytes.toString() : fromLatin1 (bytes);
+    return text.upToFirstOccurrenceOf ("\n", false, false)
+               .upToFirstOccurrenceOf ("\r", false, false)
+               .substring (0, ModuleFormat::maxNameLength);
+}
+
+BankReadResult readBank (const juce::File& folder, const LoadProgress& progress)
+{
+    // An export cut off midway is finished first, so that the bank read is a whole one.
+    finishInterruptedExport (folder);
+
+    BankReadResult result;
+    result.isBank = isBankFolder (folder);
+
+    if (! result.isBank)
+        return result;
+
+    const auto files = listChannels (folder, result);
+
+    if (! ChannelLoader (files, progress).loadInto (result))
+        return cancelledRead();
+
+    const auto number = bankNumberInFolderName (folder.getFileName());
+    result.hasNumber = number.has_value();
+
+    if (result.hasNumber)
+        result.bank.numberText = juce::String (*number);
+
+    if (const auto name = readInfoFile (BankLayout::infoFile (folder)))
+    {
+        result.hasName = true;
+        result.bank.name = *name;
+    }
+
+    return result;
+}
+
+} // namespace Vesk

@@ -1,0 +1,48 @@
+#include "bank/sample/SampleName.h"
+
+#include "bank/format/ModuleFormat.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    /** FAT and exFAT store no character below the space. */
+    bool hasControlCharacter (const juce::String& text)
+    {
+        for (auto c : text)
+            if (c < 0x20)
+                return true;
+
+        return false;
+    }
+}
+
+juce::String deriveSampleName (const juce::String& fileName)
+{
+    const auto firstDot = fileName.indexOfChar ('.');
+
+    if (firstDot <= 0)
+        return {};
+
+    return fileName.substring (0, juce::jmin (firstDot, ModuleFormat::maxNameLength));
+}
+
+bool isLegalSampleName (const juce::String& sampleName)
+{
+    const auto fileName = sampleName + ".wav";
+    return juce::File::createLegalFileName (fileName) == fileName
+           && ! hasControlCharacter (sampleName)
+           && ! sampleName.startsWith ("._");
+}
+
+juce::String sampleNameInBank (const juce::File& file)
+{
+    // Not File::getFileNameWithoutExtension: it keeps ".wav" whole, the file
+    // that an empty sample name gives.
+    const auto fileName = file.getFileName();
+    const auto lastDot = fileName.lastIndexOfChar ('.');
+    return fileName.substring (0, lastDot >= 0 ? lastDot : fileName.length()).substring (0, ModuleFormat::maxNameLength);
+}
+
+} // namespace Vesk

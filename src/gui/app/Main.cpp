@@ -1,0 +1,189 @@
+#include "bank/session/Autosave.h"
+#include "gui/app/BenchmarkLog.h"
+#include "gui/app/DesktopScale.h"
+#include "gui/app/MainMenu.h"
+#include "gui/app/WindowIcon.h"
+#include "gui/app/XEventWakeup.h"
+
+#include <BinaryData.h>
+
+/** The application shell: one window holding the bank editor. */
+class NewProjectApplication : public juce::JUCEApplication
+{
+public:
+    NewProjectApplication() = default;
+    ~NewProjectApplication() override = default;
+
+    const juce::String getApplicationName() override       { return JUCE_APPLICATION_NAME_STRING; }
+    const juce::String getApplicationVersion() override    { return JUCE_APPLICATION_VERSION_STRING; }
+    bool moreThanOneInstanceAllowed() override             { return true; }
+
+    /** The command line names audio files, a bank folder, a session file or
+        several, as a file manager's "Open with" does: they are placed as a
+        drop onto slot 1 is. Without them, the work of a run that never quit
+        comes back. */
+    void initialise (const juce::String&) override
+    {
+        benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
+        scaleToDesktop();
+        mainWindow = std::make_unique<MainWindow> (getApplicationName());
+        mainWindow->open (filesNamedBy (getCommandLineParameterArray()));
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        benchmarkLog = nullptr;
+    }
+
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->editor().getSessions().quit();
+
+        quit();
+    }
+
+    class MainWindow : public juce::DocumentWindow,
+                       private juce::FocusChangeListener
+    {
+    public:
+        explicit MainWindow (const juce::String& name)
+            : DocumentWindow (name,
+                              juce::Desktop::getInstance().getDefaultLookAndFeel()
+                                  .findColour (juce::ResizableWindow::backgroundColourId),
+                              DocumentWindow::allButtons)
+        {
+            setUsingNativeTitleBar (true);
+
+            // The editor keeps its own look; the menu bar and its menus take the program's.
+            setLookAndFeel (&menuLookAndFeel);
+
+            auto content = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
+                                                                   Vesk::ConversionSettings::programSettings(),
+                                                                   Vesk::stateFolder());
+            menu = std::make_unique<Vesk::MainMenu> (*content, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
+
+            // Set before the content, so that the window grows by the bar and the editor keeps its size.
+            setMenuBar (menu.get(), menuBarHeight);
+            setContentOwned (content.release(), true);
+            editor().getSessions().onTitleChanged = [this] { setName (editor().getSessions().windowTitle()); };
+            setVisible (true);
+            juce::Desktop::getInstance().addFocusChangeListener (this);
+
+            // The native title bar and the task switcher take the icon from the window itself.
+            if (auto* peer = getPeer())
+                if (auto chef = juce::Drawable::createFromImageData (BinaryData::tolvachef_svg, (size_t) BinaryData::tolvachef_svgSize))
+                    Vesk::setWindowIcons (*peer, *chef);
+        }
+
+        void open (const juce::Array<juce::File>& files)
+        {
+            if (! files.isEmpty())
+                editor().placeFiles (0, files);
+            else
+                editor().getSessions().restoreLeftBehind();
+        }
+
+        ~MainWindow() override
+        {
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+            setMenuBar (nullptr);
+            clearContentComponent();
+            setLookAndFeel (nullptr);
+        }
+
+        /** Keys come here while nothing in the window has the focus, as at
+            start-up or once a menu has closed, and those the editor leaves:
+            F10 opens the menu bar's first menu, Ctrl+Q quits. */
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            if (getContentComponent()->keyPressed (key))
+                return true;
+
+            if (key == juce::KeyPress (juce::KeyPress::F10Key))
+            {
+                if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (getMenuBarComponent()))
+                    bar->showMenu (0);
+
+                return true;
+            }
+
+            if (key == juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))
+            {
+                juce::JUCEApplication::getInstance()->systemRequestedQuit();
+                return true;
+            }
+
+            return false;
+        }
+
+        /** The window itself takes the focus back from a dialog (JUCE gives it
+            to the window when none of its controls had the focus as the
+            dialog opened, which is how JUCE's own dialogs open): the slot or
+            Export that had it before gets it back, so that the keyboard goes
+            on from there. */
+        void focusGained (FocusChangeType) override
+        {
+            if (lastKeyboardControl != nullptr && lastKeyboardControl->isShowing())
+                lastKeyboardControl->grabKeyboardFocus();
+        }
+
+        void globalFocusChanged (juce::Component* focused) override
+        {
+            // Only the keyboard focuses the slots and Export (a click focuses
+            // none of them), so that a mouse user never sees a focus ring come back.
+            if (focused != nullptr && getContentComponent()->isParentOf (focused) && ! focused->getMouseClickGrabsKeyboardFocus())
+                lastKeyboardControl = focused;
+        }
+
+        void closeButtonPressed() override
+        {
+            juce::JUCEApplication::getInstance()->systemRequestedQuit();
+        }
+
+        Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
+
+    private:
+        static constexpr int menuBarHeight = 24;
+
+        TolvaLookAndFeel menuLookAndFeel;
+        std::unique_ptr<Vesk::MainMenu> menu;
+        juce::Component::SafePointer<juce::Component> lastKeyboardControl;
+        Vesk::XEventWakeup xEventWakeup { *this };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+private:
+    std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
+
+    /** Draws at the desktop's scale, fractional ones included, where JUCE
+        itself knows only whole ones: whatever JUCE already scales by is
+        taken out. */
+    static void scaleToDesktop()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        const auto* display = desktop.getDisplays().getPrimaryDisplay();
+        const auto scaledByJuce = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
+        desktop.setGlobalScaleFactor ((float) (Vesk::desktopScale (Vesk::readScaleSettings()) / scaledByJuce));
+    }
+
+    /** Paths as given, relative ones taken from the folder the program started in. */
+    static juce::Array<juce::File> filesNamedBy (const juce::StringArray& arguments)
+    {
+        juce::Array<juce::File> files;
+
+        for (const auto& argument : arguments)
+            if (argument.isNotEmpty())
+                files.add (juce::File::getCurrentWorkingDirectory().getChildFile (argument.unquoted()));
+
+        return files;
+    }
+
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+START_JUCE_APPLICATION (NewProjectApplication)

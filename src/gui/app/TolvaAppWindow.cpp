@@ -1,0 +1,508 @@
+#include "gui/app/TolvaAppWindow.h"
+
+#include "gui/app/FileDialogKeys.h"
+#include "gui/model/StatusText.h"
+#include "gui/look/TolvaColours.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr int editorWidth = 532, editorHeight = 719;
+    constexpr int slotWidth = 254, slotHeight = 154;
+    constexpr int maxBankNumberLength = 2;
+
+    /** What pick gives of each slot, in slot order. */
+    template <typename Pick>
+    auto ofEachSlot (std::array<SampleComponent, ModuleFormat::numChannels>& slots, Pick pick)
+    {
+        std::array<decltype (pick (slots[0])), ModuleFormat::numChannels> picked {};
+
+        for (size_t i = 0; i < picked.size(); ++i)
+            picked[i] = pick (slots[i]);
+
+        return picked;
+    }
+}
+
+//==============================================================================
+void ExportButton::mouseDown (const juce::MouseEvent& e)
+{
+    // Without the button going down, releasing the mouse clicks nothing.
+    if (e.mods.isPopupMenu())
+    {
+        if (onMenuRequested != nullptr)
+            onMenuRequested();
+
+        return;
+    }
+
+    juce::TextButton::mouseDown (e);
+}
+
+//==============================================================================
+TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions, const juce::File& workFolder)
+    : conversionSettings (settingsOptions),
+      model (conversionSettings.restore()),
+      previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); }), &editPreview.getTransport()),
+      loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
+      exportRun (model, [this] (bool running) { takeInput (! running); }),
+      sessions (model, loads, conversionSettings.getFile(), workFolder)
+{
+    if (output == AudioOutput::defaultDevice)
+        setAudioChannels (0, 2);
+
+    setSize (editorWidth, editorHeight);
+    setLookAndFeel (&baseLookAndFeel);
+
+    for (int i = 0; i < numSlots; ++i)
+        setUpSlot (i);
+
+    addAndMakeVisible (tooltipWindow);
+
+    exportButton.setComponentID ("export");
+    exportButton.setButtonText ("Export");
+    exportButton.setMouseClickGrabsKeyboardFocus (false);
+    exportButton.onClick = [this] { exportRun.chooseLocation(); };
+    exportButton.onMenuRequested = [this]
+    {
+        createConversionMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&exportButton));
+    };
+    exportButton.setTooltip ("Browse for export location");
+    addAndMakeVisible (exportButton);
+
+    bankNameLabel.setTitle ("Bank name");
+    bankNumberLabel.setTitle ("Bank number");
+    setUpBankField (bankNameCaptionLabel, "bankNameCaption", bankNameLabel, "bankName", "Name the bank", ModuleFormat::maxNameLength, {});
+    setUpBankField (bankNumberCaptionLabel, "bankNumberCaption", bankNumberLabel, "bankNumber", "This should be a number between 1 and 99",
+                    maxBankNumberLength, "0123456789");
+
+    statusLabel.setComponentID ("status");
+    addAndMakeVisible (statusLabel);
+
+    bankNameLabel.onTextChange = [this] { model.setBankName (bankNameLabel.getText()); };
+    bankNumberLabel.onTextChange = [this] { model.setBankNumber (bankNumberLabel.getText()); };
+    model.addListener (this);
+    bankFieldsChanged();
+    setWantsKeyboardFocus (true);
+
+    // Tab goes through the slots, each followed by its name, then the bank's
+    // fields and Export, and never leaves the editor for the menu bar.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    int focusOrder = 0;
+
+    for (auto& slot : slots)
+        slot.setExplicitFocusOrder (++focusOrder);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &bankNumberLabel, &bankNameLabel, &exportButton })
+        control->setExplicitFocusOrder (++focusOrder);
+}
+
+TolvaAppWindow::~TolvaAppWindow()
+{
+    model.removeListener (this);
+    editWindow.reset();
+
+    // Audio first: the audio thread must be done with the slots' transports
+    // before anything of them is released or destroyed.
+    shutdownAudio();
+    setLookAndFeel (nullptr);
+}
+
+void TolvaAppWindow::setUpSlot (int index)
+{
+    auto& slot = slots[(size_t) index];
+    slot.setComponentID ("slot" + juce::String (index + 1));
+    addAndMakeVisible (slot);
+    slot.showChannel (index + 1);
+    slotChanged (index);
+
+    slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { placeFiles (index, files); };
+    slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
+    slot.onNameChanged = [this, index] (const juce::String& name) { model.renameSlot (index, name); };
+    slotGestures.push_back (std::make_unique<SlotGestures> (slot, index, [this] (int i) { showSlotMenu (i); },
+                                                            [this] (int i) { openEditView (i); }));
+}
+
+void TolvaAppWindow::setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
+                                     const juce::String& fieldID, const juce::String& tooltip,
+                                     int maxLength, const juce::String& allowedCharacters)
+{
+    const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
+
+    caption.setComponentID (captionID);
+    field.setComponentID (fieldID);
+
+    caption.setFont (font.withPointHeight (10.0f));
+    caption.setJustificationType (juce::Justification::left);
+    caption.setEditable (false, false, false);
+    addAndMakeVisible (caption);
+
+    field.setLookAndFeel (&textFieldLookAndFeel);
+    field.setFont (font.withPointHeight (14.0f));
+    field.setJustificationType (juce::Justification::left);
+    field.setEditable (true, false, false);
+    field.setTooltip (tooltip);
+    field.onEditorShow = [&field, maxLength, allowedCharacters] { restrictLabelEditor (field, maxLength, allowedCharacters); };
+    addAndMakeVisible (field);
+}
+
+void TolvaAppWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void TolvaAppWindow::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    for (int i = 0; i < numSlots; ++i)
+    {
+        const auto x = (i % 2 == 0) ? 8 : w / 2 + 4;
+        const auto y = 8 + (i / 2) * (slotHeight + 8);
+        slots[(size_t) i].setBounds (x, y, slotWidth, slotHeight);
+    }
+
+    bankNumberCaptionLabel.setBounds (8, h - 63, 160, 20);
+    bankNumberLabel.setBounds (8, h - 43, 160, 35);
+    bankNameCaptionLabel.setBounds (173, h - 63, 160, 20);
+    bankNameLabel.setBounds (173, h - 43, 160, 35);
+    statusLabel.setBounds (w - 168, h - 63, 160, 20);
+    exportButton.setBounds (w - 168, h - 43, 160, 35);
+}
+
+//==============================================================================
+void TolvaAppWindow::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    previewMixer.prepareToPlay (samplesPerBlockExpected, sampleRate);
+}
+
+void TolvaAppWindow::releaseResources()
+{
+    previewMixer.releaseResources();
+}
+
+void TolvaAppWindow::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
+{
+    previewMixer.getNextAudioBlock (bufferToFill);
+}
+
+//==============================================================================
+void TolvaAppWindow::slotChanged (int index)
+{
+    auto& view = slots[(size_t) index];
+    const auto& slot = model.slot (index);
+
+    if (view.getSample() != slot.sample)
+    {
+        if (slot.sample != nullptr)
+            view.showSample (slot.sample);
+        else
+            view.clearSample();
+
+        slotEditsChanged (index);
+    }
+
+    view.showName (slot.name, model.nameSource (index) == NameSource::standard);
+
+    // Whatever changed the slot was its next action after a refusal.
+    const auto& missing = model.state().missingSources[(size_t) index];
+    view.showRefusal (missing.has_value() ? StatusText::missingSource (*missing) : juce::String());
+}
+
+void TolvaAppWindow::slotEditsChanged (int index)
+{
+    const auto& slot = model.slot (index);
+    const auto isEdited = slot.sample != nullptr && ! slot.edits.isIdentity();
+    auto& view = slots[(size_t) index];
+    view.previewEdits (slot.edits, model.conversion());
+
+    view.showEdits (isEdited, isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
+}
+
+void TolvaAppWindow::conversionChanged()
+{
+    for (int i = 0; i < numSlots; ++i)
+        if (! model.slot (i).edits.isIdentity())
+            slotEditsChanged (i);
+}
+
+void TolvaAppWindow::bankFieldsChanged()
+{
+    showText (bankNumberLabel, model.bank().numberText);
+    showText (bankNameLabel, model.bank().name);
+}
+
+void TolvaAppWindow::statusChanged()
+{
+    const auto& status = model.status();
+    statusLabel.setColour (juce::Label::textColourId,
+                           status.tone == StatusLine::Tone::warning ? TolvaColours::warning : TolvaColours::light_text);
+    statusLabel.setText (status.text, juce::dontSendNotification);
+    statusLabel.setTooltip (status.tooltip);
+}
+
+//==============================================================================
+void TolvaAppWindow::placeFiles (int slotIndex, const juce::Array<juce::File>& files)
+{
+    juce::Array<PlacedItem> items;
+
+    for (const auto& file : files)
+        items.add (placedItemOf (file));
+
+    const auto plan = planPlacement (items);
+
+    if (plan.toOpen < 0)
+    {
+        loads.placeFiles (slotIndex, files);
+        return;
+    }
+
+    const auto filesAt = [&files] (const juce::Array<int>& indexes)
+    {
+        juce::Array<juce::File> chosen;
+
+        for (const auto index : indexes)
+            chosen.add (files[index]);
+
+        return chosen;
+    };
+
+    const auto& toOpen = files[plan.toOpen];
+
+    if (items[plan.toOpen] == PlacedItem::session)
+        sessions.open (toOpen);
+    else
+        loads.openBank (toOpen);
+
+    loads.placeOnceOpened (filesAt (plan.audioFiles), filesAt (plan.notOpened));
+}
+
+//==============================================================================
+juce::PopupMenu TolvaAppWindow::createConversionMenu()
+{
+    // A menu's action runs after the menu has closed, when the editor may be gone.
+    return Vesk::createConversionMenu (model.conversion(),
+                                       [editor = juce::Component::SafePointer<TolvaAppWindow> (this)] (const ConversionOptions& options)
+                                       {
+                                           if (editor != nullptr)
+                                               editor->chooseConversion (options);
+                                       });
+}
+
+void TolvaAppWindow::chooseConversion (const ConversionOptions& options)
+{
+    model.setConversion (options);
+    conversionSettings.store (options);
+}
+
+void TolvaAppWindow::takeInput (bool shouldTakeInput)
+{
+    // Clicks and drops pass through to no control; the keys come to the
+    // editor, which swallows them. Nothing is disabled, so nothing looks different.
+    setInterceptsMouseClicks (shouldTakeInput, shouldTakeInput);
+
+    if (! shouldTakeInput && isShowing())
+        grabKeyboardFocus();
+}
+
+//==============================================================================
+void TolvaAppWindow::openBankDialog()
+{
+    bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    launchWithKeyboard (*bankChooser,
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                        [this] (const juce::FileChooser& chooser)
+                        {
+                            if (chooser.getResult() != juce::File())
+                                loads.openBank (chooser.getResult());
+                        });
+}
+
+void TolvaAppWindow::showSlotMenu (int index)
+{
+    auto asAtStartUp = model.state();
+    Vesk::clearSlot (asAtStartUp, index);
+
+    auto menu = createSlotMenu (model.slot (index).sample != nullptr, model.state() == asAtStartUp);
+
+    // Shown at the mouse, with no component to take the look from.
+    menu.setLookAndFeel (&baseLookAndFeel);
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), index] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->performSlotAction (index, (SlotAction) result);
+                        });
+}
+
+void TolvaAppWindow::performSlotAction (int index, SlotAction action)
+{
+    const auto& sample = model.slot (index).sample;
+
+    switch (action)
+    {
+        case SlotAction::load:
+            slots[(size_t) index].openClicked();
+            break;
+
+        case SlotAction::clear:
+            loads.clearSlot (index);
+            break;
+
+        case SlotAction::edit:
+            openEditView (index);
+            break;
+
+        case SlotAction::showFile:
+            if (sample == nullptr)
+                break;
+
+            if (sample->file.existsAsFile())
+                revealFile (sample->file);
+            else
+                model.showLoadFailure (StatusText::fileGone (sample->file));
+
+            break;
+    }
+}
+
+void TolvaAppWindow::openEditView (int index)
+{
+    if (model.slot (index).sample == nullptr)
+        return;
+
+    editWindow.reset();
+    editWindow = std::make_unique<EditWindow> (model, index, editPreview);
+
+    // Closing and a sample gone come from inside the window's own calls: it goes once they have returned.
+    const auto closeLater = [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), window = editWindow.get()]
+    {
+        juce::MessageManager::callAsync ([safeThis, window]
+        {
+            if (safeThis != nullptr && safeThis->editWindow.get() == window)
+                safeThis->editWindow.reset();
+        });
+    };
+
+    editWindow->onClose = closeLater;
+    editWindow->getView().onSampleGone = closeLater;
+    editWindow->getView().onOtherKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
+
+    // An editor that is not on screen, as in the tests, keeps its edit window off the desktop too.
+    if (isShowing())
+    {
+        editWindow->addToDesktop();
+        editWindow->setVisible (true);
+        editWindow->toFront (true);
+        editWindow->getView().grabKeyboardFocus();
+    }
+}
+
+//==============================================================================
+bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (exportRun.isRunning())
+        return true;
+
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    const auto slotKey = key.getKeyCode() - '1';
+    const auto focusedSlot = slotWithFocus();
+
+    if (key.isKeyCode (juce::KeyPress::tabKey) && getTopLevelComponent()->hasKeyboardFocus (true)
+        && ! isParentOf (getCurrentlyFocusedComponent()))
+        focusFirstControl (! key.getModifiers().isShiftDown());
+    else if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
+        slots[(size_t) slotKey].togglePreview();
+    else if (focusedSlot >= 0 && key == juce::KeyPress (juce::KeyPress::returnKey))
+        performSlotAction (focusedSlot, SlotAction::load);
+    else if (focusedSlot >= 0 && (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey)))
+        performSlotAction (focusedSlot, SlotAction::clear);
+    else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
+        for (auto& slot : slots)
+            slot.stopPreview();
+    else if (key == juce::KeyPress ('o', command, 0))
+        openBankDialog();
+    else if (key == juce::KeyPress ('o', command | shift, 0))
+        sessions.openDialog();
+    else if (key == juce::KeyPress ('s', command, 0))
+        sessions.save();
+    else if (key == juce::KeyPress ('s', command | shift, 0))
+        sessions.saveAs();
+    else if (key == juce::KeyPress ('e', command, 0))
+        exportRun.chooseLocation();
+    else if (key == juce::KeyPress ('z', command, 0))
+        loads.undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        loads.redo();
+    else
+        return false;
+
+    return true;
+}
+
+int TolvaAppWindow::slotWithFocus() const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].hasKeyboardFocus (false))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::focusFirstControl (bool forwards)
+{
+    const auto controls = juce::KeyboardFocusTraverser().getAllComponents (this);
+
+    if (! controls.empty())
+        (forwards ? controls.front() : controls.back())->grabKeyboardFocus();
+}
+
+//==============================================================================
+bool TolvaAppWindow::isInterestedInDragSource (const SourceDetails& details)
+{
+    return draggedSlotIndex (details).has_value();
+}
+
+void TolvaAppWindow::itemDragMove (const SourceDetails& details)
+{
+    highlightDropTarget (slotAt (details.localPosition));
+}
+
+void TolvaAppWindow::itemDragExit (const SourceDetails&)
+{
+    highlightDropTarget (-1);
+}
+
+void TolvaAppWindow::itemDropped (const SourceDetails& details)
+{
+    highlightDropTarget (-1);
+    const auto from = draggedSlotIndex (details);
+    const auto to = slotAt (details.localPosition);
+
+    if (from.has_value() && to >= 0 && to != *from)
+        loads.swapSlots (*from, to);
+}
+
+int TolvaAppWindow::slotAt (juce::Point<int> position) const
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].getBounds().contains (position))
+            return (int) i;
+
+    return -1;
+}
+
+void TolvaAppWindow::highlightDropTarget (int index)
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].showAsDropTarget ((int) i == index);
+}
+
+} // namespace Vesk

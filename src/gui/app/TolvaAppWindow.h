@@ -1,0 +1,180 @@
+#pragma once
+
+#include "gui/model/ConversionSettings.h"
+#include "gui/edit/EditView.h"
+#include "gui/model/EditorModel.h"
+#include "gui/model/ExportRun.h"
+#include "gui/model/LoadController.h"
+#include "gui/preview/PreviewMixer.h"
+#include "gui/slot/SampleComponent.h"
+#include "gui/model/SessionDocument.h"
+#include "gui/slot/SlotGestures.h"
+#include "gui/look/TolvaLookAndFeel.h"
+
+#include <array>
+
+namespace Vesk
+{
+
+/** The "Export" button: a click exports as any button does, while a
+    right-click (or a ctrl-click on macOS) asks for the button's menu instead. */
+class ExportButton : public juce::TextButton
+{
+public:
+    /** Called on the message thread when the menu is asked for. */
+    std::function<void()> onMenuRequested;
+
+    void mouseDown (const juce::MouseEvent&) override;
+};
+
+//==============================================================================
+/** The bank editor: the window's whole content. It shows the editor's model
+    (eight sample slots, the bank number and name, the status line) with the
+    "Export" button, hands the user's gestures to the model, the loads and
+    the export, and is the audio source that plays the slots' previews
+    through the preview mixer.
+
+    The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
+    stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
+    Ctrl+Y redo; Ctrl+S saves the session, Ctrl+Shift+S saves it as another
+    file and Ctrl+Shift+O opens one; Ctrl+E exports. A slot's right-click
+    menu and dragging one slot's waveform onto another come through
+    SlotGestures.
+
+    Everything runs on the message thread except getNextAudioBlock, which the
+    audio device's thread calls from the opening of the device in the
+    constructor until shutdownAudio() in the destructor.
+*/
+class TolvaAppWindow : public juce::AudioAppComponent,
+                       public juce::DragAndDropContainer,
+                       public juce::DragAndDropTarget,
+                       private EditorModel::Listener
+{
+public:
+    /** Whether the editor opens the default audio device for its previews. */
+    enum class AudioOutput
+    {
+        defaultDevice,
+        none
+    };
+
+    /** Opens the editor with the conversion choices and recent sessions kept
+        in the settings file that the options describe, by default the
+        program's own. The work is autosaved in workFolder (see
+        SessionDocument); none keeps nothing. */
+    explicit TolvaAppWindow (AudioOutput output = AudioOutput::defaultDevice,
+                             const juce::PropertiesFile::Options& settingsOptions = ConversionSettings::programSettings(),
+                             const juce::File& workFolder = {});
+    ~TolvaAppWindow() override;
+
+    EditorModel& getModel() noexcept                { return model; }
+    const EditorModel& getModel() const noexcept    { return model; }
+    LoadController& getLoads() noexcept             { return loads; }
+    ExportRun& getExport() noexcept                 { return exportRun; }
+    SessionDocument& getSessions() noexcept         { return sessions; }
+
+    /** What a slot's dialog chose, a drop onto it or the command line
+        brought (see Vesk::planPlacement): the first bank folder or session
+        file among them is opened, and the audio files then fill its empty
+        slots (LoadController::placeOnceOpened); without one, the audio files
+        are placed from that slot (LoadController::placeFiles). */
+    void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    /** The menu that a right-click on the Export button opens (see
+        Vesk::createConversionMenu); a choice is kept in the settings file. */
+    juce::PopupMenu createConversionMenu();
+
+    /** Asks for a bank folder; the bank is opened when the dialog closes. */
+    void openBankDialog();
+
+    /** Carries out an item of a slot's right-click menu. */
+    void performSlotAction (int index, SlotAction action);
+
+    /** The slot's right-click menu, shown at the mouse. */
+    void showSlotMenu (int index);
+
+    /** Opens the edit view of a loaded slot, in place of any other slot's. */
+    void openEditView (int index);
+
+    /** The edit view's window while one is open, else null. */
+    EditWindow* getEditWindow() noexcept            { return editWindow.get(); }
+
+    /** The shortcuts. While an export runs, every key is swallowed. Tab and
+        Shift+Tab move the focus in reading order: each slot and its name,
+        the bank number, the bank name, Export. On a focused slot, Enter
+        opens its load dialog and Delete or Backspace clears it. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** Shows a file in the file manager; "Show file in folder" calls it. */
+    std::function<void (const juce::File&)> revealFile = [] (const juce::File& file) { file.revealToUser(); };
+
+    static constexpr int numSlots = ModuleFormat::numChannels;
+
+private:
+    TolvaLookAndFeel baseLookAndFeel;
+    TextFieldLookAndFeel textFieldLookAndFeel;
+    ConversionSettings conversionSettings;
+    EditorModel model;
+
+    juce::Label statusLabel;
+    juce::Label bankNameCaptionLabel { "lBN", "Bank name:" };
+    FieldLabel bankNameLabel { "bankname", "BankName" };
+    juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
+    FieldLabel bankNumberLabel { "banknumber", "1" };
+    std::array<SampleComponent, numSlots> slots;
+    ExportButton exportButton;
+
+    EditPreview editPreview;
+    PreviewMixer previewMixer;
+    LoadController loads;
+    ExportRun exportRun;
+    SessionDocument sessions;
+    std::unique_ptr<juce::FileChooser> bankChooser;
+    std::vector<std::unique_ptr<SlotGestures>> slotGestures;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    std::unique_ptr<EditWindow> editWindow;
+
+    void setUpSlot (int index);
+    void setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
+                         const juce::String& fieldID, const juce::String& tooltip,
+                         int maxLength, const juce::String& allowedCharacters);
+
+    void slotChanged (int index) override;
+    void slotEditsChanged (int index) override;
+
+    /** An edited slot's shape depends on the mono source that the export takes. */
+    void conversionChanged() override;
+    void bankFieldsChanged() override;
+    void statusChanged() override;
+
+    /** Tab while the focus is outside the controls (on the editor itself, or
+        on the window at start-up), where JUCE's traversal has nowhere to go
+        from: the first control, or the last for Shift+Tab. */
+    void focusFirstControl (bool forwards);
+
+    /** The slot that has the keyboard focus itself, or -1. */
+    int slotWithFocus() const;
+
+    void chooseConversion (const ConversionOptions& options);
+    void takeInput (bool shouldTakeInput);
+
+    /** The slot under a point of the editor, or -1. */
+    int slotAt (juce::Point<int> position) const;
+    void highlightDropTarget (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaAppWindow)
+};
+
+} // namespace Vesk

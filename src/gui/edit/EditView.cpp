@@ -1,0 +1,570 @@
+#include "gui/edit/EditView.h"
+
+#include "gui/app/BenchmarkLog.h"
+#include "bank/format/ModuleFormat.h"
+#include "gui/look/TolvaColours.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr float grabDistance = 6.0f;
+    constexpr double zoomStep = 2.0;
+    constexpr double wheelZoomPerUnit = 4.0;
+    constexpr double millisecondsPerSecond = 1000.0;
+    constexpr double maxGainDb = 24.0;
+
+    juce::Font fontOfHeight (float pointHeight)
+    {
+        return TolvaLookAndFeel::getRaisonneDemibold().withPointHeight (pointHeight);
+    }
+}
+
+//==============================================================================
+EditWaveform::EditWaveform (EditorModel& modelToEdit, int slotIndex)
+    : model (modelToEdit), index (slotIndex), shown (model.slot (slotIndex).sample)
+{
+    setComponentID ("waveform");
+    rescan();
+}
+
+void EditWaveform::rescan()
+{
+    peaks = WaveformPeaks::scan (sample(), model.conversion().mono);
+    repaint();
+}
+
+void EditWaveform::resized()
+{
+    setWindow (WaveformWindow::whole (sample().lengthInFrames, getWidth()));
+}
+
+void EditWaveform::setWindow (const WaveformWindow& newWindow)
+{
+    window = newWindow;
+    repaint();
+
+    if (onWindowChanged != nullptr)
+        onWindowChanged();
+}
+
+void EditWaveform::zoom (double factor)
+{
+    setWindow (window.zoomed (factor, getWidth() / 2.0, sample().lengthInFrames, getWidth()));
+}
+
+void EditWaveform::scrollTo (double firstFrame)
+{
+    setWindow (window.scrolledTo (firstFrame, sample().lengthInFrames, getWidth()));
+}
+
+double EditWaveform::fadeFrames (double milliseconds) const
+{
+    const auto region = cutRegionOf (edits(), sample().lengthInFrames);
+    return juce::jmin ((double) region.length(), milliseconds * sample().sourceRate / millisecondsPerSecond);
+}
+
+float EditWaveform::xOf (Handle handle) const
+{
+    const auto region = cutRegionOf (edits(), sample().lengthInFrames);
+
+    // The written sound begins at the end marker when it is reversed: its fade-in hangs from there.
+    const auto reversed = edits().reverse;
+    const auto head = (double) (reversed ? region.end : region.start);
+    const auto tail = (double) (reversed ? region.start : region.end);
+    const auto inwards = reversed ? -1.0 : 1.0;
+
+    switch (handle)
+    {
+        case Handle::start:     return (float) window.xOf ((double) region.start);
+        case Handle::end:       return (float) window.xOf ((double) region.end);
+        case Handle::fadeIn:    return (float) window.xOf (head + inwards * fadeFrames (edits().fadeInMs));
+        case Handle::fadeOut:   return (float) window.xOf (tail - inwards * fadeFrames (edits().fadeOutMs));
+        case Handle::none:      break;
+    }
+
+    return 0.0f;
+}
+
+EditWaveform::Handle EditWaveform::handleAt (juce::Point<float> position) const
+{
+    const auto nearest = [&] (std::initializer_list<Handle> handles)
+    {
+        auto best = Handle::none;
+        auto bestDistance = grabDistance;
+
+        for (const auto handle : handles)
+        {
+            const auto distance = std::abs (position.x - xOf (handle));
+
+            if (distance <= bestDistance)
+            {
+                best = handle;
+                bestDistance = distance;
+            }
+        }
+
+        return best;
+    };
+
+    if (position.y < (float) handleSize)
+        if (const auto fade = nearest ({ Handle::fadeIn, Handle::fadeOut }); fade != Handle::none)
+            return fade;
+
+    return nearest ({ Handle::start, Handle::end });
+}
+
+SampleEdits EditWaveform::draggedTo (Handle handle, float x) const
+{
+    const auto length = sample().lengthInFrames;
+    const auto region = cutRegionOf (edits(), length);
+    const auto frame = juce::jlimit ((juce::int64) 0, length, (juce::int64) std::llround (window.frameAt (x)));
+    const auto snapped = [&] (juce::int64 f) { return snapping ? nearestZeroCrossing (sample(), f, model.conversion()) : f; };
+
+    auto result = edits();
+
+    // The ends that the whole sample has are kept as no edit, so that undoing every move gives an unedited slot.
+    switch (handle)
+    {
+        case Handle::start:
+        {
+            const auto start = snapped (juce::jmin (frame, region.end - 1));
+            result.startFrame = start < region.end ? start : region.start;
+            break;
+        }
+
+        case Handle::end:
+        {
+            const auto end = snapped (juce::jmax (frame, region.start + 1));
+            result.endFrame = end <= region.start ? region.end : end;
+
+            if (result.endFrame == length)
+                result.endFrame.reset();
+
+            break;
+        }
+
+        case Handle::fadeIn:
+        case Handle::fadeOut:
+        {
+            const auto fromStart = (handle == Handle::fadeIn) != edits().reverse;
+            const auto frames = fromStart ? frame - region.start : region.end - frame;
+            const auto ms = (double) juce::jlimit ((juce::int64) 0, region.length(), frames) * millisecondsPerSecond / sample().sourceRate;
+            (handle == Handle::fadeIn ? result.fadeInMs : result.fadeOutMs) = ms;
+            break;
+        }
+
+        case Handle::none:
+            break;
+    }
+
+    return result;
+}
+
+void EditWaveform::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = e.mods.isLeftButtonDown() ? handleAt (e.position) : Handle::none;
+}
+
+void EditWaveform::mouseDrag (const juce::MouseEvent& e)
+{
+    if (isDragging())
+        model.showSlotEdits (index, draggedTo (dragging, e.position.x));
+}
+
+void EditWaveform::mouseUp (const juce::MouseEvent& e)
+{
+    if (! isDragging())
+        return;
+
+    const auto handle = std::exchange (dragging, Handle::none);
+    const auto edits = draggedTo (handle, e.position.x);
+
+    if (onDragEnded != nullptr)
+        onDragEnded (edits);
+}
+
+void EditWaveform::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto sideways = e.mods.isShiftDown() ? wheel.deltaY : wheel.deltaX;
+
+    if (sideways != 0.0f)
+        scrollTo (window.firstFrame - (double) sideways * getWidth() * window.framesPerPixel);
+    else if (wheel.deltaY != 0.0f)
+        setWindow (window.zoomed (std::pow (wheelZoomPerUnit, wheel.deltaY), e.position.x, sample().lengthInFrames, getWidth()));
+}
+
+void EditWaveform::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto waveTop = (float) handleSize;
+    const auto middle = (waveTop + bounds.getBottom()) / 2.0f;
+    const auto halfHeight = (bounds.getBottom() - waveTop) / 2.0f;
+
+    g.fillAll (juce::Colours::white);
+
+    const auto startX = xOf (Handle::start), endX = xOf (Handle::end);
+    g.setColour (TolvaColours::background);
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (startX, waveTop, endX, bounds.getBottom()));
+
+    if (peaks)
+    {
+        const auto columns = peaks->columns (sample(), model.conversion().mono, window, getWidth());
+
+        for (int x = 0; x < (int) columns.size(); ++x)
+        {
+            const auto& column = columns[(size_t) x];
+            const auto inCut = (float) x >= startX && (float) x < endX;
+            g.setColour (inCut ? TolvaColours::blue : TolvaColours::border);
+            g.fillRect ((float) x, middle - column.getEnd() * halfHeight, 1.0f,
+                        juce::jmax (1.0f, column.getLength() * halfHeight));
+        }
+    }
+
+    // Each ramp rises from silence at its marker's foot to full level at its handle.
+    const auto reversed = edits().reverse;
+    const auto headX = reversed ? endX : startX, tailX = reversed ? startX : endX;
+    g.setColour (TolvaColours::dark_text);
+
+    for (const auto& [markerX, handle] : { std::make_pair (headX, Handle::fadeIn), std::make_pair (tailX, Handle::fadeOut) })
+    {
+        const auto handleX = xOf (handle);
+        g.drawLine (markerX, bounds.getBottom(), handleX, waveTop, 1.5f);
+        g.fillRect (juce::Rectangle<float> ((float) handleSize, (float) handleSize).withCentre ({ handleX, waveTop / 2.0f }));
+    }
+
+    g.setColour (TolvaColours::black);
+
+    for (const auto x : { startX, endX })
+        g.fillRect (juce::Rectangle<float> (x - 1.0f, waveTop, 2.0f, bounds.getHeight() - waveTop));
+
+    g.setColour (TolvaColours::border);
+    g.drawRect (bounds, 1.0f);
+
+    if (onPainted != nullptr)
+        onPainted();
+}
+
+//==============================================================================
+EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previewToUse)
+    : model (modelToEdit), index (slotIndex), preview (previewToUse),
+      sample (model.slot (slotIndex).sample),
+      headerBytes (moduleFileBytes (sample->metadata, 0)),
+      waveform (modelToEdit, slotIndex)
+{
+    setLookAndFeel (&lookAndFeel);
+    setSize (defaultWidth, defaultHeight);
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (waveform);
+    waveform.onWindowChanged = [this] { showWindow(); };
+    waveform.onDragEnded = [this] (const SampleEdits& edits) { setEdits (edits); };
+    waveform.onPainted = [this]
+    {
+        if (const auto since = std::exchange (editsChangedMs, std::nullopt))
+            BenchmarkLog::note ("edit drawn " + juce::String (juce::Time::getMillisecondCounterHiRes() - *since, 1));
+    };
+
+    scrollBar.setComponentID ("scroll");
+    scrollBar.setAutoHide (false);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, TolvaColours::border);
+    scrollBar.setColour (juce::ScrollBar::trackColourId, TolvaColours::background);
+    scrollBar.addListener (this);
+    addAndMakeVisible (scrollBar);
+
+    const auto setUpButton = [this] (juce::Button& button, const juce::String& id, std::function<void()> onClick)
+    {
+        button.setComponentID (id);
+        button.onClick = std::move (onClick);
+        addAndMakeVisible (button);
+    };
+
+    setUpButton (playButton, "play", [this] { play(); });
+    setUpButton (stopButton, "stop", [this] { stop(); });
+    setUpButton (zoomInButton, "zoomIn", [this] { waveform.zoom (zoomStep); });
+    setUpButton (zoomOutButton, "zoomOut", [this] { waveform.zoom (1.0 / zoomStep); });
+    setUpButton (resetButton, "reset", [this] { setEdits ({}); });
+    setUpButton (trimButton, "trimSilence", [this] { trimSilence(); });
+
+    setUpButton (loopToggle, "loop", [this] { preview.setLooping (loopToggle.getToggleState()); });
+    setUpButton (reverseToggle, "reverse", [this]
+    {
+        auto edits = model.slot (index).edits;
+        edits.reverse = reverseToggle.getToggleState();
+        setEdits (edits);
+    });
+    setUpButton (snapToggle, "snap", [this] { waveform.setSnapping (snapToggle.getToggleState()); });
+    snapToggle.setToggleState (true, juce::dontSendNotification);
+
+    for (auto* toggle : { &loopToggle, &reverseToggle, &snapToggle })
+    {
+        toggle->setColour (juce::ToggleButton::textColourId, TolvaColours::dark_text);
+        toggle->setColour (juce::ToggleButton::tickColourId, TolvaColours::blue);
+        toggle->setColour (juce::ToggleButton::tickDisabledColourId, TolvaColours::light_text);
+    }
+
+    const auto setUpSlider = [this] (juce::Slider& slider, const juce::String& id, double low, double high, double value)
+    {
+        slider.setComponentID (id);
+        slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 80, 24);
+        slider.setRange (low, high, 0.1);
+        slider.setTextValueSuffix (" dB");
+        slider.setValue (value, juce::dontSendNotification);
+        slider.setDoubleClickReturnValue (true, value);
+        slider.setColour (juce::Slider::thumbColourId, TolvaColours::blue);
+        slider.setColour (juce::Slider::trackColourId, TolvaColours::border);
+        slider.setColour (juce::Slider::backgroundColourId, TolvaColours::background);
+        slider.setColour (juce::Slider::textBoxTextColourId, TolvaColours::dark_text);
+        slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::white);
+        slider.setColour (juce::Slider::textBoxOutlineColourId, TolvaColours::border);
+        addAndMakeVisible (slider);
+    };
+
+    setUpSlider (gainSlider, "gain", -maxGainDb, maxGainDb, 0.0);
+    gainSlider.onDragStart = [this] { gainBeingDragged = true; };
+    gainSlider.onValueChange = [this] { setGain (gainSlider.getValue(), ! gainBeingDragged); };
+    gainSlider.onDragEnd = [this]
+    {
+        gainBeingDragged = false;
+        setGain (gainSlider.getValue(), true);
+    };
+
+    setUpSlider (thresholdSlider, "threshold", -90.0, -10.0, -defaultSilenceThresholdDb);
+
+    for (auto* label : { &gainCaption, &thresholdCaption, &gainNote, &startReadout, &endReadout, &lengthReadout, &fileReadout })
+    {
+        label->setFont (fontOfHeight (13.0f));
+        label->setColour (juce::Label::textColourId, TolvaColours::dark_text);
+        addAndMakeVisible (label);
+    }
+
+    gainNote.setColour (juce::Label::textColourId, TolvaColours::warning);
+    gainNote.setComponentID ("gainNote");
+    startReadout.setComponentID ("startReadout");
+    endReadout.setComponentID ("endReadout");
+    lengthReadout.setComponentID ("lengthReadout");
+    fileReadout.setComponentID ("fileReadout");
+
+    preview.onRendered = [this] (bool written, bool gainLimited) { rendered (written, gainLimited); };
+    model.addListener (this);
+    showEdits();
+}
+
+EditView::~EditView()
+{
+    model.removeListener (this);
+    preview.onRendered = nullptr;
+    preview.stop();
+    scrollBar.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void EditView::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void EditView::resized()
+{
+    constexpr int margin = 8, rowHeight = 32, gap = 8;
+    auto area = getLocalBounds().reduced (margin);
+
+    auto top = area.removeFromTop (rowHeight);
+
+    for (auto* button : { &playButton, &stopButton })
+        button->setBounds (top.removeFromLeft (80).withTrimmedRight (gap));
+
+    loopToggle.setBounds (top.removeFromLeft (80));
+    top.removeFromLeft (gap * 2);
+
+    for (auto* button : { &zoomOutButton, &zoomInButton })
+        button->setBounds (top.removeFromLeft (100).withTrimmedRight (gap));
+
+    resetButton.setBounds (top.removeFromRight (90));
+
+    // The length and the file's size are the longest texts.
+    auto readouts = area.removeFromBottom (24);
+    const auto readoutsWidth = (float) readouts.getWidth();
+
+    for (const auto& [label, share] : { std::make_pair (&startReadout, 0.21f), std::make_pair (&endReadout, 0.21f),
+                                        std::make_pair (&lengthReadout, 0.29f), std::make_pair (&fileReadout, 0.29f) })
+        label->setBounds (readouts.removeFromLeft (juce::roundToInt (readoutsWidth * share)));
+
+    area.removeFromBottom (gap);
+    auto controls = area.removeFromBottom (rowHeight);
+    gainCaption.setBounds (controls.removeFromLeft (50));
+    gainSlider.setBounds (controls.removeFromLeft (240));
+    gainNote.setBounds (controls.removeFromLeft (110));
+    reverseToggle.setBounds (controls.removeFromLeft (100));
+    snapToggle.setBounds (controls.removeFromLeft (190));
+
+    area.removeFromBottom (gap);
+    auto trimRow = area.removeFromBottom (rowHeight);
+    trimButton.setBounds (trimRow.removeFromLeft (130).withTrimmedRight (gap));
+    thresholdCaption.setBounds (trimRow.removeFromLeft (90));
+    thresholdSlider.setBounds (trimRow.removeFromLeft (240));
+
+    area.removeFromTop (gap);
+    scrollBar.setBounds (area.removeFromBottom (14));
+    area.removeFromBottom (gap / 2);
+    waveform.setBounds (area);
+}
+
+bool EditView::keyPressed (const juce::KeyPress& key)
+{
+    return onOtherKey != nullptr && onOtherKey (key);
+}
+
+//==============================================================================
+void EditView::setEdits (const SampleEdits& edits)
+{
+    // The end of a gesture already shown as it went changes nothing that
+    // listeners would hear of, but what waits for its end is due now.
+    const auto shownAlready = edits == model.slot (index).edits;
+    model.setSlotEdits (index, edits);
+
+    if (shownAlready)
+    {
+        editsChangedMs = juce::Time::getMillisecondCounterHiRes();
+        showEdits();
+    }
+}
+
+void EditView::setGain (double gainDb, bool asStep)
+{
+    auto edits = model.slot (index).edits;
+    edits.gainDb = gainDb;
+
+    if (asStep)
+        setEdits (edits);
+    else
+        model.showSlotEdits (index, edits);
+}
+
+void EditView::trimSilence()
+{
+    const auto trim = findSilenceTrim (*sample, -thresholdSlider.getValue(), model.conversion());
+
+    if (! trim)
+        return;
+
+    auto edits = model.slot (index).edits;
+    edits.startFrame = trim->startFrame;
+    edits.endFrame = trim->endFrame;
+
+    if (edits.endFrame == sample->lengthInFrames)
+        edits.endFrame.reset();
+
+    setEdits (edits);
+}
+
+void EditView::play()
+{
+    preview.setLooping (loopToggle.getToggleState());
+    preview.play();
+}
+
+void EditView::rendered (bool written, bool gainLimited)
+{
+    gainNote.setText (written && gainLimited ? "Gain limited" : "", juce::dontSendNotification);
+
+    if (const auto since = std::exchange (renderRequestedMs, std::nullopt); since && preview.isPlaying())
+        BenchmarkLog::note ("edit heard " + juce::String (juce::Time::getMillisecondCounterHiRes() - *since, 1));
+}
+
+void EditView::stop()
+{
+    preview.stop();
+}
+
+//==============================================================================
+void EditView::slotChanged (int slotIndex)
+{
+    if (slotIndex != index || model.slot (index).sample == sample || onSampleGone == nullptr)
+        return;
+
+    // Told once: the owner deletes the view.
+    auto gone = std::exchange (onSampleGone, nullptr);
+    gone();
+}
+
+void EditView::slotEditsChanged (int slotIndex)
+{
+    if (slotIndex != index || model.slot (index).sample != sample)
+        return;
+
+    editsChangedMs = juce::Time::getMillisecondCounterHiRes();
+    showEdits();
+}
+
+void EditView::conversionChanged()
+{
+    waveform.rescan();
+    showEdits();
+}
+
+void EditView::showEdits()
+{
+    const auto& edits = model.slot (index).edits;
+    const auto readout = readoutOf (*sample, edits, headerBytes);
+
+    startReadout.setText ("Start " + formatSeconds (readout.startSeconds) + " / " + juce::String (readout.startFrames),
+                          juce::dontSendNotification);
+    endReadout.setText ("End " + formatSeconds (readout.endSeconds) + " / " + juce::String (readout.endFrames),
+                        juce::dontSendNotification);
+    lengthReadout.setText ("Length " + formatSeconds (readout.lengthSeconds) + " / " + juce::String (readout.lengthFrames) + " frames",
+                           juce::dontSendNotification);
+    fileReadout.setText ("File " + juce::File::descriptionOfSizeInBytes (readout.fileBytes)
+                             + " (" + juce::String (readout.fileBytes) + " bytes)",
+                         juce::dontSendNotification);
+
+    if (! gainSlider.isMouseButtonDown())
+        gainSlider.setValue (edits.gainDb, juce::dontSendNotification);
+
+    reverseToggle.setToggleState (edits.reverse, juce::dontSendNotification);
+    waveform.repaint();
+
+    // A gesture's moves are drawn as they come; the sound waits for its end.
+    if (waveform.isDragging() || gainBeingDragged)
+        return;
+
+    renderRequestedMs = editsChangedMs;
+    preview.render (sample, edits, model.conversion());
+}
+
+void EditView::showWindow()
+{
+    const auto& window = waveform.getWindow();
+    scrollBar.setRangeLimits (0.0, (double) sample->lengthInFrames, juce::dontSendNotification);
+    scrollBar.setCurrentRange (window.firstFrame, window.framesPerPixel * waveform.getWidth(), juce::dontSendNotification);
+}
+
+void EditView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    waveform.scrollTo (newRangeStart);
+}
+
+//==============================================================================
+EditWindow::EditWindow (EditorModel& model, int slotIndex, EditPreview& preview)
+    : juce::DocumentWindow ("Edit sample " + juce::String (slotIndex + 1), juce::Colours::white, juce::DocumentWindow::closeButton, false),
+      view (model, slotIndex, preview)
+{
+    setComponentID ("editWindow");
+    setUsingNativeTitleBar (true);
+    setContentNonOwned (&view, true);
+    setResizable (true, false);
+    setResizeLimits (EditView::minimumWidth, EditView::minimumHeight, 10000, 10000);
+}
+
+void EditWindow::closeButtonPressed()
+{
+    // Stopped here, as "Stop" stops it: stopping waits for the audio device, which must not happen while the window goes.
+    view.stop();
+
+    if (onClose != nullptr)
+        onClose();
+}
+
+} // namespace Vesk

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "gui/edit/EditMaths.h"
+#include "gui/preview/EditPreview.h"
+#include "gui/model/EditorModel.h"
+#include "gui/look/TolvaLookAndFeel.h"
+
+namespace Vesk
+{
+
+/** The edit view's waveform: the channel that the export uses, the cut
+    between the start and end markers, and the fades as ramps from the
+    markers where the written sound begins and ends. Dragging a marker, or a
+    fade's handle at the top, edits the slot through the model as one step
+    when released; the mouse wheel zooms around the mouse, and with shift (or
+    sideways) scrolls. Message thread. */
+class EditWaveform : public juce::Component
+{
+public:
+    /** What a drag moves. */
+    enum class Handle
+    {
+        none,
+        start,
+        end,
+        fadeIn,
+        fadeOut
+    };
+
+    EditWaveform (EditorModel& model, int slotIndex);
+
+    /** Reads the waveform again: the sample or the conversion's mono source changed. */
+    void rescan();
+
+    /** Whether dragged markers land on zero crossings. */
+    void setSnapping (bool shouldSnap)                  { snapping = shouldSnap; }
+
+    /** Zooms by factor (above 1 closer) around the middle. */
+    void zoom (double factor);
+
+    /** Shows the waveform from this source frame on. */
+    void scrollTo (double firstFrame);
+
+    const WaveformWindow& getWindow() const noexcept    { return window; }
+
+    /** Where a handle is drawn, across the component: a marker's line, or the
+        top of a fade's ramp. */
+    float xOf (Handle handle) const;
+
+    /** The handle that a press at the point would drag. */
+    Handle handleAt (juce::Point<float> position) const;
+
+    bool isDragging() const noexcept                    { return dragging != Handle::none; }
+
+    /** Called when the zoom or the scrolling changed. */
+    std::function<void()> onWindowChanged;
+
+    /** Called after each paint. */
+    std::function<void()> onPainted;
+
+    /** Called with the edits where a drag ended, for them to make their step. */
+    std::function<void (const SampleEdits&)> onDragEnded;
+
+    /** The height of the strip at the top where the fades' handles are. */
+    static constexpr int handleSize = 12;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+private:
+    EditorModel& model;
+    const int index;
+
+    /** Kept until the view closes, which a slot that changes its sample makes it do soon after. */
+    const std::shared_ptr<const LoadedSample> shown;
+    std::optional<WaveformPeaks> peaks;
+    WaveformWindow window;
+    Handle dragging = Handle::none;
+    bool snapping = true;
+
+    const LoadedSample& sample() const                  { return *shown; }
+    const SampleEdits& edits() const                    { return model.slot (index).edits; }
+    double fadeFrames (double milliseconds) const;
+
+    /** The slot's edits with the handle dragged to x. */
+    SampleEdits draggedTo (Handle handle, float x) const;
+    void setWindow (const WaveformWindow& newWindow);
+
+    JUCE_DECLARE_NON_COPYABLE (EditWaveform)
+};
+
+//==============================================================================
+/** The edit view of one slot: its waveform with zoom and scrolling, gain,
+    reverse, "Trim silence" with its threshold, snapping, "Reset", play,
+    stop and loop of the edited sound, and the readouts of the cut and of
+    the file that the export writes. It shows the model and hands it the
+    user's edits; the figures come from EditMaths. Message thread. */
+class EditView : public juce::Component,
+                 private EditorModel::Listener,
+                 private juce::ScrollBar::Listener
+{
+public:
+    EditView (EditorModel& model, int slotIndex, EditPreview& preview);
+    ~EditView() override;
+
+    int getSlotIndex() const noexcept       { return index; }
+
+    /** Called, once, when the slot no longer holds the sample shown. */
+    std::function<void()> onSampleGone;
+
+    /** Called with keys the view does not use, for the bank editor's shortcuts. */
+    std::function<bool (const juce::KeyPress&)> onOtherKey;
+
+    /** Cuts the silence around the sound at the threshold set, as one step;
+        a sample that never reaches it is left as it is. */
+    void trimSilence();
+
+    void play();
+    void stop();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    static constexpr int defaultWidth = 900, defaultHeight = 440;
+    static constexpr int minimumWidth = 640, minimumHeight = 360;
+
+private:
+    EditorModel& model;
+    const int index;
+    EditPreview& preview;
+    const std::shared_ptr<const LoadedSample> sample;
+    const juce::int64 headerBytes;
+
+    TolvaLookAndFeel lookAndFeel;
+    EditWaveform waveform;
+    juce::ScrollBar scrollBar { false };
+    juce::TextButton playButton { "Play" }, stopButton { "Stop" }, zoomInButton { "Zoom in" }, zoomOutButton { "Zoom out" };
+    juce::TextButton resetButton { "Reset" }, trimButton { "Trim silence" };
+    juce::ToggleButton loopToggle { "Loop" }, reverseToggle { "Reverse" }, snapToggle { "Snap to zero crossings" };
+    juce::Slider gainSlider, thresholdSlider;
+    juce::Label gainCaption { {}, "Gain" }, thresholdCaption { {}, "Below peak" }, gainNote;
+    juce::Label startReadout, endReadout, lengthReadout, fileReadout;
+    bool gainBeingDragged = false;
+
+    /** When the edits shown last changed, until the waveform has drawn them
+        and until their sound has taken over (for the benchmark log). */
+    std::optional<double> editsChangedMs, renderRequestedMs;
+
+    void slotChanged (int slotIndex) override;
+    void slotEditsChanged (int slotIndex) override;
+    void conversionChanged() override;
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+
+    /** Shows the slot's edits in the controls and readouts, and has the preview write their sound. */
+    void showEdits();
+    void showWindow();
+
+    /** The preview has taken over the last edits' sound. */
+    void rendered (bool written, bool gainLimited);
+    void setGain (double gainDb, bool asStep);
+
+    /** Makes the edits one step of the history. */
+    void setEdits (const SampleEdits& edits);
+
+    JUCE_DECLARE_NON_COPYABLE (EditView)
+};
+
+//==============================================================================
+/** The window of an edit view: "Edit sample <n>", resizable, larger than a
+    slot. It is put on the desktop by its owner. */
+class EditWindow : public juce::DocumentWindow
+{
+public:
+    EditWindow (EditorModel& model, int slotIndex, EditPreview& preview);
+
+    EditView& getView() noexcept        { return view; }
+
+    /** Called when the user closes the window; its owner deletes it. */
+    std::function<void()> onClose;
+
+    void closeButtonPressed() override;
+
+private:
+    EditView view;
+
+    JUCE_DECLARE_NON_COPYABLE (EditWindow)
+};
+
+} // namespace Vesk

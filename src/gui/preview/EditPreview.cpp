@@ -1,0 +1,185 @@
+#include "gui/preview/EditPreview.h"
+
+#include "bank/format/ModuleFormat.h"
+
+namespace Vesk
+{
+
+RenderedSound::RenderedSound (const juce::File& renderedFile, SampleFileResult howItWent)
+    : file (renderedFile), result (howItWent)
+{
+    juce::WavAudioFormat wav;
+
+    if (auto* reader = result.written ? wav.createReaderFor (file.createInputStream().release(), true) : nullptr)
+        source = std::make_unique<juce::AudioFormatReaderSource> (reader, true);
+}
+
+RenderedSound::~RenderedSound()
+{
+    source.reset();
+    file.deleteFile();
+}
+
+//==============================================================================
+namespace
+{
+    /** A written render on its way to the message thread. Whoever takes it over
+        claims its file; otherwise the file goes with it: a render overtaken or
+        cancelled, or whose message is never delivered because the program quits first. */
+    class UnclaimedRender
+    {
+    public:
+        explicit UnclaimedRender (const juce::File& renderedFile) : file (renderedFile) {}
+
+        ~UnclaimedRender()
+        {
+            if (! claimed)
+                file.deleteFile();
+        }
+
+        juce::File claim() noexcept
+        {
+            claimed = true;
+            return file;
+        }
+
+    private:
+        const juce::File file;
+        bool claimed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (UnclaimedRender)
+    };
+}
+
+//==============================================================================
+class EditRenderer::RenderJob : public juce::ThreadPoolJob
+{
+public:
+    RenderJob (EditRenderer& owner, int renderNumber, std::shared_ptr<const LoadedSample> sampleToRender,
+               const SampleEdits& editsToRender, const ConversionOptions& optionsToRender)
+        : juce::ThreadPoolJob ("Edit render"),
+          renderer (&owner), keeper (owner.keeper), latest (owner.latestRender), number (renderNumber),
+          sample (std::move (sampleToRender)), edits (editsToRender), options (optionsToRender)
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        // A change that a later one has overtaken is not worth writing.
+        const auto overtaken = latest->load() != number;
+        const auto target = juce::File::createTempFile (".tolva-edit.wav");
+        const auto result = overtaken ? SampleFileResult()
+                                      : writeSampleFile (sample, edits, target, options, *keeper);
+
+        juce::MessageManager::callAsync ([renderer = renderer, number = number, render = std::make_shared<UnclaimedRender> (target),
+                                          result, overtaken]
+        {
+            if (renderer == nullptr)
+                return;
+
+            renderer->pendingRenders--;
+
+            if (! overtaken && number > renderer->cancelledUpTo && renderer->onRendered != nullptr)
+                renderer->onRendered (std::make_unique<RenderedSound> (render->claim(), result));
+        });
+
+        return jobHasFinished;
+    }
+
+private:
+    const juce::WeakReference<EditRenderer> renderer;
+    juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
+    const std::shared_ptr<std::atomic<int>> latest;
+    const int number;
+    const std::shared_ptr<const LoadedSample> sample;
+    const SampleEdits edits;
+    const ConversionOptions options;
+};
+
+//==============================================================================
+EditRenderer::EditRenderer() = default;
+
+EditRenderer::~EditRenderer()
+{
+    renderThread.removeAllJobs (true, -1);
+}
+
+void EditRenderer::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
+{
+    ++pendingRenders;
+    renderThread.addJob (new RenderJob (*this, ++*latestRender, std::move (sample), edits, options), true);
+}
+
+//==============================================================================
+EditPreview::EditPreview()
+{
+    renderer.onRendered = [this] (std::unique_ptr<RenderedSound> rendered) { takeOver (std::move (rendered)); };
+}
+
+EditPreview::~EditPreview()
+{
+    transport.setSource (nullptr);
+    sound.reset();
+}
+
+void EditPreview::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
+{
+    renderer.render (std::move (sample), edits, options);
+}
+
+void EditPreview::takeOver (std::unique_ptr<RenderedSound> rendered)
+{
+    const auto wasPlaying = transport.isPlaying();
+    const auto position = transport.getCurrentPosition();
+
+    // The transport must be done with the old file before it goes.
+    transport.setSource (nullptr);
+    sound = std::move (rendered);
+
+    const auto startNow = std::exchange (playWhenRendered, false) || wasPlaying;
+
+    if (sound->source != nullptr)
+    {
+        sound->source->setLooping (looping);
+        transport.setSource (sound->source.get(), 0, nullptr, ModuleFormat::sampleRate);
+
+        // A cut shorter than the place reached plays again from its start.
+        if (startNow)
+        {
+            transport.setPosition (wasPlaying && position < transport.getLengthInSeconds() ? position : 0.0);
+            transport.start();
+        }
+    }
+
+    if (onRendered != nullptr)
+        onRendered (sound->source != nullptr, sound->result.gainLimited);
+}
+
+void EditPreview::play()
+{
+    if (isRendering() || sound == nullptr || sound->source == nullptr)
+    {
+        playWhenRendered = true;
+        return;
+    }
+
+    transport.setPosition (0.0);
+    transport.start();
+}
+
+void EditPreview::stop()
+{
+    playWhenRendered = false;
+    transport.stop();
+    transport.setPosition (0.0);
+}
+
+void EditPreview::setLooping (bool shouldLoop)
+{
+    looping = shouldLoop;
+
+    if (sound != nullptr && sound->source != nullptr)
+        sound->source->setLooping (looping);
+}
+
+} // namespace Vesk

@@ -1,0 +1,502 @@
+#include "bank/card/BankExport.h"
+#include "bank/session/Session.h"
+
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using TestFixtures::ScopedTempFolder;
+using Vesk::NameSource;
+using Vesk::Session;
+using Vesk::SessionSource;
+using Vesk::SourceLocation;
+using Options = Vesk::ConversionOptions;
+
+namespace
+{
+    juce::String utf8 (const char* text)
+    {
+        return juce::String::fromUTF8 (text);
+    }
+
+    /** A short source of its own noise: each seed gives other content. */
+    juce::File writeSource (const juce::File& file, int seed, int numFrames = 4000)
+    {
+        EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        TestFixtures::writeWav (file, TestFixtures::makeNoise (1, numFrames, 0.5f, seed), 44100.0);
+        return file;
+    }
+
+    std::shared_ptr<const Vesk::LoadedSample> load (const juce::File& file)
+    {
+        auto loaded = Vesk::loadSample (file);
+        EXPECT_TRUE (loaded.wasOk()) << file.getFullPathName();
+        return loaded.sample;
+    }
+
+    Session writtenAndReadBack (const Session& session, const juce::File& file)
+    {
+        EXPECT_TRUE (Vesk::writeSession (session, file).wasOk());
+        const auto read = Vesk::readSession (file);
+        EXPECT_TRUE (read.wasOk()) << read.failure;
+        return read.session.value_or (Session());
+    }
+
+    /** The JSON of a var, to compare trees by value (vars compare objects by identity). */
+    juce::String jsonOf (const juce::var& value)
+    {
+        return juce::JSON::toString (value, true);
+    }
+
+    juce::var slotEntryOf (const juce::File& sessionFile, int channel)
+    {
+        const auto json = juce::JSON::parse (sessionFile);
+
+        for (const auto& entry : *json["slots"].getArray())
+            if ((int) entry["channel"] == channel)
+                return entry;
+
+        ADD_FAILURE() << "no entry for channel " << channel;
+        return {};
+    }
+
+    /** As File::replaceWithData, but an empty block makes an empty file rather than none. */
+    bool writeBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+               && (bytes.isEmpty() || out.write (bytes.getData(), bytes.getSize()));
+    }
+
+    Vesk::SampleEdits allEdits()
+    {
+        Vesk::SampleEdits edits;
+        edits.startFrame = 1200;
+        edits.endFrame = 3000;
+        edits.fadeInMs = 2.5;
+        edits.fadeOutMs = 10.0;
+        edits.gainDb = -3.25;
+        edits.reverse = true;
+        return edits;
+    }
+}
+
+//==============================================================================
+TEST (SessionFile, EveryFieldReadsBackAsItWasWritten)
+{
+    ScopedTempFolder temp;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (Session&)> make;
+    };
+
+    const Case cases[] = {
+        { "a new bank", [] (Session&) {} },
+        { "names and paths with spaces and letters outside ASCII", [] (Session& s)
+          {
+              s.name = utf8 ("Grüße 1");
+              s.numberText = "42";
+              s.channel (1).source = SessionSource { utf8 ("kicks/kick 1 ñ.wav"), utf8 ("/home/me/kicks/kick 1 ñ.wav"), 123456,
+                                                     "fnv1a64:0123456789abcdef" };
+              s.channel (1).name = utf8 ("Kick ß");
+              s.channel (1).nameFrom = NameSource::user;
+              s.channel (8).source = SessionSource { utf8 ("../Über \"alt\"/snare\\2.flac"), utf8 ("/tmp/Über \"alt\"/snare\\2.flac"),
+                                                     std::nullopt, {} };
+              s.channel (8).name = "Snare";
+              s.channel (8).nameFrom = NameSource::file;
+          } },
+        { "empty slots with their own names, and a source with no name", [] (Session& s)
+          {
+              s.channel (3).name = "Spare";
+              s.channel (3).nameFrom = NameSource::user;
+              s.channel (5).name = "";
+              s.channel (6).source = SessionSource { "hat.wav", "/card/hat.wav", 10, "fnv1a64:00000000000000ff" };
+              s.channel (6).nameFrom = NameSource::bank;
+          } },
+        { "edits, all and some", [] (Session& s)
+          {
+              s.channel (2).source = SessionSource { "a.wav", "/a.wav", 1, "x" };
+              s.channel (2).edits = allEdits();
+              s.channel (4).source = SessionSource { "b.wav", "/b.wav", 1, "y" };
+              s.channel (4).edits.fadeOutMs = 0.1;
+              s.channel (4).edits.gainDb = 1.0 / 3.0;
+          } },
+        { "bank numbers that name no bank yet", [] (Session& s) { s.numberText = "07"; } },
+        { "an empty bank number", [] (Session& s) { s.numberText = ""; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Session session;
+        c.make (session);
+        const auto file = temp.getChildFile (utf8 ("sessions/my bank ü.tolva"));
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        EXPECT_EQ (writtenAndReadBack (session, file), session);
+    }
+
+    for (const auto resampler : Vesk::allChoices<Options::Resampler>())
+        for (const auto mono : Vesk::allChoices<Options::MonoSource>())
+            for (const auto dither : Vesk::allChoices<Options::Dither>())
+            {
+                Session session;
+                session.conversion.resampler = resampler;
+                session.conversion.mono = mono;
+                session.conversion.dither = dither;
+                SCOPED_TRACE (Vesk::describeNonStandardChoices (session.conversion));
+                EXPECT_EQ (writtenAndReadBack (session, temp.getChildFile ("c.tolva")), session);
+            }
+}
+
+TEST (SessionFile, IsWrittenInTheDocumentedShape)
+{
+    ScopedTempFolder temp;
+    const auto kick = writeSource (temp.getChildFile (utf8 ("kicks/kick 1 é.wav")), 1);
+
+    Vesk::Bank bank;
+    bank.numberText = "3";
+    bank.name = "Drums";
+    bank.channel (1) = { load (kick), "Kick", allEdits() };
+
+    Options options;
+    options.mono = Options::MonoSource::mix;
+    options.dither = Options::Dither::tpdf;
+    std::array<NameSource, 8> sources {};
+    sources[0] = NameSource::file;
+
+    const auto file = temp.getChildFile ("drums.tolva");
+    ASSERT_TRUE (Vesk::writeSession (Vesk::sessionOf (bank, options, sources), file).wasOk());
+
+    const auto json = juce::JSON::parse (file);
+    EXPECT_EQ (json["format"].toString(), "tolva-session");
+    EXPECT_EQ ((int) json["version"], 1);
+    EXPECT_EQ ((int) json["bank"]["number"], 3);
+    EXPECT_EQ (json["bank"]["name"].toString(), "Drums");
+    EXPECT_EQ (json["conversion"]["resampler"].toString(), "standard");
+    EXPECT_EQ (json["conversion"]["mono"].toString(), "mix");
+    EXPECT_EQ (json["conversion"]["dither"].toString(), "tpdf");
+    ASSERT_EQ (json["slots"].size(), 1) << "empty slots with their default names are left out";
+
+    const auto slot = json["slots"][0];
+    EXPECT_EQ ((int) slot["channel"], 1);
+    EXPECT_EQ (slot["source"]["path"].toString(), utf8 ("kicks/kick 1 é.wav"));
+    EXPECT_EQ (slot["source"]["absolute"].toString(), kick.getFullPathName());
+    EXPECT_EQ ((juce::int64) slot["source"]["size"], kick.getSize());
+    EXPECT_EQ (slot["source"]["fingerprint"].toString(), Vesk::fingerprintOf (kick).value_or ("none"));
+    EXPECT_EQ (slot["name"].toString(), "Kick");
+    EXPECT_EQ (slot["name_from"].toString(), "file");
+    EXPECT_EQ ((int) slot["edits"]["start"], 1200);
+    EXPECT_EQ ((int) slot["edits"]["end"], 3000);
+    EXPECT_EQ ((double) slot["edits"]["fade_in_ms"], 2.5);
+    EXPECT_EQ ((double) slot["edits"]["fade_out_ms"], 10.0);
+    EXPECT_EQ ((double) slot["edits"]["gain_db"], -3.25);
+    EXPECT_TRUE ((bool) slot["edits"]["reverse"]);
+    EXPECT_TRUE (file.loadFileAsString().contains (utf8 ("kick 1 é.wav"))) << "letters outside ASCII are written as they are";
+}
+
+TEST (SessionFile, ReadsWhatOtherToolsWriteAndIgnoresKeysItDoesNotKnow)
+{
+    const auto read = Vesk::parseSession (R"({
+        "format": "tolva-session", "version": 1, "comment": "by hand",
+        "bank": { "number": "5", "colour": "red" },
+        "conversion": { "mono": "right" },
+        "slots": [ { "channel": 2, "source": { "path": "x.wav" }, "name": "X", "name_from": "user",
+                     "edits": { "end": null, "fade_in_ms": 4, "future": [1, 2] }, "rating": 5 },
+                   { "channel": 7, "source": { "absolute": "/s/y.wav" }, "edits": { "end": 99 } } ] })");
+    ASSERT_TRUE (read.wasOk()) << read.failure;
+
+    Session expected;
+    expected.numberText = "5";
+    expected.conversion.mono = Options::MonoSource::right;
+    expected.channel (2).source = SessionSource { "x.wav", {}, std::nullopt, {} };
+    expected.channel (2).name = "X";
+    expected.channel (2).nameFrom = NameSource::user;
+    expected.channel (2).edits.fadeInMs = 4.0;
+    expected.channel (7).source = SessionSource { {}, "/s/y.wav", std::nullopt, {} };
+    expected.channel (7).edits.endFrame = 99;
+    EXPECT_EQ (*read.session, expected);
+}
+
+TEST (SessionFile, FilesThatAreNoSessionOfThisVersionAreRefusedWithTheReason)
+{
+    ScopedTempFolder temp;
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ )", "damaged JSON" },
+        { "", "not a tolva session (not a JSON object)" },
+        { R"({ "format": "tolva-preset", "version": 1 })", "not a tolva session (its format is \"tolva-preset\")" },
+        { R"({ "version": 1 })", "not a tolva session (it names no \"format\")" },
+        { R"([ "tolva-session", 1 ])", "not a tolva session" },
+        { R"({ "format": "tolva-session", "version": 2 })", "of session version 2; this tolva reads version 1 and older" },
+        { R"({ "format": "tolva-session" })", "a session without a version" },
+        { R"({ "format": "tolva-session", "version": "one" })", "the session: \"version\" must be a whole number" },
+        { juce::String::repeatedString ("[", 100000), "nested deeper than 64 levels" },
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ { "channel": 9 } ] })",
+          "slot entry 1: \"channel\" must be a channel from 1 to 8" },
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ { "channel": 2 }, { "channel": 2 } ] })",
+          "channel 2 is given twice" },
+        { R"({ "format": "tolva-session", "version": 1, "conversion": { "resampler": "ultra" } })",
+          "\"conversion\": \"resampler\" must be one of \"standard\", \"high-quality\", not \"ultra\"" },
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ { "channel": 1, "name_from": "typed" } ] })",
+          "channel 1: \"name_from\" must be one of \"default\", \"file\", \"user\", \"bank\", not \"typed\"" },
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ { "channel": 1, "edits": { "start": 1.5 } } ] })",
+          "channel 1 \"edits\": \"start\" must be a whole number" },
+        { R"({ "format": "tolva-session", "version": 1, "slots": [ { "channel": 1, "source": {} } ] })",
+          "channel 1 \"source\" names no \"path\" nor \"absolute\"" },
+        { R"({ "format": "tolva-session", "version": 1, "bank": { "name": 7 } })", "\"bank\": \"name\" must be a text" },
+    };
+
+    for (const auto& [text, reason] : cases)
+    {
+        SCOPED_TRACE (text.substring (0, 120));
+        const auto file = temp.getChildFile ("s.tolva");
+        ASSERT_TRUE (file.replaceWithText (text));
+        const auto read = Vesk::readSession (file);
+        EXPECT_FALSE (read.wasOk());
+        EXPECT_TRUE (read.failure.startsWith (reason)) << read.failure;
+    }
+
+    const auto huge = temp.getChildFile ("huge.tolva");
+    {
+        juce::FileOutputStream out (huge);
+        out << R"({ "format": "tolva-session", "version": 1, "bank": { "name": ")";
+        out.writeRepeatedByte ('a', (size_t) Vesk::SessionFormat::maxFileBytes);
+        out << "\" } }";
+    }
+    EXPECT_EQ (Vesk::readSession (huge).failure, "larger than 16 MB: no session is");
+
+    const auto latin1 = temp.getChildFile ("latin1.tolva");
+    ASSERT_TRUE (latin1.replaceWithData ("{ \"format\": \"tolva-session\", \"version\": 1, \"bank\": { \"name\": \"Gr\xfc\xdf\" } }", 71));
+    EXPECT_EQ (Vesk::readSession (latin1).failure, "not UTF-8 text");
+
+    EXPECT_EQ (Vesk::readSession (temp.getChildFile ("none.tolva")).failure, "cannot be opened");
+    EXPECT_EQ (Vesk::readSession (temp.folder).failure, "cannot be opened");
+}
+
+//==============================================================================
+TEST (SessionFingerprint, FollowsTheSizeAndTheStartMiddleAndEndOfTheContent)
+{
+    ScopedTempFolder temp;
+    constexpr int blockBytes = 64 * 1024;
+
+    for (const auto size : { 0, 10, 3 * blockBytes, 3 * blockBytes + 1, 1000 * 1000 })
+    {
+        SCOPED_TRACE (size);
+        juce::MemoryBlock bytes ((size_t) size);
+        juce::Random random (size);
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            bytes[i] = (char) random.nextInt (256);
+
+        const auto file = temp.getChildFile ("f.bin");
+        ASSERT_TRUE (writeBytes (file, bytes));
+        const auto original = Vesk::fingerprintOf (file);
+        ASSERT_TRUE (original.has_value());
+        EXPECT_TRUE (original->startsWith ("fnv1a64:"));
+        EXPECT_EQ (original->length(), 8 + 16);
+
+        const auto copy = temp.getChildFile ("copy of f.bin");
+        ASSERT_TRUE (file.copyFileTo (copy));
+        EXPECT_EQ (Vesk::fingerprintOf (copy), original) << "the name is no part of the content";
+
+        auto longer = bytes;
+        longer.append ("\0", 1);
+        ASSERT_TRUE (writeBytes (file, longer));
+        EXPECT_NE (Vesk::fingerprintOf (file), original);
+
+        if (size == 0)
+            continue;
+
+        const auto middleOfTheFile = (size_t) (size - (size > 3 * blockBytes ? blockBytes : 0)) / 2;
+
+        for (const auto at : { (size_t) 0, middleOfTheFile, (size_t) size - 1 })
+        {
+            auto changed = bytes;
+            changed[at] = (char) (changed[at] ^ 1);
+            ASSERT_TRUE (writeBytes (file, changed));
+            EXPECT_NE (Vesk::fingerprintOf (file), original) << "a byte changed at " << at;
+        }
+    }
+
+    EXPECT_EQ (Vesk::fingerprintOf (temp.getChildFile ("none")), std::nullopt);
+}
+
+//==============================================================================
+class SessionSources : public testing::Test
+{
+protected:
+    ScopedTempFolder temp;
+    juce::File project = temp.getChildFile (utf8 ("projects/Drum kit ü"));
+    juce::File sessionFile = project.getChildFile ("drums.tolva");
+    juce::File kick = writeSource (project.getChildFile (utf8 ("kicks/kick 1 ñ.wav")), 1);
+    juce::File snare = writeSource (project.getChildFile ("snare.wav"), 2);
+    juce::File hat = writeSource (temp.getChildFile ("shared/hat.wav"), 3);
+
+    /** Saves a session of kick, snare and hat in channels 1, 2 and 4, and reads it back. */
+    Session saveAndRead()
+    {
+        Vesk::Bank bank;
+        bank.channel (1) = { load (kick), "Kick" };
+        bank.channel (2) = { load (snare), "snare" };
+        bank.channel (4) = { load (hat), "hat", allEdits() };
+        EXPECT_TRUE (Vesk::writeSession (Vesk::sessionOf (bank, {}, {}), sessionFile).wasOk());
+        return Vesk::readSession (sessionFile).session.value();
+    }
+};
+
+TEST_F (SessionSources, AreFoundAtTheirPathsRelativeToTheSessionOrAtTheirAbsolutePaths)
+{
+    auto session = saveAndRead();
+    EXPECT_EQ (session.channel (1).source->path, utf8 ("kicks/kick 1 ñ.wav"));
+    EXPECT_EQ (session.channel (4).source->path, "../../shared/hat.wav");
+
+    const auto result = Vesk::locateSources (session, sessionFile);
+    EXPECT_FALSE (result.changed);
+    EXPECT_TRUE (result.missingChannels.isEmpty());
+
+    for (const auto& [channel, file] : { std::pair { 1, kick }, { 2, snare }, { 4, hat } })
+    {
+        EXPECT_EQ (session.channel (channel).file, file);
+        EXPECT_EQ (session.channel (channel).location, SourceLocation::atPath);
+    }
+
+    EXPECT_EQ (session.channel (3).location, SourceLocation::notLooked);
+}
+
+TEST_F (SessionSources, MovedTogetherWithTheSessionKeepEveryLink)
+{
+    saveAndRead();
+    const auto movedProject = temp.getChildFile (utf8 ("elsewhere/deeper/Kit ß"));
+    ASSERT_TRUE (movedProject.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (project.moveFileTo (movedProject));
+
+    const auto movedSession = movedProject.getChildFile ("drums.tolva");
+    auto session = Vesk::readSession (movedSession).session.value();
+    const auto result = Vesk::locateSources (session, movedSession);
+
+    EXPECT_FALSE (result.changed);
+    EXPECT_EQ (session.channel (1).file, movedProject.getChildFile (utf8 ("kicks/kick 1 ñ.wav")));
+    EXPECT_EQ (session.channel (1).location, SourceLocation::atPath);
+    EXPECT_EQ (session.channel (2).file, movedProject.getChildFile ("snare.wav"));
+    EXPECT_EQ (session.channel (4).file, hat) << "a source outside the project stays found at its absolute path";
+    EXPECT_EQ (session.channel (4).location, SourceLocation::atAbsolute);
+}
+
+TEST_F (SessionSources, ThatMovedAreFoundByNameAndThenByContent)
+{
+    auto session = saveAndRead();
+    const auto renamedKick = project.getChildFile (utf8 ("kicks/Kick – final.wav"));
+    const auto movedSnare = project.getChildFile ("old/takes/snare.wav");
+    ASSERT_TRUE (kick.moveFileTo (renamedKick));
+    ASSERT_TRUE (movedSnare.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (snare.moveFileTo (movedSnare));
+
+    // Another sample of the hat's name is no hat; the real one sits in the session's parent.
+    writeSource (project.getChildFile ("hat.wav"), 99);
+    const auto movedHat = project.getParentDirectory().getChildFile ("hats/hat.wav");
+    ASSERT_TRUE (movedHat.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (hat.moveFileTo (movedHat));
+
+    const auto result = Vesk::locateSources (session, sessionFile);
+    EXPECT_TRUE (result.changed);
+    EXPECT_TRUE (result.missingChannels.isEmpty());
+    EXPECT_EQ (session.channel (1).file, renamedKick) << "renamed in place: found by its fingerprint";
+    EXPECT_EQ (session.channel (2).file, movedSnare);
+    EXPECT_EQ (session.channel (4).file, movedHat);
+
+    for (const auto channel : { 1, 2, 4 })
+        EXPECT_EQ (session.channel (channel).location, SourceLocation::elsewhere);
+
+    ASSERT_TRUE (Vesk::writeSession (session, sessionFile).wasOk());
+    auto saved = Vesk::readSession (sessionFile).session.value();
+    EXPECT_EQ (saved.channel (1).source->path, utf8 ("kicks/Kick – final.wav")) << "saving again records where it is";
+    EXPECT_FALSE (Vesk::locateSources (saved, sessionFile).changed);
+}
+
+TEST_F (SessionSources, BeyondTheSearchBoundsAreMissing)
+{
+    auto session = saveAndRead();
+    auto deep = project;
+
+    for (int level = 0; level <= Vesk::SourceSearch::maxDepth; ++level)
+        deep = deep.getChildFile ("d" + juce::String (level));
+
+    ASSERT_TRUE (deep.createDirectory().wasOk());
+    ASSERT_TRUE (snare.moveFileTo (deep.getChildFile ("snare.wav")));
+    const auto hidden = project.getChildFile (".trash/snare copy.wav");
+    ASSERT_TRUE (hidden.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (deep.getChildFile ("snare.wav").copyFileTo (hidden));
+
+    const auto result = Vesk::locateSources (session, sessionFile);
+    EXPECT_EQ (result.missingChannels, juce::Array<int> { 2 });
+    EXPECT_EQ (session.channel (2).location, SourceLocation::missing);
+}
+
+TEST_F (SessionSources, AMissingSourceKeepsItsEntryAsItWasWhenSavedAgain)
+{
+    saveAndRead();
+
+    // What another tool, or a later version, added to the entry is kept too.
+    auto json = juce::JSON::parse (sessionFile);
+    json["slots"][1].getDynamicObject()->setProperty ("rating", 4);
+    ASSERT_TRUE (sessionFile.replaceWithText (juce::JSON::toString (json)));
+    const auto entryBefore = slotEntryOf (sessionFile, 2);
+
+    ASSERT_TRUE (snare.deleteFile());
+    auto session = Vesk::readSession (sessionFile).session.value();
+    const auto result = Vesk::locateSources (session, sessionFile);
+    EXPECT_EQ (result.missingChannels, juce::Array<int> { 2 });
+    EXPECT_FALSE (result.changed);
+
+    session.channel (1).name = "Boom";
+    ASSERT_TRUE (Vesk::writeSession (session, sessionFile).wasOk());
+    EXPECT_EQ (jsonOf (slotEntryOf (sessionFile, 2)), jsonOf (entryBefore));
+    EXPECT_EQ ((int) slotEntryOf (sessionFile, 2)["rating"], 4);
+    EXPECT_EQ (slotEntryOf (sessionFile, 1)["name"].toString(), "Boom");
+
+    writeSource (snare, 2);
+    auto again = Vesk::readSession (sessionFile).session.value();
+    EXPECT_TRUE (Vesk::locateSources (again, sessionFile).missingChannels.isEmpty()) << "the source came back";
+    EXPECT_EQ (again.channel (2).file, snare);
+}
+
+TEST_F (SessionSources, ABankMadeFromASessionExportsAsTheBankItWasSavedFrom)
+{
+    Vesk::Bank bank;
+    bank.numberText = "12";
+    bank.name = utf8 ("Kit ü");
+    bank.channel (1) = { load (kick), "Kick", allEdits() };
+    bank.channel (4) = { load (hat), "hat" };
+    bank.channel (6).name = "Spare";
+    Options options;
+    options.resampler = Options::Resampler::highQuality;
+
+    ASSERT_TRUE (Vesk::writeSession (Vesk::sessionOf (bank, options, {}), sessionFile).wasOk());
+    auto session = Vesk::readSession (sessionFile).session.value();
+    ASSERT_TRUE (Vesk::locateSources (session, sessionFile).missingChannels.isEmpty());
+
+    std::array<std::shared_ptr<const Vesk::LoadedSample>, 8> samples;
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (session.slots[i].file != juce::File())
+            samples[i] = load (session.slots[i].file);
+
+    const auto reopened = Vesk::bankOf (session, samples);
+    EXPECT_EQ (session.conversion, options);
+    EXPECT_EQ (reopened.numberText, bank.numberText);
+    EXPECT_EQ (reopened.name, bank.name);
+
+    for (int c = 1; c <= 8; ++c)
+    {
+        EXPECT_EQ (reopened.channel (c).name, bank.channel (c).name);
+        EXPECT_EQ (reopened.channel (c).edits, bank.channel (c).edits);
+        EXPECT_EQ (reopened.channel (c).sample != nullptr, bank.channel (c).sample != nullptr);
+    }
+
+    const auto before = temp.getChildFile ("before"), after = temp.getChildFile ("after");
+    ASSERT_TRUE (Vesk::exportBank (bank, before, {}, options).wasOk());
+    ASSERT_TRUE (Vesk::exportBank (reopened, after, {}, session.conversion).wasOk());
+    EXPECT_TRUE (TestFixtures::snapshot (before) == TestFixtures::snapshot (after));
+}
