@@ -4,8 +4,8 @@
 // building the session on the message thread, and writing it (fingerprints,
 // JSON, fsync and rename) on the autosave thread.
 // Usage: tolva_session_bench LARGE_FILE SOURCE... (up to eight sources)
-#include "bank/session/Autosave.h"
 #include "bank/decode/LoadedSample.h"
+#include "bank/session/Autosave.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -40,6 +40,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/convert/SampleEdits.cpp
     src/bank/sample/Bank.h
     src/bank/sample/Bank.cpp
+    src/bank/sample/Placement.h
+    src/bank/sample/Placement.cpp
     src/bank/card/BankNumber.h
     src/bank/card/BankNumber.cpp
     src/bank/card/BankLayout.h

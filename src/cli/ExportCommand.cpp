@@ -6,10 +6,10 @@
 
 #include "bank/card/BankExport.h"
 #include "bank/card/BankLayout.h"
-#include "bank/card/BankStaging.h"
 #include "bank/card/BankNumber.h"
-#include "bank/decode/ParallelLoad.h"
+#include "bank/card/BankStaging.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/decode/ParallelLoad.h"
 #include "bank/sample/SampleName.h"
 
 #include <sys/resource.h>

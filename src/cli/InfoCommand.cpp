@@ -5,10 +5,10 @@
 #include "Json.h"
 #include "SessionFiles.h"
 
-#include "bank/format/ModuleFormat.h"
-#include "bank/decode/ParallelLoad.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/decode/ParallelLoad.h"
 #include "bank/decode/SampleInfo.h"
+#include "bank/format/ModuleFormat.h"
 
 namespace Vesk::Cli
 {

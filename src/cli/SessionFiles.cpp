@@ -3,8 +3,8 @@
 #include "FolderListing.h"
 
 #include "bank/card/BankExport.h"
-#include "bank/session/JsonText.h"
 #include "bank/decode/ParallelLoad.h"
+#include "bank/session/JsonText.h"
 
 namespace Vesk::Cli
 {

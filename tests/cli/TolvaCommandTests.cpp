@@ -1,9 +1,9 @@
 #include "bank/card/BankExport.h"
 #include "bank/card/BankReading.h"
 #include "bank/card/BankStaging.h"
-#include "Commands.h"
 #include "bank/convert/SampleConversion.h"
 #include "bank/convert/SampleEdits.h"
+#include "Commands.h"
 
 #include "DamagedFiles.h"
 #include "EditReference.h"

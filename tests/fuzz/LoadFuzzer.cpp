@@ -1,8 +1,8 @@
 // Loads arbitrary bytes as the program loads a file, and converts the first
 // seconds of whatever loads, as an export would.
 
-#include "bank/decode/LoadedSample.h"
 #include "bank/convert/SampleConversion.h"
+#include "bank/decode/LoadedSample.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ConversionReference.h"
-#include "bank/decode/LoadedSample.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/decode/LoadedSample.h"
+#include "ConversionReference.h"
 
 /** A sample's edits written the plain way, beside ConversionReference: the
     whole sample in memory and each step over all of it in turn. The edited

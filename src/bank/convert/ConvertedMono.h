@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bank/decode/DecodedFrames.h"
 #include "bank/convert/Resamplers.h"
 #include "bank/convert/SampleConversion.h"
+#include "bank/decode/DecodedFrames.h"
 
 namespace Vesk
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bank/decode/LoadedSample.h"
 #include "bank/convert/SampleConversion.h"
+#include "bank/decode/LoadedSample.h"
 
 #include <mutex>
 #include <optional>

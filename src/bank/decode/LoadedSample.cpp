@@ -1,9 +1,9 @@
 #include "bank/decode/LoadedSample.h"
 
-#include "bank/format/ModuleFormat.h"
 #include "bank/convert/SampleConversion.h"
-#include "bank/sample/SampleName.h"
+#include "bank/format/ModuleFormat.h"
 #include "bank/format/SndfileAudioFormat.h"
+#include "bank/sample/SampleName.h"
 
 namespace Vesk
 {

@@ -1,8 +1,8 @@
 #include "gui/app/TolvaAppWindow.h"
 
 #include "gui/app/FileDialogKeys.h"
-#include "gui/model/StatusText.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/model/StatusText.h"
 
 namespace Vesk
 {

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "gui/model/ConversionSettings.h"
+#include "bank/sample/Placement.h"
 #include "gui/edit/EditView.h"
+#include "gui/look/TolvaLookAndFeel.h"
+#include "gui/model/ConversionSettings.h"
 #include "gui/model/EditorModel.h"
 #include "gui/model/ExportRun.h"
 #include "gui/model/LoadController.h"
+#include "gui/model/SessionDocument.h"
 #include "gui/preview/PreviewMixer.h"
 #include "gui/slot/SampleComponent.h"
-#include "gui/model/SessionDocument.h"
 #include "gui/slot/SlotGestures.h"
-#include "gui/look/TolvaLookAndFeel.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "gui/edit/EditView.h"
 
-#include "gui/app/BenchmarkLog.h"
 #include "bank/format/ModuleFormat.h"
+#include "gui/app/BenchmarkLog.h"
 #include "gui/look/TolvaColours.h"
 
 namespace Vesk

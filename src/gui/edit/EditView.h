@@ -1,9 +1,9 @@
 #pragma once
 
 #include "gui/edit/EditMaths.h"
-#include "gui/preview/EditPreview.h"
-#include "gui/model/EditorModel.h"
 #include "gui/look/TolvaLookAndFeel.h"
+#include "gui/model/EditorModel.h"
+#include "gui/preview/EditPreview.h"
 
 namespace Vesk
 {

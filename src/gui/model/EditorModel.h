@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bank/card/BankExport.h"
-#include "gui/model/BankHistory.h"
 #include "bank/card/BankReading.h"
+#include "gui/model/BankHistory.h"
 
 namespace Vesk
 {

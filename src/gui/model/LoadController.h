@@ -1,9 +1,10 @@
 #pragma once
 
+#include "bank/sample/Placement.h"
+#include "bank/session/SessionLoading.h"
 #include "gui/model/BackgroundLoad.h"
 #include "gui/model/EditorModel.h"
 #include "gui/slot/SampleComponent.h"
-#include "bank/session/SessionLoading.h"
 
 #include <optional>
 #include <set>

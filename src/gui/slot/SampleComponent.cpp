@@ -1,10 +1,11 @@
 #include "gui/slot/SampleComponent.h"
 
-#include "gui/app/BenchmarkLog.h"
-#include "gui/edit/EditMaths.h"
-#include "gui/app/FileDialogKeys.h"
 #include "bank/format/InputFormats.h"
 #include "bank/format/ModuleFormat.h"
+#include "bank/sample/Placement.h"
+#include "gui/app/BenchmarkLog.h"
+#include "gui/app/FileDialogKeys.h"
+#include "gui/edit/EditMaths.h"
 #include "gui/look/TolvaColours.h"
 
 namespace Vesk

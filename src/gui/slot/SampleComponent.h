@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gui/preview/EditPreview.h"
-#include "bank/decode/LoadedSample.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/decode/LoadedSample.h"
 #include "bank/sample/SampleName.h"
 #include "gui/look/TolvaLookAndFeel.h"
+#include "gui/preview/EditPreview.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

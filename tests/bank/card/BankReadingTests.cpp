@@ -1,5 +1,5 @@
-#include "bank/card/BankReading.h"
 #include "bank/card/BankLayout.h"
+#include "bank/card/BankReading.h"
 
 #include "DamagedFiles.h"
 #include "FileOpens.h"

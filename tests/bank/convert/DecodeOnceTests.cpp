@@ -1,6 +1,6 @@
 #include "bank/card/BankExport.h"
-#include "bank/decode/ParallelLoad.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/decode/ParallelLoad.h"
 
 #include "ConversionReference.h"
 #include "FormatFixtures.h"

@@ -1,4 +1,4 @@
-#include "bank/sample/Bank.h"
+#include "bank/sample/Placement.h"
 
 #include <gtest/gtest.h>
 

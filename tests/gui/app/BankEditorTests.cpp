@@ -1,10 +1,10 @@
 #include "gui/app/TolvaAppWindow.h"
-#include "LabelEditing.h"
-#include "SlotTestHelpers.h"
+#include "gui/look/TolvaColours.h"
 #include "EditorTestHelpers.h"
 #include "ImageChecks.h"
+#include "LabelEditing.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
-#include "gui/look/TolvaColours.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "gui/app/TolvaAppWindow.h"
 
+#include "gui/look/TolvaColours.h"
 #include "EditorTestHelpers.h"
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
-#include "gui/look/TolvaColours.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>

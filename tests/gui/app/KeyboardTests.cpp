@@ -1,9 +1,9 @@
 #include "gui/app/TolvaAppWindow.h"
 #include "gui/look/TolvaColours.h"
-#include "SlotTestHelpers.h"
-#include "MessageLoop.h"
-#include "TestFixtures.h"
 #include "ImageChecks.h"
+#include "MessageLoop.h"
+#include "SlotTestHelpers.h"
+#include "TestFixtures.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>

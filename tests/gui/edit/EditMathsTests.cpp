@@ -1,5 +1,5 @@
-#include "gui/edit/EditMaths.h"
 #include "bank/card/BankExport.h"
+#include "gui/edit/EditMaths.h"
 
 #include "TestFixtures.h"
 

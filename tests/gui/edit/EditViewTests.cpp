@@ -1,5 +1,5 @@
-#include "gui/app/TolvaAppWindow.h"
 #include "bank/card/BankExport.h"
+#include "gui/app/TolvaAppWindow.h"
 #include "gui/look/TolvaColours.h"
 
 #include "EditorTestHelpers.h"

@@ -1,15 +1,15 @@
-#include "gui/app/TolvaAppWindow.h"
 #include "bank/card/BankLayout.h"
-#include "gui/model/StatusText.h"
+#include "gui/app/TolvaAppWindow.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/model/StatusText.h"
 
 #include "DamagedFiles.h"
 #include "EditorTestHelpers.h"
 #include "FileOpens.h"
+#include "ImageChecks.h"
 #include "LabelEditing.h"
 #include "MessageLoop.h"
 #include "TestFixtures.h"
-#include "ImageChecks.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>

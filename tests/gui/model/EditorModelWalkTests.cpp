@@ -1,5 +1,6 @@
-#include "gui/model/EditorModel.h"
 #include "bank/card/BankLayout.h"
+#include "bank/sample/Placement.h"
+#include "gui/model/EditorModel.h"
 
 #include "BankNumberCases.h"
 #include "TestFixtures.h"

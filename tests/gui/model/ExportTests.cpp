@@ -2,10 +2,10 @@
 #include "gui/app/TolvaAppWindow.h"
 #include "gui/look/TolvaColours.h"
 
-#include "SlotTestHelpers.h"
+#include "BankNumberCases.h"
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"
-#include "BankNumberCases.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 

@@ -1,6 +1,6 @@
 #include "gui/app/TolvaAppWindow.h"
-#include "gui/model/StatusText.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/model/StatusText.h"
 
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"

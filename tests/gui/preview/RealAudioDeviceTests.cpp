@@ -1,6 +1,6 @@
 #include "gui/app/TolvaAppWindow.h"
-#include "SlotTestHelpers.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 

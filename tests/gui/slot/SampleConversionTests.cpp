@@ -1,11 +1,11 @@
-#include "bank/format/InputFormats.h"
 #include "bank/convert/SampleConversion.h"
-#include "gui/slot/SampleComponent.h"
+#include "bank/format/InputFormats.h"
 #include "gui/app/TolvaAppWindow.h"
+#include "gui/slot/SampleComponent.h"
 
 #include "ConversionReference.h"
-#include "SyntheticReader.h"
 #include "SlotTestHelpers.h"
+#include "SyntheticReader.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>

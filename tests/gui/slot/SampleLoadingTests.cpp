@@ -1,9 +1,9 @@
+#include "gui/look/TolvaColours.h"
 #include "gui/slot/SampleComponent.h"
-#include "SlotTestHelpers.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
-#include "gui/look/TolvaColours.h"
 
 #include <gtest/gtest.h>
 

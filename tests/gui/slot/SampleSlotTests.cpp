@@ -1,5 +1,5 @@
-#include "gui/slot/SampleComponent.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/slot/SampleComponent.h"
 #include "LabelEditing.h"
 #include "Widgets.h"
 

@@ -1,8 +1,8 @@
-#include "gui/slot/SampleComponent.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/slot/SampleComponent.h"
 
-#include "SlotTestHelpers.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 

@@ -1,10 +1,10 @@
+#include "gui/look/TolvaColours.h"
 #include "gui/slot/SampleComponent.h"
-#include "SlotTestHelpers.h"
+#include "ImageChecks.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
-#include "gui/look/TolvaColours.h"
-#include "ImageChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gui/slot/SampleComponent.h"
-#include "SlotTestHelpers.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 
