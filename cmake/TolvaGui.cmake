@@ -27,6 +27,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/look/TolvaColours.h
     src/gui/look/TolvaLookAndFeel.h
     src/gui/look/TolvaLookAndFeel.cpp
+    src/gui/model/OnDemandThreadPool.h
+    src/gui/model/OnDemandThreadPool.cpp
     src/gui/model/BackgroundExport.h
     src/gui/model/BackgroundExport.cpp
     src/gui/model/BackgroundLoad.h

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/decode/LoadedSample.h"
+#include "gui/model/OnDemandThreadPool.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,12 +11,12 @@ namespace Vesk
 {
 
 /** The threads on which files load for the window: two, so that a long file
-    does not hold up a short one dropped after it. Hold it through a
-    juce::SharedResourcePointer: it lives while anybody may load, and going,
-    it stops the loads still running. */
+    does not hold up a short one dropped after it, and none while nothing
+    loads. Hold it through a juce::SharedResourcePointer: it lives while
+    anybody may load, and going, it stops the loads still running. */
 struct LoadThreads
 {
-    juce::ThreadPool pool { 2 };
+    OnDemandThreadPool pool { 2 };
 };
 
 /** Loading work (opening, checking and scanning files) done on one of the
@@ -40,7 +41,7 @@ public:
     static std::shared_ptr<BackgroundTask> start (LoadThreads& threads, Work work, Completion whenDone)
     {
         auto task = std::make_shared<BackgroundTask> (std::move (whenDone));
-        threads.pool.addJob (new Job (task, std::move (work)), true);
+        threads.pool.addJob (new Job (task, std::move (work)));
         return task;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/session/Autosave.h"
+#include "gui/model/OnDemandThreadPool.h"
 #include "gui/model/LoadController.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -95,7 +96,7 @@ private:
     juce::PropertiesFile& settings;
     juce::RecentlyOpenedFilesList recent;
     std::unique_ptr<RunAutosave> autosave;
-    juce::ThreadPool autosaveThread { 1 };
+    OnDemandThreadPool autosaveThread { 1 };
     std::atomic<int> newestAutosave { 0 }, autosavesUnwritten { 0 };
 
     juce::File file;

@@ -86,6 +86,8 @@ public:
         return jobHasFinished;
     }
 
+    bool isFor (const EditRenderer& owner) const    { return renderer.get() == &owner; }
+
 private:
     const juce::WeakReference<EditRenderer> renderer;
     juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
@@ -101,13 +103,28 @@ EditRenderer::EditRenderer() = default;
 
 EditRenderer::~EditRenderer()
 {
-    renderThread.removeAllJobs (true, -1);
+    // The other renderers' jobs share the thread and stay.
+    struct OwnJobs : juce::ThreadPool::JobSelector
+    {
+        explicit OwnJobs (const EditRenderer& r) : renderer (r) {}
+
+        bool isJobSuitable (juce::ThreadPoolJob* job) override
+        {
+            auto* render = dynamic_cast<RenderJob*> (job);
+            return render != nullptr && render->isFor (renderer);
+        }
+
+        const EditRenderer& renderer;
+    };
+
+    OwnJobs ownJobs (*this);
+    renderThreads->pool.removeAllJobs (true, -1, &ownJobs);
 }
 
 void EditRenderer::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
 {
     ++pendingRenders;
-    renderThread.addJob (new RenderJob (*this, ++*latestRender, std::move (sample), edits, options), true);
+    renderThreads->pool.addJob (new RenderJob (*this, ++*latestRender, std::move (sample), edits, options));
 }
 
 //==============================================================================

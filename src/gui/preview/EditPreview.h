@@ -2,6 +2,7 @@
 
 #include "bank/card/BankExport.h"
 #include "bank/convert/SampleEdits.h"
+#include "gui/model/OnDemandThreadPool.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -25,8 +26,15 @@ struct RenderedSound
     JUCE_DECLARE_NON_COPYABLE (RenderedSound)
 };
 
+/** The one thread on which every edit of the process is rendered, while
+    any is. Hold it through a juce::SharedResourcePointer. */
+struct RenderThreads
+{
+    OnDemandThreadPool pool { 1 };
+};
+
 /** Writes a sample with its edits as the export writes it: the export's own
-    conversion writes it, on a thread of the renderer's own, into a temporary
+    conversion writes it, on the render thread (RenderThreads), into a temporary
     module sample, so that the message thread never waits for a conversion.
     The sample's mono source is decoded once and kept (see DecodedMono), and
     so is the last cut resampled from it, in one keeper that every renderer
@@ -62,7 +70,7 @@ private:
     class RenderJob;
 
     juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
-    juce::ThreadPool renderThread { 1 };
+    juce::SharedResourcePointer<RenderThreads> renderThreads;
     int pendingRenders = 0;
     int cancelledUpTo = 0;
     std::shared_ptr<std::atomic<int>> latestRender = std::make_shared<std::atomic<int>> (0);
