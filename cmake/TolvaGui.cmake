@@ -27,6 +27,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/look/TolvaColours.h
     src/gui/look/TolvaLookAndFeel.h
     src/gui/look/TolvaLookAndFeel.cpp
+    src/gui/widgets/FieldLabel.h
+    src/gui/widgets/FieldLabel.cpp
     src/gui/model/OnDemandThreadPool.h
     src/gui/model/OnDemandThreadPool.cpp
     src/gui/model/BackgroundExport.h
@@ -44,6 +46,10 @@ set(TOLVA_GUI_SOURCES
     src/gui/model/EditorModel.cpp
     src/gui/preview/PreviewMixer.h
     src/gui/preview/PreviewMixer.cpp
+    src/gui/preview/SlotPreview.h
+    src/gui/preview/SlotPreview.cpp
+    src/gui/preview/PreviewEngine.h
+    src/gui/preview/PreviewEngine.cpp
     src/gui/model/ConversionSettings.h
     src/gui/model/ConversionSettings.cpp
     src/gui/model/LoadController.h

@@ -13,16 +13,14 @@ namespace
     constexpr int slotWidth = 254, slotHeight = 154;
     constexpr int maxBankNumberLength = 2;
 
-    /** What pick gives of each slot, in slot order. */
-    template <typename Pick>
-    auto ofEachSlot (std::array<SampleComponent, ModuleFormat::numChannels>& slots, Pick pick)
+    std::array<std::unique_ptr<SampleComponent>, ModuleFormat::numChannels> slotViewsOf (PreviewEngine& engine)
     {
-        std::array<decltype (pick (slots[0])), ModuleFormat::numChannels> picked {};
+        std::array<std::unique_ptr<SampleComponent>, ModuleFormat::numChannels> views;
 
-        for (size_t i = 0; i < picked.size(); ++i)
-            picked[i] = pick (slots[i]);
+        for (size_t i = 0; i < views.size(); ++i)
+            views[i] = std::make_unique<SampleComponent> (engine.slot ((int) i));
 
-        return picked;
+        return views;
     }
 }
 
@@ -45,8 +43,8 @@ void ExportButton::mouseDown (const juce::MouseEvent& e)
 TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::Options& settingsOptions, const juce::File& workFolder)
     : conversionSettings (settingsOptions),
       model (conversionSettings.restore()),
-      previewMixer (ofEachSlot (slots, [] (SampleComponent& slot) { return &slot.getTransport(); }), &editPreview.getTransport()),
-      loads (model, ofEachSlot (slots, [] (SampleComponent& slot) { return &slot; })),
+      slots (slotViewsOf (engine)),
+      loads (model),
       exportRun (model, [this] (bool running) { takeInput (! running); }),
       sessions (model, loads, conversionSettings.getFile(), workFolder)
 {
@@ -93,7 +91,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     int focusOrder = 0;
 
     for (auto& slot : slots)
-        slot.setExplicitFocusOrder (++focusOrder);
+        slot->setExplicitFocusOrder (++focusOrder);
 
     for (auto* control : std::initializer_list<juce::Component*> { &bankNumberLabel, &bankNameLabel, &exportButton })
         control->setExplicitFocusOrder (++focusOrder);
@@ -104,7 +102,7 @@ TolvaAppWindow::~TolvaAppWindow()
     model.removeListener (this);
     editWindow.reset();
 
-    // Audio first: the audio thread must be done with the slots' transports
+    // Audio first: the audio thread must be done with the engine's transports
     // before anything of them is released or destroyed.
     shutdownAudio();
     setLookAndFeel (nullptr);
@@ -112,12 +110,13 @@ TolvaAppWindow::~TolvaAppWindow()
 
 void TolvaAppWindow::setUpSlot (int index)
 {
-    auto& slot = slots[(size_t) index];
+    auto& slot = *slots[(size_t) index];
     slot.setComponentID ("slot" + juce::String (index + 1));
     addAndMakeVisible (slot);
     slot.showChannel (index + 1);
     slotChanged (index);
 
+    slot.onPlayPressed = [this, index] { togglePreview (index); };
     slot.onFilesChosen = [this, index] (const juce::Array<juce::File>& files) { placeFiles (index, files); };
     slot.onNameEditorShown = [this, index] { model.claimSlotName (index); };
     slot.onNameChanged = [this, index] (const juce::String& name) { model.renameSlot (index, name); };
@@ -162,7 +161,7 @@ void TolvaAppWindow::resized()
     {
         const auto x = (i % 2 == 0) ? 8 : w / 2 + 4;
         const auto y = 8 + (i / 2) * (slotHeight + 8);
-        slots[(size_t) i].setBounds (x, y, slotWidth, slotHeight);
+        slots[(size_t) i]->setBounds (x, y, slotWidth, slotHeight);
     }
 
     bankNumberCaptionLabel.setBounds (8, h - 63, 160, 20);
@@ -176,50 +175,64 @@ void TolvaAppWindow::resized()
 //==============================================================================
 void TolvaAppWindow::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
-    previewMixer.prepareToPlay (samplesPerBlockExpected, sampleRate);
+    engine.prepareToPlay (samplesPerBlockExpected, sampleRate);
 }
 
 void TolvaAppWindow::releaseResources()
 {
-    previewMixer.releaseResources();
+    engine.releaseResources();
 }
 
 void TolvaAppWindow::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
 {
-    previewMixer.getNextAudioBlock (bufferToFill);
+    engine.getNextAudioBlock (bufferToFill);
+}
+
+void TolvaAppWindow::togglePreview (int index)
+{
+    if (! model.slotLoad (index).isLoading())
+        engine.slot (index).toggle();
 }
 
 //==============================================================================
 void TolvaAppWindow::slotChanged (int index)
 {
-    auto& view = slots[(size_t) index];
+    auto& preview = engine.slot (index);
     const auto& slot = model.slot (index);
 
-    if (view.getSample() != slot.sample)
+    if (preview.getSample() != slot.sample)
     {
         if (slot.sample != nullptr)
-            view.showSample (slot.sample);
+            preview.show (slot.sample);
         else
-            view.clearSample();
+            preview.clear();
 
         slotEditsChanged (index);
     }
 
-    view.showName (slot.name, model.nameSource (index) == NameSource::standard);
-
-    // Whatever changed the slot was its next action after a refusal.
-    const auto& missing = model.state().missingSources[(size_t) index];
-    view.showRefusal (missing.has_value() ? StatusText::missingSource (*missing) : juce::String());
+    slots[(size_t) index]->showName (slot.name, model.nameSource (index) == NameSource::standard);
+    slotLoadChanged (index);
 }
 
 void TolvaAppWindow::slotEditsChanged (int index)
 {
     const auto& slot = model.slot (index);
     const auto isEdited = slot.sample != nullptr && ! slot.edits.isIdentity();
-    auto& view = slots[(size_t) index];
-    view.previewEdits (slot.edits, model.conversion());
+    engine.slot (index).previewEdits (slot.edits, model.conversion());
 
-    view.showEdits (isEdited, isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
+    slots[(size_t) index]->showEdits (isEdited, isEdited ? slot.sample->gainFor (model.conversion().mono) : 1.0f);
+}
+
+void TolvaAppWindow::slotLoadChanged (int index)
+{
+    auto& view = *slots[(size_t) index];
+    const auto& load = model.slotLoad (index);
+    view.showLoading (load.progress);
+
+    // A refusal is newer than the session that left the sample missing.
+    const auto& missing = model.state().missingSources[(size_t) index];
+    view.showRefusal (load.refusal.isNotEmpty() ? load.refusal
+                                                : missing.has_value() ? StatusText::missingSource (*missing) : juce::String());
 }
 
 void TolvaAppWindow::conversionChanged()
@@ -347,7 +360,7 @@ void TolvaAppWindow::performSlotAction (int index, SlotAction action)
     switch (action)
     {
         case SlotAction::load:
-            slots[(size_t) index].openClicked();
+            slots[(size_t) index]->openClicked();
             break;
 
         case SlotAction::clear:
@@ -377,7 +390,7 @@ void TolvaAppWindow::openEditView (int index)
         return;
 
     editWindow.reset();
-    editWindow = std::make_unique<EditWindow> (model, index, editPreview);
+    editWindow = std::make_unique<EditWindow> (model, index, engine.edit());
 
     // Closing and a sample gone come from inside the window's own calls: it goes once they have returned.
     const auto closeLater = [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), window = editWindow.get()]
@@ -419,14 +432,13 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
         && ! isParentOf (getCurrentlyFocusedComponent()))
         focusFirstControl (! key.getModifiers().isShiftDown());
     else if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
-        slots[(size_t) slotKey].togglePreview();
+        togglePreview (slotKey);
     else if (focusedSlot >= 0 && key == juce::KeyPress (juce::KeyPress::returnKey))
         performSlotAction (focusedSlot, SlotAction::load);
     else if (focusedSlot >= 0 && (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey)))
         performSlotAction (focusedSlot, SlotAction::clear);
     else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
-        for (auto& slot : slots)
-            slot.stopPreview();
+        engine.stopSlots();
     else if (key == juce::KeyPress ('o', command, 0))
         openBankDialog();
     else if (key == juce::KeyPress ('o', command | shift, 0))
@@ -450,7 +462,7 @@ bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
 int TolvaAppWindow::slotWithFocus() const
 {
     for (size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].hasKeyboardFocus (false))
+        if (slots[i]->hasKeyboardFocus (false))
             return (int) i;
 
     return -1;
@@ -493,7 +505,7 @@ void TolvaAppWindow::itemDropped (const SourceDetails& details)
 int TolvaAppWindow::slotAt (juce::Point<int> position) const
 {
     for (size_t i = 0; i < slots.size(); ++i)
-        if (slots[i].getBounds().contains (position))
+        if (slots[i]->getBounds().contains (position))
             return (int) i;
 
     return -1;
@@ -502,7 +514,7 @@ int TolvaAppWindow::slotAt (juce::Point<int> position) const
 void TolvaAppWindow::highlightDropTarget (int index)
 {
     for (size_t i = 0; i < slots.size(); ++i)
-        slots[i].showAsDropTarget ((int) i == index);
+        slots[i]->showAsDropTarget ((int) i == index);
 }
 
 } // namespace Vesk

@@ -8,9 +8,10 @@
 #include "gui/model/ExportRun.h"
 #include "gui/model/LoadController.h"
 #include "gui/model/SessionDocument.h"
-#include "gui/preview/PreviewMixer.h"
+#include "gui/preview/PreviewEngine.h"
 #include "gui/slot/SampleComponent.h"
 #include "gui/slot/SlotGestures.h"
+#include "gui/widgets/FieldLabel.h"
 
 #include <array>
 
@@ -33,7 +34,7 @@ public:
     (eight sample slots, the bank number and name, the status line) with the
     "Export" button, hands the user's gestures to the model, the loads and
     the export, and is the audio source that plays the slots' previews
-    through the preview mixer.
+    through the preview engine.
 
     The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
     stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
@@ -73,6 +74,11 @@ public:
     LoadController& getLoads() noexcept             { return loads; }
     ExportRun& getExport() noexcept                 { return exportRun; }
     SessionDocument& getSessions() noexcept         { return sessions; }
+    PreviewEngine& getPreview() noexcept            { return engine; }
+
+    /** Starts or stops a slot's preview, as its play button and its number
+        key do; a slot that is loading keeps still. */
+    void togglePreview (int index);
 
     /** What a slot's dialog chose, a drop onto it or the command line
         brought (see Vesk::planPlacement): the first bank folder or session
@@ -134,11 +140,10 @@ private:
     FieldLabel bankNameLabel { "bankname", "BankName" };
     juce::Label bankNumberCaptionLabel { "lBN2", "Bank number:" };
     FieldLabel bankNumberLabel { "banknumber", "1" };
-    std::array<SampleComponent, numSlots> slots;
+    PreviewEngine engine;
+    std::array<std::unique_ptr<SampleComponent>, numSlots> slots;
     ExportButton exportButton;
 
-    EditPreview editPreview;
-    PreviewMixer previewMixer;
     LoadController loads;
     ExportRun exportRun;
     SessionDocument sessions;
@@ -154,6 +159,7 @@ private:
 
     void slotChanged (int index) override;
     void slotEditsChanged (int index) override;
+    void slotLoadChanged (int index) override;
 
     /** An edited slot's shape depends on the mono source that the export takes. */
     void conversionChanged() override;

@@ -20,6 +20,8 @@ void EditorModel::setState (const EditorState& state)
             || before.nameSources[(size_t) i] != current.nameSources[(size_t) i]
             || before.missingSources[(size_t) i] != current.missingSources[(size_t) i])
         {
+            // Whatever changed the slot was its next action after a refusal.
+            showSlotRefusal (i, {});
             listeners.call ([i] (Listener& l) { l.slotChanged (i); });
 
             if (before.bank.slots[(size_t) i].edits != current.bank.slots[(size_t) i].edits)
@@ -121,6 +123,29 @@ void EditorModel::openSession (const Session& session, const std::array<std::sha
 
 bool EditorModel::undo()    { return history.undo(); }
 bool EditorModel::redo()    { return history.redo(); }
+
+//==============================================================================
+void EditorModel::showSlotLoading (int index, std::function<double()> progress)
+{
+    auto& load = slotLoads[(size_t) index];
+    load.progress = std::move (progress);
+
+    if (load.isLoading())
+        load.refusal.clear();
+
+    listeners.call ([index] (Listener& l) { l.slotLoadChanged (index); });
+}
+
+void EditorModel::showSlotRefusal (int index, const juce::String& reason)
+{
+    auto& load = slotLoads[(size_t) index];
+
+    if (load.refusal == reason)
+        return;
+
+    load.refusal = reason;
+    listeners.call ([index] (Listener& l) { l.slotLoadChanged (index); });
+}
 
 //==============================================================================
 void EditorModel::setConversion (const ConversionOptions& options)

@@ -31,9 +31,23 @@ struct StatusLine
 };
 
 //==============================================================================
+/** What a slot shows of loading: a file loading into it and how far it has
+    come, or why the last file meant for it was refused. */
+struct SlotLoad
+{
+    /** How far the load has come, 0 to 1; null while nothing loads. */
+    std::function<double()> progress;
+
+    /** Why the last file meant for the slot was refused, until the slot's next change. */
+    juce::String refusal;
+
+    bool isLoading() const noexcept     { return progress != nullptr; }
+};
+
+//==============================================================================
 /** The bank editor's one state: the eight slots (sample, name and where the
-    name came from), the bank number and name, the conversion choices and the
-    status line. The window's widgets only show it; every user action is one
+    name came from), what each slot shows of loading, the bank number and
+    name, the conversion choices and the status line. The window's widgets only show it; every user action is one
     function here, and every change to the bank is one step of the history.
 
     Message thread only.
@@ -51,6 +65,9 @@ public:
 
         /** Slot index's edits changed; slotChanged is told too. */
         virtual void slotEditsChanged (int /*index*/) {}
+
+        /** A file began or ended loading into slot index, or was refused. */
+        virtual void slotLoadChanged (int /*index*/) {}
 
         /** The bank number or name changed. */
         virtual void bankFieldsChanged() {}
@@ -117,6 +134,17 @@ public:
     void setState (const EditorState& state);
 
     //==============================================================================
+    const SlotLoad& slotLoad (int index) const          { return slotLoads[(size_t) index]; }
+
+    /** A file loads into slot index, as far as progress tells; null once it no
+        longer loads. A load that begins takes a refusal away. */
+    void showSlotLoading (int index, std::function<double()> progress);
+
+    /** Tells why a file meant for slot index was refused; the slot's next
+        change takes it away. */
+    void showSlotRefusal (int index, const juce::String& reason);
+
+    //==============================================================================
     const ConversionOptions& conversion() const noexcept    { return conversionOptions; }
     void setConversion (const ConversionOptions& options);
 
@@ -147,6 +175,7 @@ public:
 
 private:
     EditorState current;
+    std::array<SlotLoad, ModuleFormat::numChannels> slotLoads;
     ConversionOptions conversionOptions;
     StatusLine statusLine;
     BankHistory history;

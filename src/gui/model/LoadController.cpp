@@ -6,8 +6,7 @@
 namespace Vesk
 {
 
-LoadController::LoadController (EditorModel& m, std::array<SampleComponent*, numSlots> slotViews)
-    : model (m), slots (slotViews)
+LoadController::LoadController (EditorModel& m) : model (m)
 {
 }
 
@@ -39,7 +38,7 @@ std::array<bool, LoadController::numSlots> LoadController::filledSlots() const
 {
     std::array<bool, numSlots> filled {};
 
-    for (size_t i = 0; i < slots.size(); ++i)
+    for (size_t i = 0; i < filled.size(); ++i)
         filled[i] = model.slot ((int) i).sample != nullptr || isLoading ((int) i);
 
     return filled;
@@ -82,11 +81,11 @@ void LoadController::startLoading (int slotIndex, const juce::File& file)
     cancelLoad (slotIndex);
     auto& load = slotLoads[(size_t) slotIndex];
     load = Vesk::startLoading (*loadThreads, file, [this, slotIndex] (const LoadResult& result) { loadEnded (slotIndex, result); });
-    slots[(size_t) slotIndex]->showLoading ([weakLoad = std::weak_ptr<BackgroundLoad> (load)]
-                                            {
-                                                const auto running = weakLoad.lock();
-                                                return running != nullptr ? running->getProgress() : 1.0;
-                                            });
+    model.showSlotLoading (slotIndex, [weakLoad = std::weak_ptr<BackgroundLoad> (load)]
+                           {
+                               const auto running = weakLoad.lock();
+                               return running != nullptr ? running->getProgress() : 1.0;
+                           });
     BenchmarkLog::note ("load started");
 }
 
@@ -95,19 +94,19 @@ void LoadController::cancelLoad (int slotIndex)
     if (auto load = std::exchange (slotLoads[(size_t) slotIndex], nullptr))
     {
         load->cancel();
-        slots[(size_t) slotIndex]->showLoading (nullptr);
+        model.showSlotLoading (slotIndex, nullptr);
     }
 }
 
 void LoadController::loadEnded (int slotIndex, const LoadResult& result)
 {
     slotLoads[(size_t) slotIndex] = nullptr;
-    slots[(size_t) slotIndex]->showLoading (nullptr);
+    model.showSlotLoading (slotIndex, nullptr);
 
     if (result.wasOk())
         model.placeLoadedSample (slotIndex, result.sample);
     else
-        slots[(size_t) slotIndex]->showRefusal (StatusText::loadFailure (result.failure));
+        model.showSlotRefusal (slotIndex, StatusText::loadFailure (result.failure));
 
     if (! placement.has_value() || placement->slotsLoading.erase (slotIndex) == 0)
         return;

@@ -4,7 +4,6 @@
 #include "bank/session/SessionLoading.h"
 #include "gui/model/BackgroundLoad.h"
 #include "gui/model/EditorModel.h"
-#include "gui/slot/SampleComponent.h"
 
 #include <optional>
 #include <set>
@@ -13,7 +12,7 @@ namespace Vesk
 {
 
 /** Brings files into the model: files placed on the slots, each loading in
-    the background while its slot shows the progress, and banks read from
+    the background while the model tells its progress, and banks read from
     their folders. What lands becomes one step of the model's history; what could
     not be loaded is told in its status line. Message thread. */
 class LoadController
@@ -21,7 +20,7 @@ class LoadController
 public:
     static constexpr int numSlots = ModuleFormat::numChannels;
 
-    LoadController (EditorModel& model, std::array<SampleComponent*, numSlots> slots);
+    explicit LoadController (EditorModel& model);
 
     /** Stops what is still loading: nothing of it lands. */
     ~LoadController();
@@ -83,7 +82,6 @@ public:
 
 private:
     EditorModel& model;
-    const std::array<SampleComponent*, numSlots> slots;
 
     /** Files placed on the slots together: one step and one status once the
         last has landed. A placement made while one is loading joins it. */

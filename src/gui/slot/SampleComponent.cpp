@@ -3,118 +3,12 @@
 #include "bank/format/InputFormats.h"
 #include "bank/format/ModuleFormat.h"
 #include "bank/sample/Placement.h"
-#include "gui/app/BenchmarkLog.h"
 #include "gui/app/FileDialogKeys.h"
 #include "gui/edit/EditMaths.h"
 #include "gui/look/TolvaColours.h"
 
 namespace Vesk
 {
-
-void restrictLabelEditor (juce::Label& label, int maxLength, const juce::String& allowedCharacters)
-{
-    if (auto* editor = label.getCurrentTextEditor())
-    {
-        editor->setIndents (8, 7);
-        editor->setInputRestrictions (maxLength, allowedCharacters);
-    }
-}
-
-void showText (juce::Label& label, const juce::String& text)
-{
-    if (label.getText() != text)
-        label.setText (text, juce::dontSendNotification);
-}
-
-//==============================================================================
-void FieldLabel::focusGained (FocusChangeType)
-{
-    // JUCE's label opens its editor when Tab lands on it; passing a sample's
-    // name on the way to the next slot would then claim the name as the user's.
-    repaint();
-}
-
-void FieldLabel::focusLost (FocusChangeType cause)
-{
-    juce::Label::focusLost (cause);
-    repaint();
-}
-
-bool FieldLabel::keyPressed (const juce::KeyPress& key)
-{
-    if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! isEditable())
-        return juce::Label::keyPressed (key);
-
-    openedByKeyboard = true;
-    showEditor();
-    return true;
-}
-
-// Enter or Escape closes the editor, which had the keyboard: a field opened
-// by Enter keeps it, so that Tab goes on from there. One opened by a click
-// leaves it, so that a mouse user's window looks as it always did.
-void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& closing)
-{
-    closeKeepingKeyboard ([&] { juce::Label::textEditorReturnKeyPressed (closing); });
-}
-
-void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& closing)
-{
-    closeKeepingKeyboard ([&] { juce::Label::textEditorEscapeKeyPressed (closing); });
-}
-
-void FieldLabel::editorAboutToBeHidden (juce::TextEditor* closing)
-{
-    openedByKeyboard = false;
-    juce::Label::editorAboutToBeHidden (closing);
-}
-
-void FieldLabel::closeKeepingKeyboard (const std::function<void()>& closeEditor)
-{
-    const auto wasOpenedByKeyboard = openedByKeyboard;
-    closeEditor();
-
-    if (wasOpenedByKeyboard && isShowing())
-        grabKeyboardFocus();
-}
-
-std::unique_ptr<juce::AccessibilityHandler> FieldLabel::createAccessibilityHandler()
-{
-    struct Text : juce::AccessibilityTextValueInterface
-    {
-        explicit Text (FieldLabel& l) : label (l) {}
-
-        bool isReadOnly() const override                                 { return false; }
-        juce::String getCurrentValueAsString() const override            { return label.getText(); }
-        void setValueAsString (const juce::String& text) override        { label.setText (text, juce::sendNotification); }
-
-        FieldLabel& label;
-    };
-
-    struct Handler : juce::AccessibilityHandler
-    {
-        explicit Handler (FieldLabel& l)
-            : juce::AccessibilityHandler (l, juce::AccessibilityRole::editableText,
-                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                                  [&l] { l.showEditor(); }),
-                                          { std::make_unique<Text> (l) }),
-              label (l)
-        {
-        }
-
-        juce::String getHelp() const override    { return label.getTooltip(); }
-
-        // While it is edited, the focus belongs to its text editor.
-        juce::AccessibleState getCurrentState() const override
-        {
-            return label.isBeingEdited() ? juce::AccessibleState() : juce::AccessibilityHandler::getCurrentState();
-        }
-
-        FieldLabel& label;
-    };
-
-    return std::make_unique<Handler> (*this);
-}
 
 //==============================================================================
 namespace
@@ -124,9 +18,9 @@ namespace
                                               SampleComponent::waveformWidth, SampleComponent::waveformHeight };
 }
 
-SampleComponent::SampleComponent()
-    : borderColour (TolvaColours::border),
-      thumbnail (512, inputFormats(), thumbnailCache)
+SampleComponent::SampleComponent (SlotPreview& slotPreview)
+    : preview (slotPreview),
+      borderColour (TolvaColours::border)
 {
     const auto& font = TolvaLookAndFeel::getRaisonneDemibold();
 
@@ -143,8 +37,11 @@ SampleComponent::SampleComponent()
     playButton.setWantsKeyboardFocus (false);
     playButton.setMouseClickGrabsKeyboardFocus (false);
     playButton.setLookAndFeel (&transportLookAndFeel);
-    playButton.onClick = [this] { togglePreview(); };
-    playButton.setEnabled (false);
+    playButton.onClick = [this]
+    {
+        if (onPlayPressed != nullptr)
+            onPlayPressed();
+    };
     addAndMakeVisible (playButton);
 
     openButton.setComponentID ("open");
@@ -194,14 +91,13 @@ SampleComponent::SampleComponent()
     channelLabel.setAlwaysOnTop (true);
     addAndMakeVisible (channelLabel);
 
-    transportSource.addChangeListener (this);
-    renderer.onRendered = [this] (std::unique_ptr<RenderedSound> sound) { rendered (std::move (sound)); };
+    preview.onChanged = [this] { previewChanged(); };
+    playButton.setEnabled (preview.getSample() != nullptr);
 }
 
 SampleComponent::~SampleComponent()
 {
-    thumbnail.clear();
-    transportSource.removeChangeListener (this);
+    preview.onChanged = nullptr;
 }
 
 void SampleComponent::resized()
@@ -234,6 +130,7 @@ void SampleComponent::paint (juce::Graphics& g)
     }
 
     g.setColour (TolvaColours::blue);
+    auto& thumbnail = preview.getThumbnail();
 
     if (thumbnail.getNumChannels() == 0)
     {
@@ -242,8 +139,8 @@ void SampleComponent::paint (juce::Graphics& g)
         return;
     }
 
-    if (exportedPlan)
-        paintExportedShape (g);
+    if (const auto& plan = preview.getRenderedPlan(); edited && plan.has_value())
+        paintExportedShape (g, *plan);
     else
         thumbnail.drawChannel (g, waveformArea, 0.0, thumbnail.getTotalLength(), 0, 1.0f);
 
@@ -271,9 +168,10 @@ void SampleComponent::paintRefusal (juce::Graphics& g) const
     g.drawFittedText (refusal, waveformArea.reduced (4, 2), juce::Justification::centred, 4, 1.0f);
 }
 
-void SampleComponent::paintExportedShape (juce::Graphics& g) const
+void SampleComponent::paintExportedShape (juce::Graphics& g, const ConversionPlan& plan) const
 {
-    const auto& plan = *exportedPlan;
+    const auto& sample = preview.getSample();
+    const auto& thumbnail = preview.getThumbnail();
     const auto numWritten = planResampling (plan.numSourceFrames, sample->sourceRate).numOutputFrames;
     const auto middle = (float) waveformY + (float) waveformHeight / 2.0f;
     const auto halfHeight = (float) waveformHeight / 2.0f;
@@ -300,15 +198,7 @@ void SampleComponent::paintEditedMark (juce::Graphics& g) const
 
 float SampleComponent::playLineX() const
 {
-    // An edited slot draws the written sound across the waveform, as the render plays it.
-    const auto totalLength = heard != nullptr ? transportSource.getLengthInSeconds() : thumbnail.getTotalLength();
-
-    // A sample of zero length has nowhere to move: its line stays at the start.
-    if (totalLength <= 0.0)
-        return (float) waveformX;
-
-    const auto position = (float) transportSource.getCurrentPosition();
-    return (float) ((double) position / totalLength * (double) waveformWidth + (double) waveformX);
+    return (float) (preview.getPlayedFraction() * (double) waveformWidth + (double) waveformX);
 }
 
 void SampleComponent::focusGained (FocusChangeType)
@@ -324,13 +214,6 @@ void SampleComponent::focusLost (FocusChangeType)
 void SampleComponent::timerCallback()
 {
     const auto changed = std::exchange (changedSinceRepaint, false);
-
-    if (! waveformComplete && thumbnail.isFullyLoaded())
-    {
-        waveformComplete = true;
-        BenchmarkLog::note ("waveform complete");
-    }
-
     const auto animating = isAnimating();
 
     if (changed || animating)
@@ -353,70 +236,13 @@ void SampleComponent::markChanged()
 
 bool SampleComponent::isAnimating() const
 {
-    const auto waveformBeingBuilt = thumbnail.getNumChannels() > 0 && ! thumbnail.isFullyLoaded();
-    return transportSource.isPlaying() || isLoading() || waveformBeingBuilt;
+    return preview.isMoving() || isLoading();
 }
 
-//==============================================================================
-void SampleComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+void SampleComponent::previewChanged()
 {
-    if (source != &transportSource)
-        return;
-
-    changeState (transportSource.isPlaying() ? Playing : Stopped);
-}
-
-void SampleComponent::changeState (TransportState newState)
-{
-    if (newState == state)
-        return;
-
-    state = newState;
+    playButton.setEnabled (preview.getSample() != nullptr);
     markChanged();
-
-    switch (state)
-    {
-        case Stopped:   transportSource.setPosition (0.0); break;
-        case Starting:  startTransport(); break;
-        case Playing:   break;
-        case Stopping:  startWhenRendered = false; transportSource.stop(); break;
-    }
-}
-
-void SampleComponent::startTransport()
-{
-    if (previewsEdits && renderer.isRendering())
-    {
-        startWhenRendered = true;
-        return;
-    }
-
-    if (std::exchange (switchWaiting, false))
-        hear (std::move (waiting));
-
-    if (std::exchange (rewindOnNextStart, false))
-        transportSource.setPosition (0.0);
-
-    transportSource.start();
-}
-
-void SampleComponent::togglePreview()
-{
-    if (isLoading() || sample == nullptr)
-        return;
-
-    if (state == Stopped || state == Stopping)
-        changeState (Starting);
-    else
-        changeState (Stopping);
-}
-
-void SampleComponent::stopPreview()
-{
-    startWhenRendered = false;
-
-    if (state == Starting || state == Playing)
-        changeState (Stopping);
 }
 
 //==============================================================================
@@ -438,12 +264,11 @@ void SampleComponent::openClicked()
 
 void SampleComponent::showLoading (std::function<double()> progress)
 {
+    const auto wasLoading = isLoading();
     loadProgress = std::move (progress);
 
-    if (loadProgress != nullptr)
-        refusal.clear();
-
-    markChanged();
+    if (wasLoading || isLoading())
+        markChanged();
 }
 
 void SampleComponent::showRefusal (const juce::String& reason)
@@ -455,138 +280,11 @@ void SampleComponent::showRefusal (const juce::String& reason)
     }
 }
 
-void SampleComponent::showSample (std::shared_ptr<const LoadedSample> newSample)
-{
-    auto previewReader = newSample->createReader();
-    auto thumbnailReader = newSample->createReader();
-
-    if (previewReader == nullptr || thumbnailReader == nullptr)
-        return;
-
-    auto newSource = std::make_unique<juce::AudioFormatReaderSource> (previewReader.release(), true);
-
-    rewindOnNextStart = transportSource.isPlaying();
-    transportSource.setSource (newSource.get(), 0, nullptr, newSample->sourceRate);
-    transportSource.setGain (newSample->gain);
-
-    thumbnail.setReader (thumbnailReader.release(), ++thumbnailHash);
-    waveformComplete = false;
-    playButton.setEnabled (true);
-
-    // Only now may the old source go: the transport no longer pulls from it.
-    forgetRenders();
-    readerSource = std::move (newSource);
-    sample = std::move (newSample);
-    refusal.clear();
-    markChanged();
-    BenchmarkLog::note ("sample shown");
-}
-
-void SampleComponent::clearSample()
-{
-    refusal.clear();
-    transportSource.stop();
-    changeState (Stopped);
-    transportSource.setSource (nullptr);
-    transportSource.setGain (1.0f);
-
-    // Only now may the source go: the transport no longer pulls from it.
-    forgetRenders();
-    readerSource.reset();
-    sample.reset();
-    rewindOnNextStart = false;
-
-    thumbnail.clear();
-    playButton.setEnabled (false);
-    markChanged();
-}
-
 void SampleComponent::showEdits (bool isEdited, float unitGain)
 {
     edited = isEdited;
     exportedUnitGain = unitGain;
-
-    if (! edited)
-        exportedPlan.reset();
-
     markChanged();
-}
-
-void SampleComponent::previewEdits (const SampleEdits& edits, const ConversionOptions& options)
-{
-    previewsEdits = sample != nullptr && ! edits.isIdentity();
-
-    if (previewsEdits)
-    {
-        renderer.render (sample, edits, options);
-        return;
-    }
-
-    renderer.cancel();
-
-    if (heard != nullptr || switchWaiting)
-        switchTo (nullptr);
-
-    // Nothing is left to wait for.
-    if (std::exchange (startWhenRendered, false))
-        startTransport();
-}
-
-void SampleComponent::rendered (std::unique_ptr<RenderedSound> sound)
-{
-    // Drawn at once, even while the sound waits for the one under way to end.
-    exportedPlan = sound->result.written ? sound->result.plan : std::nullopt;
-    markChanged();
-    switchTo (std::move (sound));
-
-    if (! renderer.isRendering() && std::exchange (startWhenRendered, false))
-        startTransport();
-}
-
-void SampleComponent::switchTo (std::unique_ptr<RenderedSound> sound)
-{
-    if (transportSource.isPlaying())
-    {
-        waiting = std::move (sound);
-        switchWaiting = true;
-        return;
-    }
-
-    waiting.reset();
-    switchWaiting = false;
-    hear (std::move (sound));
-}
-
-void SampleComponent::hear (std::unique_ptr<RenderedSound> sound)
-{
-    // A render that could not be written plays nothing, as the export writes nothing.
-    if (sound != nullptr)
-        transportSource.setSource (sound->source.get(), 0, nullptr, ModuleFormat::sampleRate);
-    else
-        transportSource.setSource (readerSource.get(), 0, nullptr, sample->sourceRate);
-
-    // The transport ramps a new gain over the next block it plays, which may
-    // be the first of the sound when a start follows at once: a render plays
-    // at unity and the sample at its own gain, far apart. One frame pulled
-    // while it is stopped takes the gain at once, and no frame of the sound
-    // leaves it.
-    transportSource.setGain (sound != nullptr ? 1.0f : sample->gain);
-    juce::AudioBuffer<float> frame (2, 1);
-    transportSource.getNextAudioBlock (juce::AudioSourceChannelInfo (frame));
-    transportSource.setNextReadPosition (0);
-
-    // Only now may the last render go: the transport no longer pulls from it.
-    heard = std::move (sound);
-    markChanged();
-}
-
-void SampleComponent::forgetRenders()
-{
-    renderer.cancel();
-    previewsEdits = switchWaiting = startWhenRendered = false;
-    waiting.reset();
-    heard.reset();
-    exportedPlan.reset();
 }
 
 void SampleComponent::showName (const juce::String& name, bool isDefaultName)
@@ -623,10 +321,12 @@ std::unique_ptr<juce::AccessibilityHandler> SampleComponent::createAccessibility
         {
             const auto title = "Slot " + juce::String (slot.channel);
 
-            if (slot.sample == nullptr)
+            const auto& sample = slot.preview.getSample();
+
+            if (sample == nullptr)
                 return title + ", empty";
 
-            const auto seconds = (double) slot.sample->lengthInFrames / slot.sample->sourceRate;
+            const auto seconds = (double) sample->lengthInFrames / sample->sourceRate;
             return title + ", " + slot.sampleNameLabel.getText() + ", " + juce::String (seconds, 1) + " s";
         }
 

@@ -56,7 +56,7 @@ void SlotGestures::mouseDrag (const juce::MouseEvent& e)
 {
     const auto start = e.getEventRelativeTo (&slot).getMouseDownPosition();
 
-    if (e.eventComponent != &slot || slot.getSample() == nullptr || ! e.mods.isLeftButtonDown()
+    if (e.eventComponent != &slot || slot.getPreview().getSample() == nullptr || ! e.mods.isLeftButtonDown()
         || ! waveformArea.contains (start) || e.getDistanceFromDragStart() < dragThreshold)
         return;
 
@@ -67,7 +67,7 @@ void SlotGestures::mouseDrag (const juce::MouseEvent& e)
 
 void SlotGestures::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &slot && slot.getSample() != nullptr && waveformArea.contains (e.getPosition()))
+    if (e.eventComponent == &slot && slot.getPreview().getSample() != nullptr && waveformArea.contains (e.getPosition()))
         onEdit (index);
 }
 

@@ -42,7 +42,7 @@ TEST_F (BankEditor, StartsWithItsTextsNamesAndTooltips)
         EXPECT_EQ (channelLabelOf (slotOf (editor, i)).getText(), channel + ":");
         EXPECT_EQ (sampleNameLabelOf (slotOf (editor, i)).getText(), "Chan " + channel);
         EXPECT_FALSE (playButtonOf (slotOf (editor, i)).isEnabled());
-        EXPECT_EQ (slotOf (editor, i).getPreviewSource(), nullptr);
+        EXPECT_EQ (slotOf (editor, i).getPreview().getPreviewSource(), nullptr);
     }
 }
 
@@ -177,18 +177,18 @@ TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
 {
     const auto kick = writeSample ("kick.wav");
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), kick));
-    const auto* loaded = slotOf (editor, 2).getSample().get();
+    const auto* loaded = slotOf (editor, 2).getPreview().getSample().get();
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), writeText ("notes.wav")));
     EXPECT_EQ (status(), "Load fail. notes.wav: not an audio file");
     EXPECT_EQ (statusLabelOf (editor).getText(), status());
     EXPECT_EQ (statusColour(), TolvaColours::warning);
-    EXPECT_EQ (slotOf (editor, 2).getSample().get(), loaded);
+    EXPECT_EQ (slotOf (editor, 2).getPreview().getSample().get(), loaded);
     EXPECT_EQ (sampleNameLabelOf (slotOf (editor, 2)).getText(), "kick");
 
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slotOf (editor, 5), juce::StringArray (temp.getChildFile ("gone.wav").getFullPathName())));
     EXPECT_EQ (status(), "Load fail. gone.wav: cannot be opened");
-    EXPECT_EQ (slotOf (editor, 5).getSample(), nullptr);
+    EXPECT_EQ (slotOf (editor, 5).getPreview().getSample(), nullptr);
 }
 
 TEST_F (BankEditorStatus, ARefusedSlotShowsTheWholeReasonUntilItsNextAction)

@@ -141,7 +141,7 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
     const auto source = temp.getChildFile ("kick.wav");
     TestFixtures::writeWav (source, TestFixtures::makeNoise (2, 9000, 0.5f), 96000.0, 24);
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (*editor, 4), source));
-    ASSERT_NE (slotOf (*editor, 4).getSample(), nullptr);
+    ASSERT_NE (slotOf (*editor, 4).getPreview().getSample(), nullptr);
     const auto card = temp.getChildFile ("card");
 
     choose ("High quality (band-limited)");
@@ -158,7 +158,7 @@ TEST_F (ConversionMenu, AnExportSaysWhichChoicesDifferedFromTheStandard)
 
     // The slot's file is its sample converted with the choices and the slot's seed.
     const auto alone = temp.getChildFile ("alone.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*slotOf (*editor, 4).getSample(), alone, editor->getModel().conversion().withDitherSeed (5)));
+    ASSERT_TRUE (Vesk::writeSampleFile (*slotOf (*editor, 4).getPreview().getSample(), alone, editor->getModel().conversion().withDitherSeed (5)));
     juce::MemoryBlock exported, expected;
     ASSERT_TRUE (card.getChildFile ("Bank 1/5/kick.wav").loadFileAsData (exported));
     ASSERT_TRUE (alone.loadFileAsData (expected));
@@ -187,7 +187,7 @@ TEST_F (ConversionMenu, EveryExportStatusFitsTheStatusLineUncut)
     const auto source = temp.getChildFile ("tick.wav");
     TestFixtures::writeWav (source, TestFixtures::makeNoise (2, 100, 0.5f), 44100.0);
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (*editor, 0), source));
-    ASSERT_NE (slotOf (*editor, 0).getSample(), nullptr);
+    ASSERT_NE (slotOf (*editor, 0).getPreview().getSample(), nullptr);
 
     for (const auto resampler : Vesk::allChoices<Options::Resampler>())
     {

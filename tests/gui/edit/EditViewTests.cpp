@@ -343,7 +343,7 @@ TEST_F (EditView, PlayPlaysTheEditedSoundAsTheExportWritesItAndLoops)
 TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
 {
     auto& slotView = Widgets::slotOf (editor, slot);
-    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return slotView.getThumbnail().isFullyLoaded(); }));
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return slotView.getPreview().getThumbnail().isFullyLoaded(); }));
 
     /** How many of the waveform's columns in its left and right quarters show sound. */
     const auto soundIn = [&] (const juce::Image& image, bool leftQuarter)
@@ -395,7 +395,7 @@ TEST_F (EditView, TheSlotDrawsWhatTheExportWritesAndMarksItEdited)
         SCOPED_TRACE (c.name);
         model().setSlotEdits (slot, c.edits);
         EXPECT_TRUE (slotView.isShowingEdits());
-        ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! slotView.isRenderingEdits(); }));
+        ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! slotView.getPreview().isRenderingEdits(); }));
         slotView.timerCallback();
         const auto image = render (slotView);
 

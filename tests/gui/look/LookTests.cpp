@@ -280,7 +280,8 @@ TEST (BaseLook, ConnectedEdgesHalveTheCaptionIndent)
 //==============================================================================
 TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
     slot.setSize (254, 154);
     auto& button = playButtonOf (slot);
     ASSERT_EQ (button.getWidth(), 35);
@@ -309,7 +310,8 @@ TEST (IconLooks, PlayIconIsLightWhileTheSlotIsEmptyAndDarkOnceLoaded)
 
 TEST (IconLooks, PageIconIsDarkInBothStatesAndCentredInItsPortraitShape)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
     slot.setSize (254, 154);
     auto& button = openButtonOf (slot);
     ASSERT_EQ (button.getWidth(), 35);

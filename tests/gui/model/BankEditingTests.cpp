@@ -38,7 +38,7 @@ namespace
         juce::StringArray names;
 
         for (auto* slot : slotsOf (editor))
-            names.add (slot->getSample() == nullptr ? juce::String ("-") : slot->getSample()->file.getFileName());
+            names.add (slot->getPreview().getSample() == nullptr ? juce::String ("-") : slot->getPreview().getSample()->file.getFileName());
 
         return names.joinIntoString (" ");
     }
@@ -86,7 +86,7 @@ namespace
 
         juce::String fileIn (int index)
         {
-            return slot (index).getSample() == nullptr ? juce::String ("-") : slot (index).getSample()->file.getFileName();
+            return slot (index).getPreview().getSample() == nullptr ? juce::String ("-") : slot (index).getPreview().getSample()->file.getFileName();
         }
 
         void rename (juce::Label& label, const juce::String& text)
@@ -109,11 +109,11 @@ TEST_F (BankEditing, OpeningABankShowsItsWaveformsNamesNumberAndNameAndExportsIt
     for (int i = 0; i < 8; ++i)
     {
         SCOPED_TRACE (i);
-        ASSERT_NE (slot (i).getSample(), nullptr);
-        EXPECT_EQ (slot (i).getSample()->file, bankFolder.getChildFile (juce::String (i + 1) + "/smp" + juce::String (i + 1) + ".wav"));
+        ASSERT_NE (slot (i).getPreview().getSample(), nullptr);
+        EXPECT_EQ (slot (i).getPreview().getSample()->file, bankFolder.getChildFile (juce::String (i + 1) + "/smp" + juce::String (i + 1) + ".wav"));
         EXPECT_EQ (nameIn (i), "smp" + juce::String (i + 1));
         EXPECT_EQ (nameColourIn (i), TolvaColours::light_text);
-        EXPECT_EQ (slot (i).getThumbnail().getNumChannels(), 1);
+        EXPECT_EQ (slot (i).getPreview().getThumbnail().getNumChannels(), 1);
         EXPECT_TRUE (playButtonOf (slot (i)).isEnabled());
     }
 
@@ -257,7 +257,7 @@ TEST_F (BankEditing, SeveralFilesFillTheSlotThenTheFollowingEmptyOnes)
 
         // One drop is one step: a single undo takes every file out again.
         fresh.getModel().undo();
-        EXPECT_EQ (slotOf (fresh, c.target).getSample() == nullptr,
+        EXPECT_EQ (slotOf (fresh, c.target).getPreview().getSample() == nullptr,
                    std::find (c.filledBefore.begin(), c.filledBefore.end(), c.target) == c.filledBefore.end());
     }
 }
@@ -346,22 +346,22 @@ TEST_F (BankEditing, SwappingMovesSamplesGainsAndNamesAndDefaultNamesStayDefault
     editor.getLoads().placeFiles (1, { writeSample ("hat.wav", 2, 48000.0, 0.25f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (sampleNameLabelOf (slot (1)), "HiHat");
-    const auto kick = slot (0).getSample();
-    const auto hat = slot (1).getSample();
+    const auto kick = slot (0).getPreview().getSample();
+    const auto hat = slot (1).getPreview().getSample();
 
     editor.getLoads().swapSlots (0, 1);
 
-    EXPECT_EQ (slot (0).getSample(), hat);
-    EXPECT_EQ (slot (1).getSample(), kick);
+    EXPECT_EQ (slot (0).getPreview().getSample(), hat);
+    EXPECT_EQ (slot (1).getPreview().getSample(), kick);
     EXPECT_EQ (nameIn (0), "HiHat");
     EXPECT_EQ (nameIn (1), "kick");
-    EXPECT_EQ (slot (0).getTransport().getGain(), hat->gain);
-    EXPECT_EQ (slot (1).getTransport().getGain(), kick->gain);
+    EXPECT_EQ (slot (0).getPreview().getTransport().getGain(), hat->gain);
+    EXPECT_EQ (slot (1).getPreview().getTransport().getGain(), kick->gain);
 
     Vesk::TolvaAppWindow startUp (Vesk::TolvaAppWindow::AudioOutput::none);
     editor.getLoads().swapSlots (1, 6);
 
-    EXPECT_EQ (slot (6).getSample(), kick);
+    EXPECT_EQ (slot (6).getPreview().getSample(), kick);
     EXPECT_EQ (nameIn (6), "kick");
     EXPECT_EQ (nameColourIn (6), TolvaColours::light_text);
     EXPECT_EQ (nameIn (1), "Chan 2");
@@ -373,7 +373,7 @@ TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
 {
     editor.getLoads().placeFiles (0, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    const auto kick = slot (0).getSample();
+    const auto kick = slot (0).getPreview().getSample();
     const juce::DragAndDropTarget::SourceDetails ontoSlot4 ("slot 0", &slot (0), slot (4).getBounds().getCentre());
     const juce::DragAndDropTarget::SourceDetails ontoItself ("slot 0", &slot (0), slot (0).getBounds().getCentre());
     const juce::DragAndDropTarget::SourceDetails notASlot ("something else", &exportButtonOf (editor), slot (4).getBounds().getCentre());
@@ -385,11 +385,11 @@ TEST_F (BankEditing, DroppingASlotsWaveformOnAnotherSlotSwapsThem)
     EXPECT_EQ (slot (4).getBorderColour(), TolvaColours::black);
 
     editor.itemDropped (ontoItself);
-    EXPECT_EQ (slot (0).getSample(), kick);
+    EXPECT_EQ (slot (0).getPreview().getSample(), kick);
 
     editor.itemDropped (ontoSlot4);
-    EXPECT_EQ (slot (4).getSample(), kick);
-    EXPECT_EQ (slot (0).getSample(), nullptr);
+    EXPECT_EQ (slot (4).getPreview().getSample(), kick);
+    EXPECT_EQ (slot (0).getPreview().getSample(), nullptr);
     EXPECT_EQ (slot (4).getBorderColour(), TolvaColours::border);
 }
 
@@ -424,15 +424,15 @@ TEST_F (BankEditing, ClearingASlotMakesItLookAsAtStartUp)
     editor.getLoads().placeFiles (2, { writeSample ("kick.wav", 1, 48000.0, 0.2f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (sampleNameLabelOf (slot (2)), "Boom");
-    slot (2).changeState (Vesk::SampleComponent::Starting);
+    slot (2).getPreview().changeState (Vesk::SlotPreview::Starting);
 
     editor.performSlotAction (2, SlotAction::clear);
 
-    EXPECT_EQ (slot (2).getSample(), nullptr);
-    EXPECT_EQ (slot (2).getPreviewSource(), nullptr);
-    EXPECT_FALSE (slot (2).getTransport().isPlaying());
-    EXPECT_EQ (slot (2).getTransport().getGain(), 1.0f);
-    EXPECT_EQ (slot (2).getTransportState(), Vesk::SampleComponent::Stopped);
+    EXPECT_EQ (slot (2).getPreview().getSample(), nullptr);
+    EXPECT_EQ (slot (2).getPreview().getPreviewSource(), nullptr);
+    EXPECT_FALSE (slot (2).getPreview().getTransport().isPlaying());
+    EXPECT_EQ (slot (2).getPreview().getTransport().getGain(), 1.0f);
+    EXPECT_EQ (slot (2).getPreview().getTransportState(), Vesk::SlotPreview::Stopped);
     EXPECT_FALSE (playButtonOf (slot (2)).isEnabled());
     EXPECT_EQ (nameIn (2), "Chan 3");
     EXPECT_EQ (nameColourIn (2), TolvaColours::border);
@@ -484,7 +484,7 @@ TEST_F (BankEditing, ShowFileInFolderRevealsTheSampleOrSaysItIsGone)
     editor.performSlotAction (1, SlotAction::showFile);
     EXPECT_EQ (revealed.size(), 1);
     EXPECT_EQ (status(), "File gone: kick.wav");
-    EXPECT_NE (slot (0).getSample(), nullptr) << "the sample itself is still held";
+    EXPECT_NE (slot (0).getPreview().getSample(), nullptr) << "the sample itself is still held";
 }
 
 //==============================================================================
@@ -537,19 +537,19 @@ TEST_F (BankEditing, UndoingALoadBringsBackTheEarlierSampleNameAndGain)
     editor.getLoads().placeFiles (1, { writeSample ("quiet.wav", 1, 48000.0, 0.1f) });
     ASSERT_TRUE (waitUntilIdle (editor));
     rename (sampleNameLabelOf (slot (1)), "Mine");
-    const auto earlier = slot (1).getSample();
+    const auto earlier = slot (1).getPreview().getSample();
 
     editor.getLoads().placeFiles (1, { writeSample ("loud.wav", 2, 48000.0, 0.9f) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    ASSERT_NE (slot (1).getSample(), earlier);
+    ASSERT_NE (slot (1).getPreview().getSample(), earlier);
 
     editor.getModel().undo();
 
-    EXPECT_EQ (slot (1).getSample(), earlier);
+    EXPECT_EQ (slot (1).getPreview().getSample(), earlier);
     EXPECT_EQ (nameIn (1), "Mine");
     EXPECT_EQ (nameColourIn (1), TolvaColours::light_text);
-    EXPECT_EQ (slot (1).getTransport().getGain(), earlier->gain);
-    EXPECT_EQ (slot (1).getPreviewSource()->getTotalLength(), earlier->lengthInFrames);
+    EXPECT_EQ (slot (1).getPreview().getTransport().getGain(), earlier->gain);
+    EXPECT_EQ (slot (1).getPreview().getPreviewSource()->getTotalLength(), earlier->lengthInFrames);
 }
 
 TEST_F (BankEditing, TheHistoryKeepsTheLastFiftySteps)
@@ -578,7 +578,7 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
     TestFixtures::writeWav (longFile, TestFixtures::makeNoise (2, 96000 * 40, 0.5f), 96000.0, 24);
     editor.getLoads().placeFiles (5, { writeSample ("kick.wav", 1) });
     ASSERT_TRUE (waitUntilIdle (editor));
-    const auto kick = slot (5).getSample();
+    const auto kick = slot (5).getPreview().getSample();
 
     slot (2).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
     ASSERT_TRUE (slot (2).isLoading());
@@ -588,10 +588,10 @@ TEST_F (BankEditing, ALoadingSlotIgnoresSwapAndClearAndItsFileLandsWhereItWasDro
 
     ASSERT_TRUE (waitUntilIdle (editor));
     EXPECT_EQ (fileIn (2), "long.wav");
-    EXPECT_EQ (slot (5).getSample(), kick);
+    EXPECT_EQ (slot (5).getPreview().getSample(), kick);
 
     editor.getModel().undo();
-    EXPECT_EQ (slot (2).getSample(), nullptr) << "the load was one step";
+    EXPECT_EQ (slot (2).getPreview().getSample(), nullptr) << "the load was one step";
 }
 
 TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)

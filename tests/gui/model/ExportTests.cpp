@@ -70,7 +70,7 @@ protected:
     void load (int channel, const juce::File& file)
     {
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot (channel), file));
-        ASSERT_NE (slot (channel).getPreviewSource(), nullptr) << file.getFullPathName();
+        ASSERT_NE (slot (channel).getPreview().getPreviewSource(), nullptr) << file.getFullPathName();
     }
 
     void setBankNumber (const juce::String& number)
@@ -378,7 +378,7 @@ TEST_F (Export, ExportingAgainOverTheLoadedFileWritesTheSameSound)
     kick.getParentDirectory().createDirectory();
     TestFixtures::writeWav (kick, TestFixtures::makeSine (1, 4410, 44100.0, 441.0, 0.335f), 44100.0);
     load (1, kick);
-    ASSERT_NEAR (slot (1).getTransport().getGain(), 2.0f, 1.0e-3f);
+    ASSERT_NEAR (slot (1).getPreview().getTransport().getGain(), 2.0f, 1.0e-3f);
 
     EXPECT_TRUE (EditorTestHelpers::exportAndWait (*editor, exports));
     ASSERT_EQ (status(), "");
@@ -402,13 +402,13 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
 
     {
         // The audio device's thread, pulling each preview as the device would.
-        SlotTestHelpers::TransportPuller kickDevice (slot (1).getTransport(), 0);
-        SlotTestHelpers::TransportPuller hatDevice (slot (2).getTransport(), 0);
+        SlotTestHelpers::TransportPuller kickDevice (slot (1).getPreview().getTransport(), 0);
+        SlotTestHelpers::TransportPuller hatDevice (slot (2).getPreview().getTransport(), 0);
 
         for (int channel : { 1, 2 })
         {
-            slot (channel).getPreviewSource()->setLooping (true);
-            slot (channel).getTransport().start();
+            slot (channel).getPreview().getPreviewSource()->setLooping (true);
+            slot (channel).getPreview().getTransport().start();
         }
 
         ASSERT_TRUE (kickDevice.waitForBlocks (10) && hatDevice.waitForBlocks (10));
@@ -417,7 +417,7 @@ TEST_F (Export, WritesTheSameWhetherOrNotPreviewsPlay)
         const auto pulledAfterExport = kickDevice.blocksPulled() + hatDevice.blocksPulled();
 
         for (int channel : { 1, 2 })
-            slot (channel).getTransport().stop();
+            slot (channel).getPreview().getTransport().stop();
 
         EXPECT_GT (pulledAfterExport, pulledBeforeExport);
     }
@@ -463,7 +463,7 @@ TEST_F (Export, RunsInTheBackgroundCountingTheSamplesAndTakingNoInput)
     EXPECT_EQ (editor->getComponentAt (slotCentre), nullptr) << "clicks reach no control";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 0))) << "keys are swallowed";
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_EQ (slot (6).getSample()->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
+    EXPECT_EQ (slot (6).getPreview().getSample()->file.getFileName(), "long6.wav") << "undo does nothing meanwhile";
     editor->getExport().start (temp.getChildFile ("second"));
 
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return ! editor->getExport().isRunning(); }, 60000));

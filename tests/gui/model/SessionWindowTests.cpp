@@ -202,7 +202,7 @@ TEST_F (SessionWindow, AMissingSourceIsShownKeptOnSavingAndStopsTheExport)
     ASSERT_TRUE (waitUntilIdle (window.editor));
 
     auto& slot = slotOf (window.editor, 1);
-    EXPECT_EQ (slot.getSample(), nullptr);
+    EXPECT_EQ (slot.getPreview().getSample(), nullptr);
     EXPECT_EQ (slot.getRefusal(), "Missing: snare 2.wav");
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Snr");
     EXPECT_TRUE (slotOf (window.editor, 0).getRefusal().isEmpty());

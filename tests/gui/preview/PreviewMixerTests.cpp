@@ -43,15 +43,15 @@ namespace
             for (auto i : slotIndices)
             {
                 ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, i), file));
-                ASSERT_NE (slotOf (editor, i).getPreviewSource(), nullptr);
+                ASSERT_NE (slotOf (editor, i).getPreview().getPreviewSource(), nullptr);
             }
 
             expectSilent (mix (2, blockSize));
 
             for (auto i : slotIndices)
-                slotOf (editor, i).getTransport().start();
+                slotOf (editor, i).getPreview().getTransport().start();
 
-            slotGain = slotOf (editor, *slotIndices.begin()).getTransport().getGain();
+            slotGain = slotOf (editor, *slotIndices.begin()).getPreview().getTransport().getGain();
         }
 
         juce::AudioBuffer<float> mix (int numChannels, int numSamples)
@@ -111,7 +111,7 @@ TEST_F (PreviewMixer, OneSlotPlaysAtHalfLevelOnBothChannels)
 {
     editor.prepareToPlay (deviceBlock, deviceRate);
     loadAndStart ({ 3 });
-    ASSERT_NEAR (slotOf (editor, 3).getTransport().getGain(), 0.67f / 0.5f, 1e-6f);
+    ASSERT_NEAR (slotOf (editor, 3).getPreview().getTransport().getGain(), 0.67f / 0.5f, 1e-6f);
 
     for (int block = 0; block < 3; ++block)
         expectMix (mix (2, deviceBlock), block * deviceBlock, 1);
@@ -131,7 +131,7 @@ TEST_F (PreviewMixer, NumberKeysStartAndStopTheirSlotAndSpaceStopsAll)
         juce::String which;
 
         for (int i = 0; i < 8; ++i)
-            which << (slotOf (editor, i).getTransport().isPlaying() ? juce::String (i + 1) : "-");
+            which << (slotOf (editor, i).getPreview().getTransport().isPlaying() ? juce::String (i + 1) : "-");
 
         return which;
     };
@@ -202,7 +202,7 @@ TEST_F (PreviewMixer, DeviceRestartRepreparesAllEightTransportsAndBuffers)
     editor.prepareToPlay (1024, 48000.0);
 
     for (auto* slot : slotsOf (editor))
-        EXPECT_EQ (slot->getTransport().getTotalLength(), 96000);
+        EXPECT_EQ (slot->getPreview().getTransport().getTotalLength(), 96000);
 
     // The resampler's filter starts afresh after a restart; its settling is not measured.
     EXPECT_NEAR (mix (2, 1024).getMagnitude (0, 512, 512), 8 * 0.5f * 0.67f, 0.02f);
@@ -213,7 +213,7 @@ TEST_F (PreviewMixer, DeviceRestartRepreparesAllEightTransportsAndBuffers)
     editor.prepareToPlay (2048, deviceRate);
 
     for (auto* slot : slotsOf (editor))
-        slot->getTransport().setPosition (0.0);
+        slot->getPreview().getTransport().setPosition (0.0);
 
     expectMix (mix (2, 2048), 0, 8);
     editor.releaseResources();

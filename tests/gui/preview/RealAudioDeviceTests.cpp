@@ -108,8 +108,8 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
 
     auto& slot = slotOf (editor, 2);
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, tone));
-    ASSERT_NE (slot.getPreviewSource(), nullptr);
-    const auto gain = slot.getTransport().getGain();
+    ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
+    const auto gain = slot.getPreview().getTransport().getGain();
 
     // The recorder runs first; the tone starts once it listens. It is killed
     // once the tone has been heard, or when the test gives up early.
@@ -128,8 +128,8 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     runMessageLoopUntil ([] { return false; }, 300);
 
     playButtonOf (slot).onClick();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == Vesk::SampleComponent::Playing; }, 2000));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == Vesk::SampleComponent::Stopped; }, 5000))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Playing; }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Stopped; }, 5000))
         << "the sample did not play to its end";
 
     // The device's and the server's buffers still hold the end of the tone.

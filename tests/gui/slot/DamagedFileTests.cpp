@@ -150,7 +150,7 @@ namespace
             SlotTestHelpers::SlotInEditor slotInEditor;
             auto& slot = slotInEditor.slot;
             ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, goodSample()));
-            const auto before = slot.getSample();
+            const auto before = slot.getPreview().getSample();
             ASSERT_NE (before, nullptr);
 
             const auto file = temp.getChildFile (c.fileName);
@@ -163,7 +163,7 @@ namespace
 
             const auto refusal = slotInEditor.editor.getModel().status().text;
 
-            const auto loaded = slot.getSample() != before;
+            const auto loaded = slot.getPreview().getSample() != before;
             std::cout << "  " << c.fileName << ": " << (loaded ? "loaded" : ("refused (" + refusal + ")")) << std::endl;
 
             if (c.expected != Outcome::either)
@@ -178,7 +178,7 @@ namespace
                 return;
             }
 
-            const auto& sample = *slot.getSample();
+            const auto& sample = *slot.getPreview().getSample();
             EXPECT_GT (sample.lengthInFrames, 0);
 
             if (c.maxFrames >= 0)

@@ -328,12 +328,12 @@ namespace
         return chunks;
     }
 
-    std::unique_ptr<Vesk::SampleComponent> loadSlot (const juce::File& file)
+    std::unique_ptr<SlotTestHelpers::LoneSlot> loadSlot (const juce::File& file)
     {
-        auto slot = std::make_unique<Vesk::SampleComponent>();
-        EXPECT_TRUE (SlotTestHelpers::showLoadedFile (*slot, file));
-        EXPECT_NE (slot->getPreviewSource(), nullptr) << file.getFullPathName();
-        return slot;
+        auto lone = std::make_unique<SlotTestHelpers::LoneSlot>();
+        EXPECT_TRUE (SlotTestHelpers::showLoadedFile (lone->slot, file));
+        EXPECT_NE (lone->preview.getPreviewSource(), nullptr) << file.getFullPathName();
+        return lone;
     }
 }
 
@@ -348,9 +348,9 @@ TEST (SampleFile, HasTheModulesWavLayoutAndCarriesTheLoadedMetadata)
     TestFixtures::writeWav (source, makeNoise (2, 1000, 0.5f), 48000.0, 24, metadata);
 
     auto slot = loadSlot (source);
-    ASSERT_NE (slot->getPreviewSource(), nullptr);
+    ASSERT_NE (slot->preview.getPreviewSource(), nullptr);
     const auto target = temp.getChildFile ("Kick.wav");
-    ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
+    ASSERT_TRUE (Vesk::writeSampleFile (*slot->preview.getSample(), target));
 
     juce::MemoryBlock data;
     ASSERT_TRUE (target.loadFileAsData (data));
@@ -416,9 +416,9 @@ TEST (SampleFile, IsWrittenAtTheSlotsNormalisingGain)
         }), 44100.0);
 
         auto slot = loadSlot (source);
-        ASSERT_NE (slot->getPreviewSource(), nullptr);
+        ASSERT_NE (slot->preview.getPreviewSource(), nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->preview.getSample(), target));
 
         const auto out = TestFixtures::readAudio (target);
         const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), out.getNumSamples());
@@ -457,11 +457,11 @@ TEST (SampleFile, EveryLoadableFormatGivesTheModulesFormat)
             TestFixtures::writeWav (source, audio, c.rate, c.bits);
 
         auto slot = loadSlot (source);
-        ASSERT_NE (slot->getPreviewSource(), nullptr);
+        ASSERT_NE (slot->preview.getPreviewSource(), nullptr);
         const auto target = temp.getChildFile ("out.wav");
-        ASSERT_TRUE (Vesk::writeSampleFile (*slot->getSample(), target));
+        ASSERT_TRUE (Vesk::writeSampleFile (*slot->preview.getSample(), target));
 
-        expectModuleFormat (target, Vesk::planResampling (slot->getPreviewSource()->getTotalLength(), c.rate).numOutputFrames);
+        expectModuleFormat (target, Vesk::planResampling (slot->preview.getPreviewSource()->getTotalLength(), c.rate).numOutputFrames);
         const auto out = TestFixtures::readAudio (target);
         EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 0.67f, 0.02f);
     }

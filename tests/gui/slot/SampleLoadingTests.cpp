@@ -1,3 +1,4 @@
+#include "bank/sample/SampleName.h"
 #include "gui/look/TolvaColours.h"
 #include "gui/slot/SampleComponent.h"
 #include "MessageLoop.h"
@@ -35,17 +36,17 @@ namespace
     struct SlotSnapshot
     {
         explicit SlotSnapshot (SampleComponent& slot)
-            : readerSource (slot.getPreviewSource()),
-              sample (slot.getSample().get()),
-              gain (slot.getTransport().getGain()),
-              transportLength (slot.getTransport().getTotalLength()),
-              thumbnailChannels (slot.getThumbnail().getNumChannels()),
-              thumbnailLength (slot.getThumbnail().getTotalLength()),
+            : readerSource (slot.getPreview().getPreviewSource()),
+              sample (slot.getPreview().getSample().get()),
+              gain (slot.getPreview().getTransport().getGain()),
+              transportLength (slot.getPreview().getTransport().getTotalLength()),
+              thumbnailChannels (slot.getPreview().getThumbnail().getNumChannels()),
+              thumbnailLength (slot.getPreview().getThumbnail().getTotalLength()),
               playEnabled (playButtonOf (slot).isEnabled()),
               name (sampleNameLabelOf (slot).getText()),
               nameColour (sampleNameLabelOf (slot).findColour (juce::Label::textColourId)),
               border (slot.getBorderColour()),
-              state (slot.getTransportState())
+              state (slot.getPreview().getTransportState())
         {
         }
 
@@ -59,7 +60,7 @@ namespace
         juce::String name;
         juce::Colour nameColour;
         juce::Colour border;
-        SampleComponent::TransportState state;
+        Vesk::SlotPreview::TransportState state;
     };
 
     void expectUnchanged (const SlotSnapshot& before, SampleComponent& slot, juce::Colour expectedBorder)
@@ -102,15 +103,15 @@ TEST (SampleLoading, DialogResultLoadsTheFileIntoTheSlot)
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-    ASSERT_NE (slot.getPreviewSource(), nullptr);
-    EXPECT_EQ (slot.getPreviewSource()->getTotalLength(), 4410);
-    EXPECT_EQ (slot.getSample()->metadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
-    EXPECT_EQ (slot.getSample()->sourceRate, 48000.0);
-    EXPECT_EQ (slot.getThumbnail().getNumChannels(), 2);
+    ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getPreview().getPreviewSource()->getTotalLength(), 4410);
+    EXPECT_EQ (slot.getPreview().getSample()->metadata[juce::WavAudioFormat::bwavDescription], "tolva snare");
+    EXPECT_EQ (slot.getPreview().getSample()->sourceRate, 48000.0);
+    EXPECT_EQ (slot.getPreview().getThumbnail().getNumChannels(), 2);
     EXPECT_TRUE (playButtonOf (slot).isEnabled());
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "snare_dr");
     EXPECT_EQ (sampleNameLabelOf (slot).findColour (juce::Label::textColourId), TolvaColours::light_text);
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopped);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopped);
 }
 
 TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
@@ -128,7 +129,7 @@ TEST (SampleLoading, DropLoadsTheFileAndRestoresTheOutline)
 
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, files));
 
-    EXPECT_NE (slot.getPreviewSource(), nullptr);
+    EXPECT_NE (slot.getPreview().getPreviewSource(), nullptr);
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Kick");
     EXPECT_TRUE (playButtonOf (slot).isEnabled());
     EXPECT_EQ (slot.getBorderColour(), TolvaColours::border);
@@ -168,7 +169,7 @@ TEST (SampleLoading, SampleNameIsDerivedFromTheFileName)
         auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-        ASSERT_NE (slot.getPreviewSource(), nullptr);
+        ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
         EXPECT_EQ (sampleNameLabelOf (slot).getText(), juce::String::fromUTF8 (c.expected));
     }
 
@@ -340,8 +341,8 @@ TEST (SampleLoading, GainBringsTheLargestMagnitudeToTwoThirds)
         auto& slot = slotInEditor.slot;
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, file));
 
-        ASSERT_NE (slot.getPreviewSource(), nullptr);
-        EXPECT_NEAR (slot.getTransport().getGain(), c.expectedGain, c.tolerance);
+        ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
+        EXPECT_NEAR (slot.getPreview().getTransport().getGain(), c.expectedGain, c.tolerance);
         file.deleteFile();
     }
 }
@@ -363,12 +364,12 @@ TEST (SampleLoading, Mp3LoadsThroughTheFrameworksReader)
     ASSERT_TRUE (slot.isInterestedInFileDrag (paths ({ mp3 })));
     ASSERT_TRUE (SlotTestHelpers::dropAndWait (slot, paths ({ mp3 })));
 
-    ASSERT_NE (slot.getPreviewSource(), nullptr);
-    EXPECT_EQ (slot.getSample()->sourceRate, 44100.0);
+    ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getPreview().getSample()->sourceRate, 44100.0);
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "Tone");
     // The encoder adds a little delay and padding and the coding moves the peak slightly.
-    EXPECT_NEAR ((double) slot.getPreviewSource()->getTotalLength(), 44100.0, 3000.0);
-    EXPECT_NEAR (slot.getTransport().getGain(), 0.67f / 0.5f, 0.05f);
+    EXPECT_NEAR ((double) slot.getPreview().getPreviewSource()->getTotalLength(), 44100.0, 3000.0);
+    EXPECT_NEAR (slot.getPreview().getTransport().getGain(), 0.67f / 0.5f, 0.05f);
 }
 
 //==============================================================================
@@ -383,31 +384,31 @@ TEST (SampleLoading, ReloadWhilePlayingSilencesThePreview)
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, first));
-    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
-    pullBlock (slot.getTransport());
+    slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
+    pullBlock (slot.getPreview().getTransport());
 
     playButtonOf (slot).onClick();
-    ASSERT_TRUE (slot.getTransport().isPlaying());
-    ASSERT_GT (peakFrom (pullBlock (slot.getTransport())), 0.3f);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == SampleComponent::Playing; }));
-    const auto* oldSource = slot.getPreviewSource();
-    const auto stateBefore = slot.getTransportState();
-    auto stateWhenLoaded = SampleComponent::Stopped;
-    const SlotTestHelpers::SlotChanges watch (slotInEditor.editor.getModel(), [&] (int) { stateWhenLoaded = slot.getTransportState(); });
+    ASSERT_TRUE (slot.getPreview().getTransport().isPlaying());
+    ASSERT_GT (peakFrom (pullBlock (slot.getPreview().getTransport())), 0.3f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Playing; }));
+    const auto* oldSource = slot.getPreview().getPreviewSource();
+    const auto stateBefore = slot.getPreview().getTransportState();
+    auto stateWhenLoaded = Vesk::SlotPreview::Stopped;
+    const SlotTestHelpers::SlotChanges watch (slotInEditor.editor.getModel(), [&] (int) { stateWhenLoaded = slot.getPreview().getTransportState(); });
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, second));
 
-    EXPECT_NE (slot.getPreviewSource(), oldSource);
-    EXPECT_FALSE (slot.getTransport().isPlaying());
+    EXPECT_NE (slot.getPreview().getPreviewSource(), oldSource);
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
     EXPECT_EQ (stateWhenLoaded, stateBefore) << "loading leaves the preview state alone";
 
     // The transport fades out within the one block that follows; then it is silent.
-    pullBlock (slot.getTransport());
+    pullBlock (slot.getPreview().getTransport());
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (peakFrom (pullBlock (slot.getTransport())), 0.0f) << "block " << i;
+        EXPECT_EQ (peakFrom (pullBlock (slot.getPreview().getTransport())), 0.0f) << "block " << i;
 
-    slot.getTransport().releaseResources();
+    slot.getPreview().getTransport().releaseResources();
 }
 
 TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterTheSwitch)
@@ -422,16 +423,16 @@ TEST (SampleLoading, ReloadWhileTheAudioThreadPullsFreesTheOldSourceOnlyAfterThe
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[0]));
-    TransportPuller device (slot.getTransport(), 0);
+    TransportPuller device (slot.getPreview().getTransport(), 0);
 
     for (int i = 0; i < 40; ++i)
     {
-        slot.getTransport().start();
+        slot.getPreview().getTransport().start();
         ASSERT_TRUE (device.waitForBlocks (2));
 
         ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, files[(i + 1) % 2]));
 
-        EXPECT_FALSE (slot.getTransport().isPlaying());
-        ASSERT_NE (slot.getPreviewSource(), nullptr);
+        EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
+        ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
     }
 }

@@ -1,6 +1,7 @@
 #include "gui/look/TolvaColours.h"
 #include "gui/slot/SampleComponent.h"
 #include "LabelEditing.h"
+#include "SlotTestHelpers.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ namespace
 
 TEST (SampleSlot, StartsEmptyWithItsOwnTexts)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
 
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "ERROR");
     EXPECT_EQ (sampleNameLabelOf (slot).getTooltip(), "Name the sample");
@@ -27,11 +29,11 @@ TEST (SampleSlot, StartsEmptyWithItsOwnTexts)
     EXPECT_EQ (openButtonOf (slot).getTooltip(), "Select a .wav/.aif/.mp3 file");
     EXPECT_FALSE (playButtonOf (slot).isEnabled());
     EXPECT_TRUE (openButtonOf (slot).isEnabled());
-    EXPECT_EQ (slot.getPreviewSource(), nullptr);
-    EXPECT_EQ (slot.getSample(), nullptr);
-    EXPECT_EQ (slot.getTransportState(), Vesk::SampleComponent::Stopped);
+    EXPECT_EQ (slot.getPreview().getPreviewSource(), nullptr);
+    EXPECT_EQ (slot.getPreview().getSample(), nullptr);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopped);
     EXPECT_EQ (slot.getBorderColour(), TolvaColours::border);
-    EXPECT_EQ (slot.getTransport().getGain(), 1.0f);
+    EXPECT_EQ (slot.getPreview().getTransport().getGain(), 1.0f);
     EXPECT_EQ (nameColour (slot), TolvaColours::border);
     EXPECT_TRUE (channelLabelOf (slot).isAlwaysOnTop());
 
@@ -41,7 +43,8 @@ TEST (SampleSlot, StartsEmptyWithItsOwnTexts)
 
 TEST (SampleSlot, OnlyTheSampleNameIsEditableWithASingleClick)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
 
     EXPECT_TRUE (sampleNameLabelOf (slot).isEditableOnSingleClick());
     EXPECT_FALSE (sampleNameLabelOf (slot).isEditableOnDoubleClick());
@@ -52,7 +55,8 @@ TEST (SampleSlot, OnlyTheSampleNameIsEditableWithASingleClick)
 
 TEST (SampleSlot, SampleNameAcceptsAtMostEightCharacters)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
 
     const TypingCase cases[] = {
         { "a ninth character is refused",  "Chan 1",   { 6, 6 }, "234", false, "Chan 123" },
@@ -69,7 +73,8 @@ TEST (SampleSlot, SampleNameAcceptsAtMostEightCharacters)
 
 TEST (SampleSlot, NameEditorGetsItsIndents)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
     auto& editor = openEditor (sampleNameLabelOf (slot));
 
     EXPECT_EQ (editor.getLeftIndent(), 8);
@@ -78,7 +83,8 @@ TEST (SampleSlot, NameEditorGetsItsIndents)
 
 TEST (SampleSlot, NameTurnsDarkerForGoodOnceItsEditorOpened)
 {
-    Vesk::SampleComponent slot;
+    SlotTestHelpers::LoneSlot lone;
+    auto& slot = lone.slot;
     sampleNameLabelOf (slot).setText ("Chan 3", juce::sendNotification);
     EXPECT_EQ (nameColour (slot), TolvaColours::border);
 
@@ -97,7 +103,8 @@ TEST (SampleSlot, LayoutDoesNotDependOnTheSlotSize)
     for (const auto& size : sizes)
     {
         SCOPED_TRACE (size.toString());
-        Vesk::SampleComponent slot;
+        SlotTestHelpers::LoneSlot lone;
+        auto& slot = lone.slot;
         slot.setBounds (size);
 
         EXPECT_EQ (channelLabelOf (slot).getBounds(), juce::Rectangle<int> (7, 7, 160, 20));

@@ -54,7 +54,7 @@ TEST_F (SlotBackgroundLoad, AnIdleSlotAsksForNoRepaintOnceItsChangesAreShown)
     auto& loaded = loadedInEditor.slot;
     const auto repaintsBeforeLoad = loaded.getNumRepaintsAsked();
     ASSERT_TRUE (loadAndWait (loaded, writeTone ("tone.wav", 4410)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.getThumbnail().isFullyLoaded(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return loaded.getPreview().getThumbnail().isFullyLoaded(); }, 5000));
 
     // The slot's own timer may show the new sample while the test waits for it.
     EXPECT_LE (repaintsOver (loaded, 1), 1);
@@ -73,24 +73,24 @@ TEST_F (SlotBackgroundLoad, APlayingSlotRepaintsOnEveryTickAndOnceMoreWhenItStop
     SlotTestHelpers::SlotInEditor slotInEditor;
     auto& slot = slotInEditor.slot;
     ASSERT_TRUE (loadAndWait (slot, writeTone ("tone.wav", 44100)));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getThumbnail().isFullyLoaded(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getThumbnail().isFullyLoaded(); }, 5000));
     repaintsOver (slot, 1);
-    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
 
     playButtonOf (slot).onClick();
-    ASSERT_TRUE (slot.getTransport().isPlaying());
+    ASSERT_TRUE (slot.getPreview().getTransport().isPlaying());
     EXPECT_EQ (repaintsOver (slot, ticks), ticks);
 
     // The slot's own timer may show the stop while the test waits for it.
     const auto repaintsBeforeStop = slot.getNumRepaintsAsked();
     playButtonOf (slot).onClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getTransportState() == SampleComponent::Stopped; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Stopped; }));
     EXPECT_LE (repaintsOver (slot, ticks), 1);
     EXPECT_GT (slot.getNumRepaintsAsked(), repaintsBeforeStop) << "the play line goes back to the start";
     EXPECT_EQ (repaintsOver (slot, ticks), 0);
     EXPECT_FALSE (slot.isTimerRunning()) << "a stopped slot wakes nobody";
 
-    slot.getTransport().releaseResources();
+    slot.getPreview().getTransport().releaseResources();
 }
 
 TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
@@ -112,11 +112,11 @@ TEST_F (SlotBackgroundLoad, ALoadingSlotShowsItsProgressAndRepaintsOnEveryTick)
     EXPECT_NE (barLeft, emptyImage.getPixelAt (SampleComponent::waveformX + 20, SampleComponent::waveformY + 30));
 
     playButtonOf (slot).onClick();
-    EXPECT_FALSE (slot.getTransport().isPlaying()) << "play does nothing while loading";
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying()) << "play does nothing while loading";
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! slot.isLoading(); }, 60000));
-    ASSERT_NE (slot.getSample(), nullptr);
-    EXPECT_EQ (slot.getSample()->lengthInFrames, 96000 * 60);
+    ASSERT_NE (slot.getPreview().getSample(), nullptr);
+    EXPECT_EQ (slot.getPreview().getSample()->lengthInFrames, 96000 * 60);
 }
 
 TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
@@ -139,7 +139,7 @@ TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
     runMessageLoopUntil ([] { return false; }, 3000);
 
     EXPECT_EQ (landed.joinIntoString (","), "quick.wav");
-    EXPECT_EQ (slot.getSample()->file, quick);
+    EXPECT_EQ (slot.getPreview().getSample()->file, quick);
     EXPECT_EQ (sampleNameLabelOf (slot).getText(), "quick");
 }
 

@@ -69,13 +69,14 @@ namespace
             const auto file = temp.getChildFile ("tone.wav");
             writeWav (file, audio, deviceRate);
             ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
-            ASSERT_NE (slot.getPreviewSource(), nullptr);
+            ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
             // The thumbnail is built on the cache's own thread.
-            ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getThumbnail().isFullyLoaded(); }, 5000));
+            ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getPreview().getThumbnail().isFullyLoaded(); }, 5000));
         }
 
         ScopedTempFolder temp;
-        SampleComponent slot;
+        LoneSlot lone;
+        SampleComponent& slot = lone.slot;
     };
 }
 
@@ -148,22 +149,22 @@ TEST_F (SlotPaint, PlayLineStartsAtTheLeftMovesWithThePositionAndReturnsAtTheEnd
     EXPECT_GT (blueColumns, 230) << "the waveform spans the area";
 
     // Play about half of the one-second sample.
-    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
     playButtonOf (slot).onClick();
 
     for (int i = 0; i < 86; ++i)
-        pullBlock (slot.getTransport());
+        pullBlock (slot.getPreview().getTransport());
 
-    const auto expectedX = 7.0 + 242.0 * slot.getTransport().getCurrentPosition();
+    const auto expectedX = 7.0 + 242.0 * slot.getPreview().getTransport().getCurrentPosition();
     ASSERT_NEAR (expectedX, 128.0, 2.0);
     expectPlayLineAt (render (slot), expectedX);
 
-    for (int i = 0; i < 200 && slot.getTransport().isPlaying(); ++i)
-        pullBlock (slot.getTransport());
+    for (int i = 0; i < 200 && slot.getPreview().getTransport().isPlaying(); ++i)
+        pullBlock (slot.getPreview().getTransport());
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getTransportState() == SampleComponent::Stopped; }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Stopped; }));
     EXPECT_EQ (redColumns (render (slot)), juce::Array<int> (6, 7));
-    slot.getTransport().releaseResources();
+    slot.getPreview().getTransport().releaseResources();
 }
 
 TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
@@ -174,7 +175,7 @@ TEST_F (SlotPaint, ASourceWithNoFramesIsRefusedAndTheSlotStaysEmpty)
 
     ASSERT_FALSE (SlotTestHelpers::showLoadedFile (slot, file));
 
-    EXPECT_EQ (slot.getSample(), nullptr);
-    EXPECT_EQ (slot.getThumbnail().getNumChannels(), 0);
+    EXPECT_EQ (slot.getPreview().getSample(), nullptr);
+    EXPECT_EQ (slot.getPreview().getThumbnail().getNumChannels(), 0);
     EXPECT_TRUE (ImageChecks::samePixels (render (slot), emptySlot));
 }

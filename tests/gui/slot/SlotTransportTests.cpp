@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using Vesk::SampleComponent;
-using State = SampleComponent::TransportState;
+using State = Vesk::SlotPreview::TransportState;
 using namespace TestFixtures;
 using namespace SlotTestHelpers;
 using namespace Widgets;
@@ -18,10 +18,10 @@ namespace
     {
         switch (s)
         {
-            case SampleComponent::Stopped:  return "Stopped";
-            case SampleComponent::Starting: return "Starting";
-            case SampleComponent::Playing:  return "Playing";
-            case SampleComponent::Stopping: return "Stopping";
+            case Vesk::SlotPreview::Stopped:  return "Stopped";
+            case Vesk::SlotPreview::Starting: return "Starting";
+            case Vesk::SlotPreview::Playing:  return "Playing";
+            case Vesk::SlotPreview::Stopping: return "Stopping";
         }
 
         return "?";
@@ -41,18 +41,19 @@ namespace
             const auto file = temp.getChildFile (name);
             writeWav (file, makeSine (1, (int) (seconds * deviceRate), deviceRate, 441.0, 0.5f), deviceRate);
             ASSERT_TRUE (SlotTestHelpers::showLoadedFile (slot, file));
-            ASSERT_NE (slot.getPreviewSource(), nullptr);
+            ASSERT_NE (slot.getPreview().getPreviewSource(), nullptr);
         }
 
         void click() { playButtonOf (slot).onClick(); }
 
         bool waitForState (State s, int timeoutMs = 3000)
         {
-            return runMessageLoopUntil ([&] { return slot.getTransportState() == s; }, timeoutMs);
+            return runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == s; }, timeoutMs);
         }
 
         ScopedTempFolder temp;
-        SampleComponent slot;
+        LoneSlot lone;
+        SampleComponent& slot = lone.slot;
     };
 }
 
@@ -63,22 +64,22 @@ TEST_F (SlotTransport, TransitionTable)
     struct Row { State from; Event event; State to; bool playsAfter; bool rewound; };
 
     const Row rows[] = {
-        { SampleComponent::Stopped,  playButton,             SampleComponent::Starting, true,  false },
-        { SampleComponent::Stopping, playButton,             SampleComponent::Starting, true,  false },
-        { SampleComponent::Starting, playButton,             SampleComponent::Stopping, false, false },
-        { SampleComponent::Playing,  playButton,             SampleComponent::Stopping, false, false },
-        { SampleComponent::Stopped,  messageWhilePlaying,    SampleComponent::Playing,  true,  false },
-        { SampleComponent::Starting, messageWhilePlaying,    SampleComponent::Playing,  true,  false },
-        { SampleComponent::Stopping, messageWhilePlaying,    SampleComponent::Playing,  true,  false },
-        { SampleComponent::Playing,  messageWhilePlaying,    SampleComponent::Playing,  true,  false },
-        { SampleComponent::Starting, messageWhileNotPlaying, SampleComponent::Stopped,  false, true },
-        { SampleComponent::Playing,  messageWhileNotPlaying, SampleComponent::Stopped,  false, true },
-        { SampleComponent::Stopping, messageWhileNotPlaying, SampleComponent::Stopped,  false, true },
-        { SampleComponent::Stopped,  messageWhileNotPlaying, SampleComponent::Stopped,  false, false },
+        { Vesk::SlotPreview::Stopped,  playButton,             Vesk::SlotPreview::Starting, true,  false },
+        { Vesk::SlotPreview::Stopping, playButton,             Vesk::SlotPreview::Starting, true,  false },
+        { Vesk::SlotPreview::Starting, playButton,             Vesk::SlotPreview::Stopping, false, false },
+        { Vesk::SlotPreview::Playing,  playButton,             Vesk::SlotPreview::Stopping, false, false },
+        { Vesk::SlotPreview::Stopped,  messageWhilePlaying,    Vesk::SlotPreview::Playing,  true,  false },
+        { Vesk::SlotPreview::Starting, messageWhilePlaying,    Vesk::SlotPreview::Playing,  true,  false },
+        { Vesk::SlotPreview::Stopping, messageWhilePlaying,    Vesk::SlotPreview::Playing,  true,  false },
+        { Vesk::SlotPreview::Playing,  messageWhilePlaying,    Vesk::SlotPreview::Playing,  true,  false },
+        { Vesk::SlotPreview::Starting, messageWhileNotPlaying, Vesk::SlotPreview::Stopped,  false, true },
+        { Vesk::SlotPreview::Playing,  messageWhileNotPlaying, Vesk::SlotPreview::Stopped,  false, true },
+        { Vesk::SlotPreview::Stopping, messageWhileNotPlaying, Vesk::SlotPreview::Stopped,  false, true },
+        { Vesk::SlotPreview::Stopped,  messageWhileNotPlaying, Vesk::SlotPreview::Stopped,  false, false },
     };
 
     load ("long.wav", 5.0);
-    TransportPuller device (slot.getTransport());
+    TransportPuller device (slot.getPreview().getTransport());
     constexpr double startPosition = 1.0;
 
     for (const auto& row : rows)
@@ -88,114 +89,114 @@ TEST_F (SlotTransport, TransitionTable)
         // Entering the row's state moves the transport, so the transport is
         // set afterwards as it is in that state: playing after a start
         // request or a report of playing, idle otherwise.
-        slot.changeState (row.from);
+        slot.getPreview().changeState (row.from);
 
-        const auto transportPlays = row.event == playButton ? (row.from == SampleComponent::Starting || row.from == SampleComponent::Playing)
+        const auto transportPlays = row.event == playButton ? (row.from == Vesk::SlotPreview::Starting || row.from == Vesk::SlotPreview::Playing)
                                                             : row.event == messageWhilePlaying;
-        slot.getTransport().stop();
-        slot.getTransport().setPosition (startPosition);
+        slot.getPreview().getTransport().stop();
+        slot.getPreview().getTransport().setPosition (startPosition);
 
         if (transportPlays)
-            slot.getTransport().start();
+            slot.getPreview().getTransport().start();
 
         if (row.event == playButton)
             click();
         else
-            slot.changeListenerCallback (&slot.getTransport());
+            slot.getPreview().changeListenerCallback (&slot.getPreview().getTransport());
 
-        EXPECT_EQ (nameOf (slot.getTransportState()), nameOf (row.to));
-        EXPECT_EQ (slot.getTransport().isPlaying(), row.playsAfter);
+        EXPECT_EQ (nameOf (slot.getPreview().getTransportState()), nameOf (row.to));
+        EXPECT_EQ (slot.getPreview().getTransport().isPlaying(), row.playsAfter);
 
         if (row.rewound)
-            EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
+            EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
         else
-            EXPECT_GE (slot.getTransport().getCurrentPosition(), startPosition);
+            EXPECT_GE (slot.getPreview().getTransport().getCurrentPosition(), startPosition);
     }
 
     juce::ChangeBroadcaster somethingElse;
-    slot.getTransport().stop();
-    slot.changeState (SampleComponent::Playing);
-    slot.changeListenerCallback (&somethingElse);
-    EXPECT_EQ (nameOf (slot.getTransportState()), nameOf (SampleComponent::Playing)) << "messages of other broadcasters are ignored";
+    slot.getPreview().getTransport().stop();
+    slot.getPreview().changeState (Vesk::SlotPreview::Playing);
+    slot.getPreview().changeListenerCallback (&somethingElse);
+    EXPECT_EQ (nameOf (slot.getPreview().getTransportState()), nameOf (Vesk::SlotPreview::Playing)) << "messages of other broadcasters are ignored";
 }
 
 TEST_F (SlotTransport, PlayAndStopFollowTheTransportsMessages)
 {
     load ("tone.wav", 5.0);
-    TransportPuller device (slot.getTransport());
+    TransportPuller device (slot.getPreview().getTransport());
 
     click();
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Starting);
-    ASSERT_TRUE (waitForState (SampleComponent::Playing));
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Starting);
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Playing));
     ASSERT_TRUE (device.waitForBlocks (10));
-    EXPECT_GT (slot.getTransport().getCurrentPosition(), 0.0);
+    EXPECT_GT (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
 
     click();
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
-    EXPECT_FALSE (slot.getTransport().isPlaying());
-    ASSERT_TRUE (waitForState (SampleComponent::Stopped));
-    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping);
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Stopped));
+    EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
 }
 
 TEST_F (SlotTransport, TwoQuickPressesStartAndStopAndEndStopped)
 {
     load ("tone.wav", 5.0);
-    TransportPuller device (slot.getTransport());
+    TransportPuller device (slot.getPreview().getTransport());
 
     click();
     click();
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping);
 
-    ASSERT_TRUE (waitForState (SampleComponent::Stopped));
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Stopped));
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopped);
-    EXPECT_FALSE (slot.getTransport().isPlaying());
-    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopped);
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
+    EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
 }
 
 TEST_F (SlotTransport, EndOfTheSampleStopsAndRewinds)
 {
     load ("short.wav", 0.1);
-    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+    slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
 
     click();
-    ASSERT_TRUE (waitForState (SampleComponent::Playing));
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Playing));
 
     // Stands in for the audio thread: 0.1 s is under 20 blocks.
-    for (int i = 0; i < 40 && slot.getTransport().isPlaying(); ++i)
-        pullBlock (slot.getTransport());
+    for (int i = 0; i < 40 && slot.getPreview().getTransport().isPlaying(); ++i)
+        pullBlock (slot.getPreview().getTransport());
 
-    ASSERT_FALSE (slot.getTransport().isPlaying());
-    EXPECT_GT (slot.getTransport().getCurrentPosition(), 0.09);
+    ASSERT_FALSE (slot.getPreview().getTransport().isPlaying());
+    EXPECT_GT (slot.getPreview().getTransport().getCurrentPosition(), 0.09);
 
-    ASSERT_TRUE (waitForState (SampleComponent::Stopped));
-    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0);
-    slot.getTransport().releaseResources();
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Stopped));
+    EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
+    slot.getPreview().getTransport().releaseResources();
 }
 
 TEST_F (SlotTransport, LoadingDuringPlaybackKeepsTheStateAndTheNextPressesRestart)
 {
     load ("first.wav", 5.0);
-    TransportPuller device (slot.getTransport());
+    TransportPuller device (slot.getPreview().getTransport());
 
     click();
-    ASSERT_TRUE (waitForState (SampleComponent::Playing));
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Playing));
 
     load ("second.wav", 5.0);
-    EXPECT_FALSE (slot.getTransport().isPlaying());
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Playing) << "the silent switch sends no message";
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Playing) << "the silent switch sends no message";
 
     click();
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping);
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping);
     runMessageLoopFor (100);
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Stopping) << "stopping an idle transport sends no message";
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping) << "stopping an idle transport sends no message";
 
     click();
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Starting);
-    EXPECT_TRUE (slot.getTransport().isPlaying());
-    EXPECT_LT (slot.getTransport().getCurrentPosition(), 0.1) << "the new sample starts from its beginning";
-    EXPECT_TRUE (waitForState (SampleComponent::Playing));
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Starting);
+    EXPECT_TRUE (slot.getPreview().getTransport().isPlaying());
+    EXPECT_LT (slot.getPreview().getTransport().getCurrentPosition(), 0.1) << "the new sample starts from its beginning";
+    EXPECT_TRUE (waitForState (Vesk::SlotPreview::Playing));
 }
 
 TEST_F (SlotTransport, NewSampleLoadedDuringPlaybackStartsFromItsFirstFrame)
@@ -204,24 +205,24 @@ TEST_F (SlotTransport, NewSampleLoadedDuringPlaybackStartsFromItsFirstFrame)
     // transport still takes from a source switched in while playing comes
     // exactly where the device would take it.
     load ("first.wav", 1.0);
-    slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
-    pullBlock (slot.getTransport());
+    slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
+    pullBlock (slot.getPreview().getTransport());
     click();
-    ASSERT_TRUE (waitForState (SampleComponent::Playing));
-    pullBlock (slot.getTransport());
+    ASSERT_TRUE (waitForState (Vesk::SlotPreview::Playing));
+    pullBlock (slot.getPreview().getTransport());
 
     load ("second.wav", 1.0);
-    pullBlock (slot.getTransport());
+    pullBlock (slot.getPreview().getTransport());
 
     click();
     click();
-    ASSERT_EQ (slot.getTransportState(), SampleComponent::Starting);
-    EXPECT_EQ (slot.getTransport().getCurrentPosition(), 0.0) << "the attack of the new sample would be skipped";
+    ASSERT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Starting);
+    EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0) << "the attack of the new sample would be skipped";
 
-    const auto firstBlock = pullBlock (slot.getTransport());
-    const auto expectedFirst = slot.getTransport().getGain() * 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 1 / deviceRate);
+    const auto firstBlock = pullBlock (slot.getPreview().getTransport());
+    const auto expectedFirst = slot.getPreview().getTransport().getGain() * 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * 1 / deviceRate);
     EXPECT_NEAR (firstBlock.getSample (0, 1), expectedFirst, 1e-4f);
-    slot.getTransport().releaseResources();
+    slot.getPreview().getTransport().releaseResources();
 }
 
 //==============================================================================
@@ -243,14 +244,14 @@ namespace
             const auto file = temp.getChildFile ("noise.wav");
             writeWav (file, makeNoise (2, (int) sourceRate, 0.3f, 11), sourceRate);
             ASSERT_TRUE (loadAndWait (slot, file));
-            slot.getTransport().prepareToPlay (deviceBlock, deviceRate);
+            slot.getPreview().getTransport().prepareToPlay (deviceBlock, deviceRate);
 
             // As a running device does, the transport has taken the sample's
             // own gain: the edits' sound, at unity, must not ramp from it.
-            pullBlock (slot.getTransport());
+            pullBlock (slot.getPreview().getTransport());
         }
 
-        void TearDown() override    { slot.getTransport().releaseResources(); }
+        void TearDown() override    { slot.getPreview().getTransport().releaseResources(); }
 
         Vesk::EditorModel& model()  { return inEditor.editor.getModel(); }
 
@@ -258,7 +259,7 @@ namespace
         bool edit (const SampleEdits& edits)
         {
             model().setSlotEdits (0, edits);
-            return runMessageLoopUntil ([this] { return ! slot.isRenderingEdits(); });
+            return runMessageLoopUntil ([this] { return ! slot.getPreview().isRenderingEdits(); });
         }
 
         /** The export's file of the slot with these edits, read back. */
@@ -277,7 +278,7 @@ namespace
             for (int done = 0; done < numFrames; done += deviceBlock)
             {
                 const auto length = juce::jmin (deviceBlock, numFrames - done);
-                const auto block = pullBlock (slot.getTransport(), length);
+                const auto block = pullBlock (slot.getPreview().getTransport(), length);
 
                 for (int c = 0; c < 2; ++c)
                     frames.copyFrom (c, done, block, c, 0, length);
@@ -304,7 +305,7 @@ namespace
         bool stopAndWait()
         {
             press();
-            return runMessageLoopUntil ([this] { return slot.getTransportState() == SampleComponent::Stopped; });
+            return runMessageLoopUntil ([this] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Stopped; });
         }
 
         ScopedTempFolder temp;
@@ -349,14 +350,14 @@ TEST_F (EditedSlotPreview, ThePlayButtonAndTheSlotsKeyPlayTheSoundAsTheExportWri
         SCOPED_TRACE (c.name);
         model().setConversion (c.options);
         ASSERT_TRUE (edit (c.edits));
-        EXPECT_TRUE (slot.isPlayingRender());
+        EXPECT_TRUE (slot.getPreview().isPlayingRender());
 
         if (c.byKey)
             EXPECT_TRUE (inEditor.editor.keyPressed (juce::KeyPress ('1')));
         else
             press();
 
-        ASSERT_TRUE (slot.getTransport().isPlaying());
+        ASSERT_TRUE (slot.getPreview().getTransport().isPlaying());
         const auto written = exported (c.edits);
         EXPECT_TRUE (plays (heard (written.getNumSamples()), written));
 
@@ -368,17 +369,17 @@ TEST_F (EditedSlotPreview, ThePlayButtonAndTheSlotsKeyPlayTheSoundAsTheExportWri
 TEST_F (EditedSlotPreview, APlayWaitsForTheEditsSoundAndUndoneEditsPlayTheSampleAsBefore)
 {
     const auto& sample = *model().slot (0).sample;
-    const auto sourceLength = slot.getTransport().getTotalLength();
-    ASSERT_FALSE (slot.isPlayingRender());
+    const auto sourceLength = slot.getPreview().getTransport().getTotalLength();
+    ASSERT_FALSE (slot.getPreview().isPlayingRender());
 
     const auto edits = cutReversedFadedQuieter;
     model().setSlotEdits (0, edits);
     press();
-    EXPECT_FALSE (slot.getTransport().isPlaying()) << "the unedited sample must not be heard meanwhile";
-    EXPECT_EQ (slot.getTransportState(), SampleComponent::Starting);
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying()) << "the unedited sample must not be heard meanwhile";
+    EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Starting);
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getTransport().isPlaying(); }));
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getTransportState() == SampleComponent::Playing; }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getPreview().getTransport().isPlaying(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Playing; }));
     const auto written = exported (edits);
     EXPECT_TRUE (plays (heard (2000), written)) << "from its first frame";
     ASSERT_TRUE (stopAndWait());
@@ -388,14 +389,14 @@ TEST_F (EditedSlotPreview, APlayWaitsForTheEditsSoundAndUndoneEditsPlayTheSample
     model().redo();
     press();
     press();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.isRenderingEdits(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.getPreview().isRenderingEdits(); }));
     runMessageLoopFor (100);
-    EXPECT_FALSE (slot.getTransport().isPlaying());
+    EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
 
     model().undo();
-    EXPECT_FALSE (slot.isPlayingRender());
-    EXPECT_EQ (slot.getTransport().getTotalLength(), sourceLength);
-    EXPECT_EQ (slot.getTransport().getGain(), sample.gain);
+    EXPECT_FALSE (slot.getPreview().isPlayingRender());
+    EXPECT_EQ (slot.getPreview().getTransport().getTotalLength(), sourceLength);
+    EXPECT_EQ (slot.getPreview().getTransport().getGain(), sample.gain);
 }
 
 TEST_F (EditedSlotPreview, AChangeWhilePlayingIsHeardFromTheNextPlay)
@@ -420,12 +421,12 @@ TEST_F (EditedSlotPreview, AChangeWhilePlayingIsHeardFromTheNextPlay)
     // Undone while it plays: the next play is the sample itself.
     model().undo();
     model().undo();
-    EXPECT_TRUE (slot.isPlayingRender());
+    EXPECT_TRUE (slot.getPreview().isPlayingRender());
     ASSERT_TRUE (stopAndWait());
     press();
-    EXPECT_FALSE (slot.isPlayingRender());
-    EXPECT_EQ (slot.getTransport().getGain(), model().slot (0).sample->gain);
-    EXPECT_TRUE (slot.getTransport().isPlaying());
+    EXPECT_FALSE (slot.getPreview().isPlayingRender());
+    EXPECT_EQ (slot.getPreview().getTransport().getGain(), model().slot (0).sample->gain);
+    EXPECT_TRUE (slot.getPreview().getTransport().isPlaying());
 }
 
 TEST_F (EditedSlotPreview, ThePlayLineFollowsTheEditedSound)
@@ -452,8 +453,8 @@ TEST_F (EditedSlotPreview, ThePlayLineFollowsTheEditedSound)
 TEST_F (EditedSlotPreview, EditsChangingWhileADevicePullsAndThePreviewIsPressedNeverBreakIt)
 {
     // No pause: races of the audio thread with the switches are as likely as they get.
-    slot.getTransport().releaseResources();
-    TransportPuller device (slot.getTransport(), 0);
+    slot.getPreview().getTransport().releaseResources();
+    TransportPuller device (slot.getPreview().getTransport(), 0);
     juce::Random random (17);
 
     for (int round = 0; round < 60; ++round)
@@ -477,6 +478,6 @@ TEST_F (EditedSlotPreview, EditsChangingWhileADevicePullsAndThePreviewIsPressedN
         runMessageLoopFor (random.nextInt (30));
     }
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.isRenderingEdits(); }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.getPreview().isRenderingEdits(); }, 10000));
     EXPECT_GT (device.blocksPulled(), 0);
 }

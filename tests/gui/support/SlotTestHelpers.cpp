@@ -39,7 +39,7 @@ bool showLoadedFile (Vesk::SampleComponent& slot, const juce::File& file)
     const auto loaded = Vesk::loadSample (file);
 
     if (loaded.wasOk())
-        slot.showSample (loaded.sample);
+        slot.getPreview().show (loaded.sample);
 
     return loaded.wasOk();
 }

@@ -14,6 +14,17 @@ namespace SlotTestHelpers
     constexpr double deviceRate = 44100.0;
     constexpr int deviceBlock = 256;
 
+    /** A slot on its own, showing a preview of its own, whose play button
+        plays it; nothing loads into it but what a test shows it. */
+    struct LoneSlot
+    {
+        LoneSlot()      { slot.onPlayPressed = [this] { preview.toggle(); }; }
+
+        juce::AudioThumbnailCache thumbnails { 5 };
+        Vesk::SlotPreview preview { thumbnails };
+        Vesk::SampleComponent slot { preview };
+    };
+
     /** A slot inside a bank editor of its own, which loads what the slot's
         dialog chooses or a drop brings (a slot on its own loads nothing). */
     struct SlotInEditor
