@@ -2,8 +2,8 @@
 # The window's own figures, measured on the real application under Xvfb:
 # loading a long file (time until its waveform shows, and the longest stall of
 # the message thread meanwhile, from the application's benchmark log), then
-# its idle CPU use over 10 s and its resident memory, with no slot loaded and
-# with eight 10-minute samples loaded. Files are chosen in the open dialog:
+# its idle CPU use over 30 s, its threads and its resident memory, with no
+# slot loaded and with eight 10-minute samples loaded. Files are chosen in the open dialog:
 # the long file alone in its folder, the eight samples all of a folder. The
 # idle figures come from a second run without the benchmark log, whose 10 ms
 # timer would be all that they measure.
@@ -74,6 +74,11 @@ wait_until_settled() {
     fail "the application did not settle within $1 s"
 }
 
+# threads: how many threads the application runs, and their names.
+threads() {
+    echo "$(ls "/proc/$APP_PID/task" | wc -l) threads ($(cat /proc/"$APP_PID"/task/*/comm | tr '\n' ' ' | sed 's/ $//'))"
+}
+
 resident_mib() {
     awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status"
 }
@@ -102,13 +107,13 @@ start_app "$app" "$work/app-idle.log"
 wait_for_window 60
 sleep 3
 
-echo "  idle, no slot loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
+echo "  idle, no slot loaded: $(cpu_percent_over 30) % of a core, $(resident_mib) MiB resident, $(threads)"
 
 load_from_folder "$eight_folder" 8
 wait_until_settled 600
 sleep 3
 
-echo "  idle, eight 10-minute samples loaded: $(cpu_percent_over 10) % of a core, $(resident_mib) MiB resident"
+echo "  idle, eight 10-minute samples loaded: $(cpu_percent_over 30) % of a core, $(resident_mib) MiB resident, $(threads)"
 
 close_window "$WINDOW_ID"
 wait_for_exit 30 || fail "the application did not quit"

@@ -4,6 +4,7 @@
 
 #include "EditorTestHelpers.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 
@@ -215,6 +216,15 @@ TEST_F (SessionWindow, AMissingSourceIsShownKeptOnSavingAndStopsTheExport)
     ASSERT_TRUE (window.sessions().saveTo (sessionFile));
     EXPECT_EQ (juce::JSON::toString (juce::JSON::parse (sessionFile.loadFileAsString())["slots"][1]),
                juce::JSON::toString (entryAsSaved));
+
+    // A file refused for the slot is newer news than the missing source, until the slot's next change.
+    const auto notes = temp.getChildFile ("notes.wav");
+    ASSERT_TRUE (notes.replaceWithText ("no sound here"));
+    ASSERT_TRUE (SlotTestHelpers::loadAndWait (slot, notes));
+    EXPECT_EQ (slot.getRefusal(), "Load fail. notes.wav: not an audio file");
+    EXPECT_EQ (window.model().slotLoad (1).refusal, slot.getRefusal()) << "the model holds what the slot shows";
+    window.model().renameSlot (1, "Snr2");
+    EXPECT_EQ (slot.getRefusal(), "Missing: snare 2.wav");
 
     // The slot emptied is no longer missing anything.
     window.editor.getLoads().clearSlot (1);
