@@ -22,7 +22,14 @@ namespace
 
         void closeButtonPressed() override { closeRequested = true; }
 
+        void paint (juce::Graphics& g) override
+        {
+            juce::DocumentWindow::paint (g);
+            ++numPaints;
+        }
+
         bool closeRequested = false;
+        int numPaints = 0;
     };
 
     /** Asks the window to close as a window manager does, from a connection of its own. */
@@ -58,8 +65,9 @@ TEST (OnScreenXEvents, ACloseRequestLeftInXlibsQueueWaitsUntilWokenThenIsDispatc
         GTEST_SKIP() << "needs a display: runs on a virtual screen (ctest -R gui_on_screen)";
 
     ClosableWindow window;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }));
-    runMessageLoopUntil ([] { return false; }, 200);
+    // Drawn once, the window has had the events of its showing.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && window.numPaints > 0; }));
+    ASSERT_TRUE (deliverPostedMessages());
 
     sendCloseRequest (window);
     ASSERT_GT (readIntoQueueUndispatched(), 0);

@@ -9,6 +9,7 @@
 #include "ImageChecks.h"
 #include "LabelEditing.h"
 #include "MessageLoop.h"
+#include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 
@@ -608,13 +609,13 @@ TEST_F (BankEditing, UndoOrABankOpenedWhileFilesLoadDropsThoseLoads)
     ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
 
     EXPECT_FALSE (editor.getLoads().isLoadingAnything());
-    TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
+    ASSERT_TRUE (SlotTestHelpers::waitForLoadThreadsToSettle());
     EXPECT_TRUE (editor.getModel().state() == before) << "undo took the load back, and only the load";
 
     slot (3).filesDropped (juce::StringArray (longFile.getFullPathName()), 5, 5);
     editor.getLoads().openBank (bankFolder);
     ASSERT_TRUE (waitUntilIdle (editor));
-    TestFixtures::runMessageLoopUntil ([] { return false; }, 2000);
+    ASSERT_TRUE (SlotTestHelpers::waitForLoadThreadsToSettle());
 
     EXPECT_EQ (filesInSlots(), "smp1.wav smp2.wav smp3.wav smp4.wav smp5.wav smp6.wav smp7.wav smp8.wav");
 }
@@ -663,10 +664,8 @@ TEST_F (BankEditing, ABankOpeningCancelledByUndoReadsNoFurtherFileAndNeverLands)
     EXPECT_FALSE (editor.getLoads().isLoadingAnything());
 
     // Once the load threads are done, the read has ended one way or the other,
-    // and its result has been posted to the message loop that runs after.
-    juce::SharedResourcePointer<Vesk::LoadThreads> loadThreads;
-    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&] { return loadThreads->pool.getNumJobs() == 0; }, 60000));
-    TestFixtures::runMessageLoopUntil ([] { return false; }, 1000);
+    // and its result has been posted to the message loop.
+    ASSERT_TRUE (SlotTestHelpers::waitForLoadThreadsToSettle());
 
     EXPECT_EQ (opened(), "1/first.wav 2/long.wav") << "no later channel was opened";
     EXPECT_TRUE (editor.getModel().state() == before) << "undo dropped the opening, and only the opening";

@@ -301,7 +301,7 @@ TEST_F (SessionWindow, AfterANormalQuitTheNextStartIsEmptyAndTheLastBankIsKept)
     {
         // A run that changes nothing has no bank of its own to keep.
         Window idle (work);
-        TestFixtures::runMessageLoopUntil ([] { return false; }, 2 * Vesk::SessionDocument::autosaveDelayMs);
+        ASSERT_TRUE (TestFixtures::deliverPostedMessages());
         idle.sessions().quit();
     }
 

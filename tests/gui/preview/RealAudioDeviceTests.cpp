@@ -125,7 +125,11 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
     // The monitor streams even while the sink plays silence, so data in the file means the recorder listens.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return recording.getSize() > 0; }, 10000))
         << "parec recorded nothing; " << (recorder.isRunning() ? juce::String ("still running") : "exited: " + recorder.readAllProcessOutput());
-    runMessageLoopUntil ([] { return false; }, 300);
+
+    // The sound server's clock, read off what the recorder has written.
+    const auto recordedSeconds = [&] { return (double) recording.getSize() / (recordRate * 2.0 * sizeof (float)); };
+    const auto listening = recordedSeconds();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recordedSeconds() >= listening + 0.3; }, 10000));
 
     playButtonOf (slot).onClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return slot.getPreview().getTransportState() == Vesk::SlotPreview::Playing; }, 2000));
@@ -133,7 +137,8 @@ TEST (RealAudioDevice, SlotIsHeardAtItsGainHalved)
         << "the sample did not play to its end";
 
     // The device's and the server's buffers still hold the end of the tone.
-    runMessageLoopUntil ([] { return false; }, 500);
+    const auto played = recordedSeconds();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recordedSeconds() >= played + 0.5; }, 10000));
     ASSERT_TRUE (recorder.isRunning()) << "parec stopped early: " << recorder.readAllProcessOutput();
     recorder.kill();
 

@@ -136,7 +136,7 @@ TEST_F (SlotBackgroundLoad, ASecondLoadReplacesTheFirstWhoseResultNeverLands)
     ASSERT_TRUE (loadAndWait (slot, quick));
 
     // Give the first load every chance to land.
-    runMessageLoopUntil ([] { return false; }, 3000);
+    ASSERT_TRUE (waitForLoadThreadsToSettle());
 
     EXPECT_EQ (landed.joinIntoString (","), "quick.wav");
     EXPECT_EQ (slot.getPreview().getSample()->file, quick);
@@ -162,7 +162,7 @@ TEST_F (SlotBackgroundLoad, ALoadOutlivingItsEditorLeavesNoTrace)
         watch.reset();
         inEditor.reset();
 
-        runMessageLoopUntil ([] { return false; }, 300);
+        ASSERT_TRUE (waitForLoadThreadsToSettle());
         EXPECT_EQ (loadedCalls, callsBeforeDestruction);
     }
 

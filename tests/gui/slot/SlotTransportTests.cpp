@@ -27,12 +27,6 @@ namespace
         return "?";
     }
 
-    /** Gives the message loop a bounded time in which no state change is expected. */
-    void runMessageLoopFor (int ms)
-    {
-        runMessageLoopUntil ([] { return false; }, ms);
-    }
-
     class SlotTransport : public testing::Test
     {
     protected:
@@ -148,7 +142,7 @@ TEST_F (SlotTransport, TwoQuickPressesStartAndStopAndEndStopped)
     EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping);
 
     ASSERT_TRUE (waitForState (Vesk::SlotPreview::Stopped));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopped);
     EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
     EXPECT_EQ (slot.getPreview().getTransport().getCurrentPosition(), 0.0);
@@ -184,12 +178,12 @@ TEST_F (SlotTransport, LoadingDuringPlaybackKeepsTheStateAndTheNextPressesRestar
 
     load ("second.wav", 5.0);
     EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Playing) << "the silent switch sends no message";
 
     click();
     EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping);
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_EQ (slot.getPreview().getTransportState(), Vesk::SlotPreview::Stopping) << "stopping an idle transport sends no message";
 
     click();
@@ -390,7 +384,7 @@ TEST_F (EditedSlotPreview, APlayWaitsForTheEditsSoundAndUndoneEditsPlayTheSample
     press();
     press();
     ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.getPreview().isRenderingEdits(); }));
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverPostedMessages());
     EXPECT_FALSE (slot.getPreview().getTransport().isPlaying());
 
     model().undo();
@@ -475,7 +469,7 @@ TEST_F (EditedSlotPreview, EditsChangingWhileADevicePullsAndThePreviewIsPressedN
             }
         }
 
-        runMessageLoopFor (random.nextInt (30));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (random.nextInt (30));
     }
 
     ASSERT_TRUE (runMessageLoopUntil ([this] { return ! slot.getPreview().isRenderingEdits(); }, 10000));

@@ -18,4 +18,13 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool deliverPostedMessages (int timeoutMs)
+{
+    // Messages are delivered in the order they were posted: once this one
+    // arrives, every earlier one has.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return runMessageLoopUntil ([delivered] { return *delivered; }, timeoutMs);
+}
+
 } // namespace TestFixtures

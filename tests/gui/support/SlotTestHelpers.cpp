@@ -34,6 +34,13 @@ bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files)
     return waitForLoad (slot);
 }
 
+bool waitForLoadThreadsToSettle()
+{
+    juce::SharedResourcePointer<Vesk::LoadThreads> loadThreads;
+    return TestFixtures::runMessageLoopUntil ([&] { return loadThreads->pool.getNumJobs() == 0; }, 60000)
+           && TestFixtures::deliverPostedMessages();
+}
+
 bool showLoadedFile (Vesk::SampleComponent& slot, const juce::File& file)
 {
     const auto loaded = Vesk::loadSample (file);

@@ -55,6 +55,11 @@ namespace SlotTestHelpers
     /** Drops the files onto the slot, and waits as loadAndWait does. */
     bool dropAndWait (Vesk::SampleComponent& slot, const juce::StringArray& files);
 
+    /** Runs the message loop until the load threads have nothing left to do and
+        whatever they posted has been delivered (bounded): a load cancelled or
+        outlived has then had every chance to land. Returns whether it settled. */
+    bool waitForLoadThreadsToSettle();
+
     /** Loads the file on the calling thread and shows it in a slot on its
         own, as an editor does once the file has loaded. Returns whether it loaded. */
     bool showLoadedFile (Vesk::SampleComponent& slot, const juce::File& file);
