@@ -46,27 +46,6 @@ namespace
     };
 
     JUCE_IMPLEMENT_SINGLETON (SharedDemiboldFont)
-
-    /** Draws one of the black single-colour icons in the middle three fifths of
-        a button, recoloured. An icon that cannot be read is left out. */
-    void drawIcon (juce::Graphics& g, const juce::Button& button,
-                   const void* svgData, int svgSize, juce::Colour colour)
-    {
-        g.setOpacity (1.0f);
-
-        const auto w = (double) button.getWidth();
-        const auto h = (double) button.getHeight();
-        const juce::Rectangle<float> iconArea ((float) (w / 5.0), (float) (h / 5.0),
-                                               (float) (w - 2.0 * w / 5.0), (float) (h - 2.0 * h / 5.0));
-
-        auto icon = juce::Drawable::createFromImageData (svgData, (size_t) svgSize);
-
-        if (icon == nullptr)
-            return;
-
-        icon->replaceColour (juce::Colours::black, colour);
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
-    }
 }
 
 //==============================================================================
@@ -163,18 +142,53 @@ void TolvaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 }
 
 //==============================================================================
+IconButtonLookAndFeel::IconButtonLookAndFeel (const void* data, int size) : svgData (data), svgSize (size)
+{
+}
+
+void IconButtonLookAndFeel::drawIcon (juce::Graphics& g, const juce::Button& button, juce::Colour colour)
+{
+    auto& icon = iconsByColour[colour.getARGB()];
+
+    if (icon == nullptr)
+    {
+        icon = juce::Drawable::createFromImageData (svgData, (size_t) svgSize);
+
+        if (icon == nullptr)
+            return;
+
+        icon->replaceColour (juce::Colours::black, colour);
+    }
+
+    g.setOpacity (1.0f);
+
+    const auto w = (double) button.getWidth();
+    const auto h = (double) button.getHeight();
+    const juce::Rectangle<float> iconArea ((float) (w / 5.0), (float) (h / 5.0),
+                                           (float) (w - 2.0 * w / 5.0), (float) (h - 2.0 * h / 5.0));
+    icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
+}
+
+TransportLookAndFeel::TransportLookAndFeel()
+    : IconButtonLookAndFeel (BinaryData::playroundicon_svg, BinaryData::playroundicon_svgSize)
+{
+}
+
 void TransportLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto colour = button.isEnabled() ? button.findColour (juce::TextButton::textColourOnId)
-                                           : TolvaColours::border;
-    drawIcon (g, button, BinaryData::playroundicon_svg, BinaryData::playroundicon_svgSize, colour);
+    drawIcon (g, button, button.isEnabled() ? button.findColour (juce::TextButton::textColourOnId)
+                                            : TolvaColours::border);
+}
+
+FolderLookAndFeel::FolderLookAndFeel()
+    : IconButtonLookAndFeel (BinaryData::pageblackicon_svg, BinaryData::pageblackicon_svgSize)
+{
 }
 
 void FolderLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
-    const auto colour = button.findColour (button.isEnabled() ? juce::TextButton::textColourOnId
-                                                              : juce::TextButton::textColourOffId);
-    drawIcon (g, button, BinaryData::pageblackicon_svg, BinaryData::pageblackicon_svgSize, colour);
+    drawIcon (g, button, button.findColour (button.isEnabled() ? juce::TextButton::textColourOnId
+                                                               : juce::TextButton::textColourOffId));
 }
 
 //==============================================================================

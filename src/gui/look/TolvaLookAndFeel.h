@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 /** A font of the typeface in a TrueType or OpenType file held in memory, at
     JUCE's default height. Data from which no typeface can be made gives
     JUCE's default sans-serif font instead. */
@@ -33,18 +35,40 @@ public:
     void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
 };
 
+/** Look of a button that shows one of the embedded black single-colour
+    icons, recoloured, in the middle three fifths of the button instead of a
+    caption. Each colour's icon is read from its SVG once: a slot repaints its
+    buttons many times a second while it plays or loads. */
+class IconButtonLookAndFeel : public TolvaLookAndFeel
+{
+protected:
+    IconButtonLookAndFeel (const void* svgData, int svgSize);
+
+    /** Draws the icon in a colour; an icon that cannot be read is left out. */
+    void drawIcon (juce::Graphics&, const juce::Button&, juce::Colour);
+
+private:
+    const void* const svgData;
+    const int svgSize;
+    std::map<juce::uint32, std::unique_ptr<juce::Drawable>> iconsByColour;
+};
+
 /** Look of a slot's play button: a round play icon instead of a caption. */
-class TransportLookAndFeel : public TolvaLookAndFeel
+class TransportLookAndFeel : public IconButtonLookAndFeel
 {
 public:
+    TransportLookAndFeel();
+
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
 
 /** Look of a slot's open button: a page icon instead of a caption. */
-class FolderLookAndFeel : public TolvaLookAndFeel
+class FolderLookAndFeel : public IconButtonLookAndFeel
 {
 public:
+    FolderLookAndFeel();
+
     void drawButtonText (juce::Graphics&, juce::TextButton&,
                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 };
