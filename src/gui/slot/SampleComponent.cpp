@@ -219,7 +219,13 @@ void SampleComponent::timerCallback()
     if (changed || animating)
     {
         ++numRepaintsAsked;
-        repaint();
+
+        // What moves (the play line, a load's progress, a waveform being
+        // built) lies within the waveform's area, the play line's width around it.
+        if (changed)
+            repaint();
+        else
+            repaint (waveformArea.expanded (2, 0));
     }
 
     if (! animating)
