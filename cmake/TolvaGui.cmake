@@ -31,6 +31,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/widgets/FieldLabel.cpp
     src/gui/model/OnDemandThreadPool.h
     src/gui/model/OnDemandThreadPool.cpp
+    src/gui/model/BackgroundPriority.h
+    src/gui/model/BackgroundPriority.cpp
     src/gui/model/BackgroundExport.h
     src/gui/model/BackgroundExport.cpp
     src/gui/model/BackgroundLoad.h

@@ -1,5 +1,7 @@
 #include "gui/model/BackgroundExport.h"
 
+#include "gui/model/BackgroundPriority.h"
+
 namespace Vesk
 {
 
@@ -22,6 +24,8 @@ BackgroundExport::~BackgroundExport()
 
 void BackgroundExport::run()
 {
+    // The conversion threads that the export starts inherit it.
+    giveWayToTheWindow();
     const std::weak_ptr<Callbacks> weakCallbacks (callbacks);
 
     const auto result = exportBank (bank, location, [weakCallbacks] (int converted, int total)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/decode/LoadedSample.h"
+#include "gui/model/BackgroundPriority.h"
 #include "gui/model/OnDemandThreadPool.h"
 
 #include <juce_events/juce_events.h>
@@ -68,6 +69,7 @@ private:
 
         JobStatus runJob() override
         {
+            giveWayToTheWindow();
             auto result = work ([this] (double fractionDone)
             {
                 task->progress = fractionDone;

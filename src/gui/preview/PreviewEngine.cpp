@@ -1,5 +1,7 @@
 #include "gui/preview/PreviewEngine.h"
 
+#include "gui/model/BackgroundPriority.h"
+
 namespace Vesk
 {
 
@@ -31,9 +33,23 @@ PreviewEngine::PreviewEngine()
     : slots (makeSlots (thumbnailCache)),
       mixer (transportsOf (slots), &editPreview.getTransport())
 {
+    // The waveforms are read on the cache's thread, which JUCE starts itself:
+    // a one-off job there lowers its priority.
+    thumbnailCache.getTimeSliceThread().addTimeSliceClient (&thumbnailThreadGivesWay);
 }
 
-PreviewEngine::~PreviewEngine() = default;
+PreviewEngine::~PreviewEngine()
+{
+    thumbnailCache.getTimeSliceThread().removeTimeSliceClient (&thumbnailThreadGivesWay);
+}
+
+int PreviewEngine::GiveWayOnce::useTimeSlice()
+{
+    giveWayToTheWindow();
+
+    // Done: the thread lets go of this client.
+    return -1;
+}
 
 void PreviewEngine::stopSlots()
 {

@@ -45,6 +45,14 @@ private:
     /** Held for as long as the engine lives, so that renders reuse it. */
     juce::SharedResourcePointer<RenderThreads> renderThreads;
     juce::AudioThumbnailCache thumbnailCache { 5 * numSlots };
+
+    /** Runs once on the thumbnail thread and lowers its priority (see giveWayToTheWindow). */
+    struct GiveWayOnce : juce::TimeSliceClient
+    {
+        int useTimeSlice() override;
+    };
+
+    GiveWayOnce thumbnailThreadGivesWay;
     std::array<std::unique_ptr<SlotPreview>, numSlots> slots;
     EditPreview editPreview;
     PreviewMixer mixer;
