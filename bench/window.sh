@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's own figures, measured on the real application under Xvfb:
 # loading a long file (time until its waveform shows, and the longest stall of
-# the message thread meanwhile, from the application's benchmark log), then
+# the message thread meanwhile, from the application's benchmark log and from
+# outside, as the time to draw a patch that another window uncovers), then
 # its idle CPU use over 30 s, its threads and its resident memory, with no
 # slot loaded and with eight 10-minute samples loaded. Files are chosen in the open dialog:
 # the long file alone in its folder, the eight samples all of a folder. The
@@ -24,15 +25,6 @@ slot1_open=(237 137)
 load_from_folder() {
     open_dialog "${slot1_open[@]}" "$open_title"
     choose_files_in_dialog "$open_title" "$1/" 1 "$2"
-}
-
-# wait_for_events EVENT COUNT SECONDS: until the log holds COUNT lines of the event.
-wait_for_events() {
-    local deadline=$((SECONDS + $3))
-    until (( $(grep -c " $1\$" "$log" || true) >= $2 )); do
-        ((SECONDS < deadline)) || fail "no $2 '$1' in the benchmark log after $3 s"
-        sleep 0.2
-    done
 }
 
 # cpu_ticks: the application's user and system time, in clock ticks. The
@@ -88,7 +80,18 @@ trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true' EXIT
 wait_for_window 60
 
 load_from_folder "$hour_folder" 1
-wait_for_events "waveform complete" 1 600
+
+# Meanwhile, as a user sees it: how long the window takes to draw a patch
+# that another window uncovers, again and again until the waveform is whole.
+read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+repaints="$work/repaint-times"
+: >"$repaints"
+deadline=$((SECONDS + 600))
+until grep -q " waveform complete\$" "$log"; do
+    ((SECONDS < deadline)) || fail "no whole waveform after 600 s"
+    "$X11_WM" repaint-time $((origin[0] + 263)) $((origin[1] + MENU_BAR_HEIGHT + 300)) 40 40 >>"$repaints"
+    sleep 0.2
+done
 
 awk '
     $2 == "load" && $3 == "started" && ! started { started = $1 }
@@ -99,6 +102,7 @@ awk '
         printf "  a %s: sample shown after %.2f s, whole waveform after %.2f s\n", name, (shown - started) / 1000, (complete - started) / 1000
         printf "  longest stall of the message thread meanwhile: %.1f ms (ticks due every 10 ms)\n", stall
     }' name="60-minute 96 kHz stereo file" "$log"
+sort -g "$repaints" | awk '{ v[NR] = $1 } END { printf "  a patch uncovered meanwhile drawn again after: median %.1f ms, longest %.1f ms (%d times)\n", v[int((NR + 1) / 2)], v[NR], NR }'
 
 close_window "$WINDOW_ID"
 wait_for_exit 30 || fail "the application did not quit"

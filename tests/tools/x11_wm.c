@@ -9,13 +9,21 @@
 
    x11_wm close WINDOW_ID
        Asks a top-level window to close as a window manager does: a
-       WM_PROTOCOLS client message carrying WM_DELETE_WINDOW. */
+       WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
+
+   x11_wm repaint-time X Y WIDTH HEIGHT
+       Covers that patch of the screen with a window of its own, uncovers it,
+       and prints how many milliseconds the window below took to draw the
+       patch again, as a user who moves another window away waits for it.
+       The program's windows have no background of their own, so the X
+       server leaves the cover's colour there until the program paints. */
 
 #include <X11/Xlib.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static const char* const windowManagerAtoms[] = {
     "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
@@ -60,15 +68,75 @@ static int exposeWindow (Display* display, const char* windowId)
     return 0;
 }
 
+static double millisecondsNow (void)
+{
+    struct timespec now;
+    clock_gettime (CLOCK_MONOTONIC, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+static unsigned long pixelAt (Display* display, int x, int y)
+{
+    XImage* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = image != NULL ? XGetPixel (image, 0, 0) : 0;
+
+    if (image != NULL)
+        XDestroyImage (image);
+
+    return pixel;
+}
+
+static int repaintTime (Display* display, char** patch)
+{
+    const int x = atoi (patch[0]), y = atoi (patch[1]);
+    const unsigned int width = (unsigned int) atoi (patch[2]), height = (unsigned int) atoi (patch[3]);
+    const unsigned long cover = 0xff00ff;
+
+    XSetWindowAttributes attributes;
+    memset (&attributes, 0, sizeof (attributes));
+    attributes.override_redirect = True;
+    attributes.background_pixel = cover;
+    const Window window = XCreateWindow (display, DefaultRootWindow (display), x, y, width, height, 0,
+                                         CopyFromParent, InputOutput, CopyFromParent,
+                                         CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised (display, window);
+    XSync (display, False);
+
+    const int centreX = x + (int) width / 2, centreY = y + (int) height / 2;
+    const double coverDeadline = millisecondsNow() + 5000.0;
+
+    while (pixelAt (display, centreX, centreY) != cover)
+        if (millisecondsNow() > coverDeadline)
+            return fprintf (stderr, "the cover never showed\n"), 1;
+
+    XUnmapWindow (display, window);
+    XSync (display, False);
+    const double uncovered = millisecondsNow();
+
+    while (pixelAt (display, centreX, centreY) == cover)
+    {
+        if (millisecondsNow() - uncovered > 30000.0)
+            return fprintf (stderr, "the patch was not drawn again within 30 s\n"), 1;
+
+        struct timespec pause = { 0, 500000 };
+        nanosleep (&pause, NULL);
+    }
+
+    printf ("%.1f\n", millisecondsNow() - uncovered);
+    XDestroyWindow (display, window);
+    return 0;
+}
+
 int main (int argc, char** argv)
 {
     const int isIntern = argc == 2 && strcmp (argv[1], "intern-atoms") == 0;
     const int isClose = argc == 3 && strcmp (argv[1], "close") == 0;
     const int isExpose = argc == 3 && strcmp (argv[1], "expose") == 0;
+    const int isRepaintTime = argc == 6 && strcmp (argv[1], "repaint-time") == 0;
 
-    if (! isIntern && ! isClose && ! isExpose)
+    if (! isIntern && ! isClose && ! isExpose && ! isRepaintTime)
     {
-        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID\n", argv[0]);
+        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID | repaint-time X Y WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
 
@@ -80,9 +148,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const int result = isIntern ? internAtoms (display)
-                     : isClose  ? closeWindow (display, argv[2])
-                                : exposeWindow (display, argv[2]);
+    const int result = isIntern      ? internAtoms (display)
+                     : isClose       ? closeWindow (display, argv[2])
+                     : isRepaintTime ? repaintTime (display, argv + 2)
+                                     : exposeWindow (display, argv[2]);
     XCloseDisplay (display);
     return result;
 }
