@@ -60,6 +60,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/model/ExportRun.cpp
     src/gui/model/SessionDocument.h
     src/gui/model/SessionDocument.cpp
+    src/gui/app/EditorCommands.h
+    src/gui/app/EditorCommands.cpp
     src/gui/app/MainMenu.h
     src/gui/app/MainMenu.cpp
     src/gui/app/DesktopScale.h

@@ -64,12 +64,18 @@ public:
             auto content = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
                                                                    Vesk::ConversionSettings::programSettings(),
                                                                    Vesk::stateFolder());
-            menu = std::make_unique<Vesk::MainMenu> (*content, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
+            menu = std::make_unique<Vesk::MainMenu> (*content);
 
             // Set before the content, so that the window grows by the bar and the editor keeps its size.
             setMenuBar (menu.get(), menuBarHeight);
             setContentOwned (content.release(), true);
             editor().getSessions().onTitleChanged = [this] { setName (editor().getSessions().windowTitle()); };
+            editor().getCommands().quit = [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); };
+            editor().getCommands().showMenuBar = [this]
+            {
+                if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (getMenuBarComponent()))
+                    bar->showMenu (0);
+            };
             setVisible (true);
             juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -96,28 +102,11 @@ public:
         }
 
         /** Keys come here while nothing in the window has the focus, as at
-            start-up or once a menu has closed, and those the editor leaves:
-            F10 opens the menu bar's first menu, Ctrl+Q quits. */
+            start-up or once a menu has closed: the editor's commands take
+            them, the window's own (Ctrl+Q, F10) among them. */
         bool keyPressed (const juce::KeyPress& key) override
         {
-            if (getContentComponent()->keyPressed (key))
-                return true;
-
-            if (key == juce::KeyPress (juce::KeyPress::F10Key))
-            {
-                if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (getMenuBarComponent()))
-                    bar->showMenu (0);
-
-                return true;
-            }
-
-            if (key == juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0))
-            {
-                juce::JUCEApplication::getInstance()->systemRequestedQuit();
-                return true;
-            }
-
-            return false;
+            return getContentComponent()->keyPressed (key);
         }
 
         /** The window itself takes the focus back from a dialog (JUCE gives it

@@ -8,11 +8,9 @@ namespace
     using Editor = juce::Component::SafePointer<TolvaAppWindow>;
 
     /** An item that acts on the editor, if it is still there once the menu has closed. */
-    juce::PopupMenu::Item item (const juce::String& text, const juce::String& shortcut, bool canAct,
-                                Editor editor, std::function<void (TolvaAppWindow&)> act)
+    juce::PopupMenu::Item item (const juce::String& text, bool canAct, Editor editor, std::function<void (TolvaAppWindow&)> act)
     {
         juce::PopupMenu::Item entry (text);
-        entry.shortcutKeyDescription = shortcut;
         entry.isEnabled = canAct;
         entry.action = [editor, act]
         {
@@ -28,8 +26,8 @@ namespace
     }
 }
 
-MainMenu::MainMenu (TolvaAppWindow& e, std::function<void()> quitProgram)
-    : editor (e), quit (std::move (quitProgram))
+MainMenu::MainMenu (TolvaAppWindow& e)
+    : editor (e)
 {
 }
 
@@ -53,26 +51,23 @@ juce::PopupMenu MainMenu::getMenuForIndex (int topLevelMenuIndex, const juce::St
 //==============================================================================
 juce::PopupMenu MainMenu::createFileMenu()
 {
-    const Editor safe (&editor);
+    using namespace CommandIDs;
+    auto& commands = editor.getCommands();
     const auto& sessions = editor.getSessions();
     const auto idle = ! editor.getExport().isRunning();
 
     juce::PopupMenu menu;
-    menu.addItem (item ("Open bank folder...", "Ctrl+O", idle, safe, [] (TolvaAppWindow& e) { e.openBankDialog(); }));
-    menu.addItem (item ("Open session...", "Ctrl+Shift+O", idle, safe, [] (TolvaAppWindow& e) { e.getSessions().openDialog(); }));
+    menu.addItem (commands.menuItem (openBank));
+    menu.addItem (commands.menuItem (openSession));
     menu.addSubMenu ("Recent sessions", createRecentSessionsMenu(),
                      idle && (! sessions.getRecentSessions().isEmpty() || sessions.getLastBeforeQuitting().has_value()));
     menu.addSeparator();
-    menu.addItem (item ("Save session", "Ctrl+S", idle, safe, [] (TolvaAppWindow& e) { e.getSessions().save(); }));
-    menu.addItem (item ("Save session as...", "Ctrl+Shift+S", idle, safe, [] (TolvaAppWindow& e) { e.getSessions().saveAs(); }));
+    menu.addItem (commands.menuItem (save));
+    menu.addItem (commands.menuItem (saveAs));
     menu.addSeparator();
-    menu.addItem (item ("Export...", "Ctrl+E", idle, safe, [] (TolvaAppWindow& e) { e.getExport().chooseLocation(); }));
+    menu.addItem (commands.menuItem (startExport));
     menu.addSeparator();
-
-    juce::PopupMenu::Item quitItem ("Quit");
-    quitItem.shortcutKeyDescription = "Ctrl+Q";
-    quitItem.action = quit;
-    menu.addItem (quitItem);
+    menu.addItem (commands.menuItem (quit));
     return menu;
 }
 
@@ -82,13 +77,13 @@ juce::PopupMenu MainMenu::createRecentSessionsMenu()
     juce::PopupMenu menu;
 
     for (const auto& file : editor.getSessions().getRecentSessions())
-        menu.addItem (item (file.getFileNameWithoutExtension(), {}, file.existsAsFile(), safe,
+        menu.addItem (item (file.getFileNameWithoutExtension(), file.existsAsFile(), safe,
                             [file] (TolvaAppWindow& e) { e.getSessions().open (file); }));
 
     if (editor.getSessions().getLastBeforeQuitting().has_value())
     {
         menu.addSeparator();
-        menu.addItem (item ("Last bank before quitting", {}, true, safe,
+        menu.addItem (item ("Last bank before quitting", true, safe,
                             [] (TolvaAppWindow& e) { e.getSessions().openLastBeforeQuitting(); }));
     }
 
@@ -100,11 +95,10 @@ juce::PopupMenu MainMenu::createEditMenu()
     const Editor safe (&editor);
     const auto& model = editor.getModel();
     const auto idle = ! editor.getExport().isRunning();
-    const auto loading = editor.getLoads().isLoadingAnything();
 
     juce::PopupMenu menu;
-    menu.addItem (item ("Undo", "Ctrl+Z", idle && (model.canUndo() || loading), safe, [] (TolvaAppWindow& e) { e.getLoads().undo(); }));
-    menu.addItem (item ("Redo", "Ctrl+Shift+Z", idle && model.canRedo(), safe, [] (TolvaAppWindow& e) { e.getLoads().redo(); }));
+    menu.addItem (editor.getCommands().menuItem (CommandIDs::undo));
+    menu.addItem (editor.getCommands().menuItem (CommandIDs::redo));
     menu.addSeparator();
 
     const auto hasSample = [&model] (int index) { return model.slot (index).sample != nullptr; };
@@ -143,36 +137,15 @@ juce::PopupMenu MainMenu::createSlotMenu (const std::function<bool (int)>& canAc
 juce::PopupMenu MainMenu::createHelpMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem ("Keyboard shortcuts", []
+    menu.addItem ("Keyboard shortcuts", [shortcuts = editor.getCommands().describeShortcuts()]
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Keyboard shortcuts", describeShortcuts());
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Keyboard shortcuts", shortcuts);
     });
     menu.addItem ("About", []
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "About " JUCE_APPLICATION_NAME_STRING, describeProgram());
     });
     return menu;
-}
-
-juce::String MainMenu::describeShortcuts()
-{
-    return juce::StringArray {
-        "Tab, Shift+Tab: focus the next or previous slot, name or field",
-        "Enter: load into the focused slot, or edit the focused name or field (Enter again or Tab keeps the text, Escape drops it)",
-        "Delete or Backspace: clear the focused slot",
-        "1 to 8: play or stop that slot's sample",
-        "Space: stop every sample",
-        "Ctrl+O: open a bank folder",
-        "Ctrl+Shift+O: open a session",
-        "Ctrl+S: save the session",
-        "Ctrl+Shift+S: save the session as...",
-        "Ctrl+E: export",
-        "Ctrl+Z: undo",
-        "Ctrl+Shift+Z or Ctrl+Y: redo",
-        "Ctrl+Q: quit",
-        "F10: the menu bar",
-        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels"
-    }.joinIntoString ("\n");
 }
 
 juce::String MainMenu::describeProgram()

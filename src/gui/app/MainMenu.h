@@ -8,33 +8,30 @@ namespace Vesk
 /** The window's menu bar, so that every action of the editor can be found by
     name: File, Edit, Options (the conversion choices, as the Export button's
     right-click menu has them) and Help. The menus are built afresh each time
-    one opens, so that an item that cannot act now is greyed. Message thread.
+    one opens, so that an item that cannot act now is greyed. An item that
+    is one of the editor's commands takes its name, keys and greying from
+    EditorCommands. Message thread.
 */
 class MainMenu : public juce::MenuBarModel
 {
 public:
-    /** quit ends the program as closing its window does. */
-    MainMenu (TolvaAppWindow& editor, std::function<void()> quit);
+    explicit MainMenu (TolvaAppWindow& editor);
 
     juce::StringArray getMenuBarNames() override;
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
 
-    /** Each item carries its own action. */
+    /** Each item carries its own action or command. */
     void menuItemSelected (int, int) override {}
 
     juce::PopupMenu createFileMenu();
     juce::PopupMenu createEditMenu();
     juce::PopupMenu createHelpMenu();
 
-    /** The shortcuts, as Help > Keyboard shortcuts lists them. */
-    static juce::String describeShortcuts();
-
     /** What Help > About tells: the version and the licences of the program and what it ships. */
     static juce::String describeProgram();
 
 private:
     TolvaAppWindow& editor;
-    const std::function<void()> quit;
 
     juce::PopupMenu createRecentSessionsMenu();
 

@@ -419,44 +419,17 @@ void TolvaAppWindow::openEditView (int index)
 //==============================================================================
 bool TolvaAppWindow::keyPressed (const juce::KeyPress& key)
 {
-    if (exportRun.isRunning())
-        return true;
+    return exportRun.isRunning() || commands.keyPressed (key);
+}
 
-    const auto command = juce::ModifierKeys::commandModifier;
-    const auto shift = juce::ModifierKeys::shiftModifier;
+void TolvaAppWindow::moveFocus (bool forwards)
+{
+    auto* focused = getCurrentlyFocusedComponent();
 
-    const auto slotKey = key.getKeyCode() - '1';
-    const auto focusedSlot = slotWithFocus();
-
-    if (key.isKeyCode (juce::KeyPress::tabKey) && getTopLevelComponent()->hasKeyboardFocus (true)
-        && ! isParentOf (getCurrentlyFocusedComponent()))
-        focusFirstControl (! key.getModifiers().isShiftDown());
-    else if (! key.getModifiers().isAnyModifierKeyDown() && slotKey >= 0 && slotKey < numSlots)
-        togglePreview (slotKey);
-    else if (focusedSlot >= 0 && key == juce::KeyPress (juce::KeyPress::returnKey))
-        performSlotAction (focusedSlot, SlotAction::load);
-    else if (focusedSlot >= 0 && (key == juce::KeyPress (juce::KeyPress::deleteKey) || key == juce::KeyPress (juce::KeyPress::backspaceKey)))
-        performSlotAction (focusedSlot, SlotAction::clear);
-    else if (key == juce::KeyPress (juce::KeyPress::spaceKey))
-        engine.stopSlots();
-    else if (key == juce::KeyPress ('o', command, 0))
-        openBankDialog();
-    else if (key == juce::KeyPress ('o', command | shift, 0))
-        sessions.openDialog();
-    else if (key == juce::KeyPress ('s', command, 0))
-        sessions.save();
-    else if (key == juce::KeyPress ('s', command | shift, 0))
-        sessions.saveAs();
-    else if (key == juce::KeyPress ('e', command, 0))
-        exportRun.chooseLocation();
-    else if (key == juce::KeyPress ('z', command, 0))
-        loads.undo();
-    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
-        loads.redo();
-    else
-        return false;
-
-    return true;
+    if (getTopLevelComponent()->hasKeyboardFocus (true) && ! isParentOf (focused))
+        focusFirstControl (forwards);
+    else if (focused != nullptr)
+        focused->moveKeyboardFocusToSibling (forwards);
 }
 
 int TolvaAppWindow::slotWithFocus() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/sample/Placement.h"
+#include "gui/app/EditorCommands.h"
 #include "gui/edit/EditView.h"
 #include "gui/look/TolvaLookAndFeel.h"
 #include "gui/model/ConversionSettings.h"
@@ -36,12 +37,9 @@ public:
     the export, and is the audio source that plays the slots' previews
     through the preview engine.
 
-    The shortcuts: keys 1 to 8 start and stop a slot's preview and Space
-    stops them all; Ctrl+O opens a bank, Ctrl+Z undoes, Ctrl+Shift+Z and
-    Ctrl+Y redo; Ctrl+S saves the session, Ctrl+Shift+S saves it as another
-    file and Ctrl+Shift+O opens one; Ctrl+E exports. A slot's right-click
-    menu and dragging one slot's waveform onto another come through
-    SlotGestures.
+    Its keys are the commands of EditorCommands (see commandTable()). A
+    slot's right-click menu and dragging one slot's waveform onto another
+    come through SlotGestures.
 
     Everything runs on the message thread except getNextAudioBlock, which the
     audio device's thread calls from the opening of the device in the
@@ -113,11 +111,21 @@ public:
     /** The edit view's window while one is open, else null. */
     EditWindow* getEditWindow() noexcept            { return editWindow.get(); }
 
-    /** The shortcuts. While an export runs, every key is swallowed. Tab and
-        Shift+Tab move the focus in reading order: each slot and its name,
-        the bank number, the bank name, Export. On a focused slot, Enter
-        opens its load dialog and Delete or Backspace clears it. */
+    /** The commands' keys (see commandTable()). While an export runs, every key is swallowed. */
     bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The keys, the menu bar's items and the help list. */
+    EditorCommands& getCommands() noexcept          { return commands; }
+
+    /** Tab and Shift+Tab: the focus moves in reading order, each slot and its
+        name, the bank number, the bank name, Export; from outside the
+        controls (the editor itself, or the window at start-up), where JUCE's
+        traversal has nowhere to go from, to the first control, or the last
+        going backwards. */
+    void moveFocus (bool forwards);
+
+    /** The slot that has the keyboard focus itself, or -1. */
+    int slotWithFocus() const;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
@@ -152,6 +160,9 @@ private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     std::unique_ptr<EditWindow> editWindow;
 
+    // Last: its commands ask the parts above what they can do.
+    EditorCommands commands { *this };
+
     void setUpSlot (int index);
     void setUpBankField (juce::Label& caption, const juce::String& captionID, juce::Label& field,
                          const juce::String& fieldID, const juce::String& tooltip,
@@ -166,13 +177,7 @@ private:
     void bankFieldsChanged() override;
     void statusChanged() override;
 
-    /** Tab while the focus is outside the controls (on the editor itself, or
-        on the window at start-up), where JUCE's traversal has nowhere to go
-        from: the first control, or the last for Shift+Tab. */
     void focusFirstControl (bool forwards);
-
-    /** The slot that has the keyboard focus itself, or -1. */
-    int slotWithFocus() const;
 
     void chooseConversion (const ConversionOptions& options);
     void takeInput (bool shouldTakeInput);

@@ -233,6 +233,105 @@ TEST_F (OnScreenEditor, EnterOrEscapeClosesANameOpenedByEnterAndTheNameKeepsTheK
 //==============================================================================
 namespace
 {
+    /** The commands that the keys invoked, in order. */
+    struct InvokedCommands : juce::ApplicationCommandManagerListener
+    {
+        juce::Array<juce::CommandID> ids;
+
+        void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override { ids.add (info.commandID); }
+        void applicationCommandListChanged() override {}
+    };
+
+    bool windowIsOpen (const juce::String& title)
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (juce::TopLevelWindow::getTopLevelWindow (i)->getName() == title)
+                return true;
+
+        return false;
+    }
+}
+
+TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
+{
+    namespace IDs = Vesk::CommandIDs;
+    auto& commands = editor.getCommands();
+    InvokedCommands invoked;
+    commands.getManager().addListener (&invoked);
+
+    int quits = 0, menuBarsShown = 0;
+    commands.quit = [&quits] { ++quits; };
+    commands.showMenuBar = [&menuBarsShown] { ++menuBarsShown; };
+
+    auto& slot1 = slotOf (editor, 0);
+    auto& slot1Name = sampleNameLabelOf (slot1);
+    const auto focusOn = [] (juce::Component& control) { return [&control] { control.grabKeyboardFocus(); }; };
+    const auto nothing = [] {};
+    const auto dialogOpens = [] (const juce::String& title)
+    {
+        return [title] { return runMessageLoopUntil ([title] { return windowIsOpen (title); }, 5000); };
+    };
+    const auto heardOnly = [] { return true; };   // the preview mixer's tests hear what they do
+
+    // What lets each command act, and what shows that it did.
+    struct Check
+    {
+        std::function<void()> prepare;
+        std::function<bool()> acted;
+    };
+
+    std::map<juce::CommandID, Check> checks {
+        { IDs::focusNext,        { focusOn (slot1),     [&] { return focused() == &slot1Name; } } },
+        { IDs::focusPrevious,    { focusOn (slot1Name), [&] { return focused() == &slot1; } } },
+        { IDs::loadFocusedSlot,  { focusOn (slotOf (editor, 5)), dialogOpens ("Select a Wave/AIF/MP3 file to play...") } },
+        { IDs::clearFocusedSlot, { [&] { ASSERT_TRUE (loadInto (2)); slotOf (editor, 2).grabKeyboardFocus(); },
+                                   [&] { return editor.getModel().slot (2).sample == nullptr; } } },
+        { IDs::stopAll,          { nothing, heardOnly } },
+        { IDs::openBank,         { nothing, dialogOpens ("Open a bank folder...") } },
+        { IDs::openSession,      { nothing, dialogOpens ("Open a session...") } },
+        { IDs::save,             { nothing, dialogOpens ("Save the session as...") } },
+        { IDs::saveAs,           { nothing, dialogOpens ("Save the session as...") } },
+        { IDs::startExport,       { nothing, dialogOpens ("Select export location...") } },
+        { IDs::undo,             { [&] { editor.getModel().setBankName ("Walk"); }, [&] { return editor.getModel().bank().name != "Walk"; } } },
+        { IDs::redo,             { [&] { editor.getModel().setBankName ("Walk"); editor.getLoads().undo(); },
+                                   [&] { return editor.getModel().bank().name == "Walk"; } } },
+        { IDs::quit,             { nothing, [&quits] { return quits == 1; } } },
+        { IDs::showMenuBar,      { nothing, [&menuBarsShown] { return menuBarsShown == 1; } } },
+    };
+
+    for (int i = 0; i < Vesk::TolvaAppWindow::numSlots; ++i)
+        checks[IDs::playSlot1 + i] = { nothing, heardOnly };
+
+    for (const auto& command : Vesk::commandTable())
+    {
+        const auto check = checks.find (command.id);
+        ASSERT_NE (check, checks.end()) << command.name << ": a command without a check here";
+
+        for (const auto& key : command.keys)
+        {
+            SCOPED_TRACE (command.name + ", " + Vesk::keyText (key));
+            quits = menuBarsShown = 0;
+            editor.grabKeyboardFocus();
+            check->second.prepare();
+            invoked.ids.clear();
+
+            EXPECT_TRUE (press (key));
+            EXPECT_EQ (invoked.ids, juce::Array<juce::CommandID> { command.id });
+            EXPECT_TRUE (check->second.acted());
+
+            // A dialog the command opened closes unanswered; the export's closing starts none.
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            EXPECT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return ! editor.getExport().isRunning(); }, 30000));
+        }
+    }
+
+    commands.getManager().removeListener (&invoked);
+}
+
+//==============================================================================
+namespace
+{
     struct AccessibleControl
     {
         juce::AccessibilityRole role;

@@ -1,0 +1,261 @@
+#include "gui/app/EditorCommands.h"
+
+#include "gui/app/TolvaAppWindow.h"
+
+#include <algorithm>
+
+namespace Vesk
+{
+
+namespace
+{
+    using Key = juce::KeyPress;
+
+    /** The commands' actions, by what they act on. */
+    TolvaAppWindow& editorOf (EditorCommands& commands)     { return commands.getEditor(); }
+
+    bool always (EditorCommands&)                          { return true; }
+    bool isIdle (EditorCommands& c)                         { return ! editorOf (c).getExport().isRunning(); }
+    bool hasFocusedSlot (EditorCommands& c)                 { return editorOf (c).slotWithFocus() >= 0; }
+
+    /** Tab moves the focus from wherever it is; with nothing focused it is left to JUCE. */
+    bool hasFocus (EditorCommands&)                         { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }
+
+    bool canUndo (EditorCommands& c)
+    {
+        // Undo while files load drops those loads.
+        return isIdle (c) && (editorOf (c).getModel().canUndo() || editorOf (c).getLoads().isLoadingAnything());
+    }
+
+    bool canRedo (EditorCommands& c)                        { return isIdle (c) && editorOf (c).getModel().canRedo(); }
+
+    std::vector<Command> makeCommandTable()
+    {
+        using namespace CommandIDs;
+        const auto ctrl = juce::ModifierKeys::commandModifier;
+        const auto shift = juce::ModifierKeys::shiftModifier;
+        const juce::String focusHelp = "focus the next or previous slot, name or field";
+
+        std::vector<Command> commands {
+            { focusNext, "Focus the next control", focusHelp, { Key (Key::tabKey) }, hasFocus,
+              [] (EditorCommands& c) { editorOf (c).moveFocus (true); } },
+            { focusPrevious, "Focus the previous control", focusHelp, { Key (Key::tabKey, shift, 0) }, hasFocus,
+              [] (EditorCommands& c) { editorOf (c).moveFocus (false); } },
+            { loadFocusedSlot, "Load into the focused slot", "load into the focused slot", { Key (Key::returnKey) }, hasFocusedSlot,
+              [] (EditorCommands& c) { editorOf (c).performSlotAction (editorOf (c).slotWithFocus(), SlotAction::load); } },
+            { clearFocusedSlot, "Clear the focused slot", "clear the focused slot", { Key (Key::deleteKey), Key (Key::backspaceKey) }, hasFocusedSlot,
+              [] (EditorCommands& c) { editorOf (c).performSlotAction (editorOf (c).slotWithFocus(), SlotAction::clear); } },
+        };
+
+        // An empty slot's key is still taken: it plays nothing.
+        for (int slot = 0; slot < ModuleFormat::numChannels; ++slot)
+            commands.push_back ({ playSlot1 + slot, "Play or stop slot " + juce::String (slot + 1), "play or stop that slot's sample",
+                                  { Key ('1' + slot) }, always, [slot] (EditorCommands& c) { editorOf (c).togglePreview (slot); } });
+
+        commands.insert (commands.end(), {
+            { stopAll, "Stop every sample", "stop every sample", { Key (Key::spaceKey) }, always,
+              [] (EditorCommands& c) { editorOf (c).getPreview().stopSlots(); } },
+            { openBank, "Open bank folder...", "open a bank folder", { Key ('o', ctrl, 0) }, isIdle,
+              [] (EditorCommands& c) { editorOf (c).openBankDialog(); } },
+            { openSession, "Open session...", "open a session", { Key ('o', ctrl | shift, 0) }, isIdle,
+              [] (EditorCommands& c) { editorOf (c).getSessions().openDialog(); } },
+            { save, "Save session", "save the session", { Key ('s', ctrl, 0) }, isIdle,
+              [] (EditorCommands& c) { editorOf (c).getSessions().save(); } },
+            { saveAs, "Save session as...", "save the session as...", { Key ('s', ctrl | shift, 0) }, isIdle,
+              [] (EditorCommands& c) { editorOf (c).getSessions().saveAs(); } },
+            { startExport, "Export...", "export", { Key ('e', ctrl, 0) }, isIdle,
+              [] (EditorCommands& c) { editorOf (c).getExport().chooseLocation(); } },
+            { undo, "Undo", "undo", { Key ('z', ctrl, 0) }, canUndo,
+              [] (EditorCommands& c) { editorOf (c).getLoads().undo(); } },
+            { redo, "Redo", "redo", { Key ('z', ctrl | shift, 0), Key ('y', ctrl, 0) }, canRedo,
+              [] (EditorCommands& c) { editorOf (c).getLoads().redo(); } },
+            { quit, "Quit", "quit", { Key ('q', ctrl, 0) }, [] (EditorCommands& c) { return c.quit != nullptr; },
+              [] (EditorCommands& c) { c.quit(); } },
+            { showMenuBar, "Menu bar", "the menu bar", { Key (Key::F10Key) }, [] (EditorCommands& c) { return c.showMenuBar != nullptr; },
+              [] (EditorCommands& c) { c.showMenuBar(); } },
+        });
+
+        return commands;
+    }
+
+    const Command* findCommand (juce::CommandID id)
+    {
+        const auto& table = commandTable();
+        const auto found = std::find_if (table.begin(), table.end(), [id] (const Command& command) { return command.id == id; });
+        return found != table.end() ? &*found : nullptr;
+    }
+
+    /** The command as the manager registers it: names and keys, whatever it can do now. */
+    juce::ApplicationCommandInfo describe (const Command& command)
+    {
+        juce::ApplicationCommandInfo info (command.id);
+        info.setInfo (command.name, command.help, "Bank editor", 0);
+
+        for (const auto& key : command.keys)
+            info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
+
+        return info;
+    }
+
+    /** The keys of commands that share a line of the help: "Tab, Shift+Tab"; a run of single keys as "1 to 8". */
+    juce::String groupKeysText (const juce::Array<juce::Array<juce::KeyPress>>& group)
+    {
+        const auto oneKeyEach = std::all_of (group.begin(), group.end(), [] (const auto& keys) { return keys.size() == 1; });
+
+        if (group.size() > 2 && oneKeyEach)
+            return keyText (group.getFirst().getFirst()) + " to " + keyText (group.getLast().getFirst());
+
+        juce::StringArray parts;
+
+        for (const auto& keys : group)
+            parts.add (keysText (keys));
+
+        return parts.joinIntoString (", ");
+    }
+
+    /** Keys that the controls take themselves, which no command of the window handles. */
+    const char* const controlKeys[] = {
+        "Enter on a name or field: edit it (Enter again or Tab keeps the text, Escape drops it)",
+        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels"
+    };
+}
+
+const std::vector<Command>& commandTable()
+{
+    static const auto table = makeCommandTable();
+    return table;
+}
+
+juce::String keyText (const juce::KeyPress& key)
+{
+    static const std::pair<int, const char*> names[] = {
+        { juce::KeyPress::returnKey, "Enter" },     { juce::KeyPress::deleteKey, "Delete" },
+        { juce::KeyPress::backspaceKey, "Backspace" }, { juce::KeyPress::spaceKey, "Space" },
+        { juce::KeyPress::tabKey, "Tab" },          { juce::KeyPress::escapeKey, "Escape" },
+    };
+
+    juce::String text;
+    const auto modifiers = key.getModifiers();
+
+    if (modifiers.isCtrlDown())     text << "Ctrl+";
+    if (modifiers.isShiftDown())    text << "Shift+";
+    if (modifiers.isAltDown())      text << "Alt+";
+
+    const auto code = key.getKeyCode();
+
+    for (const auto& [namedCode, name] : names)
+        if (code == namedCode)
+            return text + name;
+
+    if (code >= juce::KeyPress::F1Key && code <= juce::KeyPress::F12Key)
+        return text + "F" + juce::String (code - juce::KeyPress::F1Key + 1);
+
+    return text + juce::String::charToString (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code));
+}
+
+juce::String keysText (const juce::Array<juce::KeyPress>& keys)
+{
+    juce::StringArray texts;
+
+    for (const auto& key : keys)
+        texts.add (keyText (key));
+
+    return texts.joinIntoString (" or ");
+}
+
+//==============================================================================
+EditorCommands::EditorCommands (TolvaAppWindow& e)
+    : editor (e)
+{
+    // Registered from the table rather than through getCommandInfo, which
+    // asks the editor what it can do now, while the editor is still being made.
+    for (const auto& command : commandTable())
+        manager.registerCommand (describe (command));
+
+    manager.setFirstCommandTarget (this);
+}
+
+bool EditorCommands::keyPressed (const juce::KeyPress& key)
+{
+    return manager.getKeyMappings()->keyPressed (key, nullptr);
+}
+
+juce::PopupMenu::Item EditorCommands::menuItem (juce::CommandID id)
+{
+    juce::ApplicationCommandInfo info (id);
+    getCommandInfo (id, info);
+
+    // JUCE would write the keys in its own words ("ctrl + shift + Z"); the
+    // menus write them as the help and the README do.
+    juce::PopupMenu::Item item (info.shortName);
+    item.itemID = (int) id;
+    item.commandManager = &manager;
+    item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    item.shortcutKeyDescription = keysText (manager.getKeyMappings()->getKeyPressesAssignedToCommand (id));
+    return item;
+}
+
+juce::String EditorCommands::describeShortcuts()
+{
+    juce::StringArray lines;
+    juce::String help;
+    juce::Array<juce::Array<juce::KeyPress>> group;
+
+    const auto endGroup = [&]
+    {
+        if (! group.isEmpty())
+            lines.add (groupKeysText (group) + ": " + help);
+
+        group.clear();
+    };
+
+    for (int i = 0; i < manager.getNumCommands(); ++i)
+    {
+        const auto* info = manager.getCommandForIndex (i);
+        const auto keys = manager.getKeyMappings()->getKeyPressesAssignedToCommand (info->commandID);
+
+        if (keys.isEmpty())
+            continue;
+
+        if (info->description != help)
+            endGroup();
+
+        help = info->description;
+        group.add (keys);
+    }
+
+    endGroup();
+
+    for (const auto* line : controlKeys)
+        lines.add (line);
+
+    return lines.joinIntoString ("\n");
+}
+
+void EditorCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    for (const auto& command : commandTable())
+        commands.add (command.id);
+}
+
+void EditorCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (const auto* command = findCommand (id))
+    {
+        info = describe (*command);
+        info.setActive (command->canAct (*this));
+    }
+}
+
+bool EditorCommands::perform (const InvocationInfo& invocation)
+{
+    const auto* command = findCommand (invocation.commandID);
+
+    if (command == nullptr)
+        return false;
+
+    command->act (*this);
+    return true;
+}
+
+} // namespace Vesk
