@@ -319,7 +319,7 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
             EXPECT_EQ (invoked.ids, juce::Array<juce::CommandID> { command.id });
             EXPECT_TRUE (check->second.acted());
 
-            // A dialog the command opened closes unanswered; the export's closing starts none.
+            // A dialog the command opened closes unanswered, and whatever its closing started ends.
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
             EXPECT_TRUE (runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
             EXPECT_TRUE (runMessageLoopUntil ([this] { return ! editor.getExport().isRunning(); }, 30000));
