@@ -14,25 +14,6 @@ work="$out/hidpi"
 rm -rf "$work"
 mkdir -p "$work"
 
-# run_at_scale LOG EXPECTED_SIZE SCREENSHOT: starts the program, checks the
-# window's size, takes a screenshot of the whole window and quits.
-run_at_scale() {
-    start_app "$app" "$1"
-    trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
-    wait_for_window 60
-    wait_for_client_size "$2" 10 || fail "the window is not $2"
-    sleep 1
-    screenshot_when_steady "$WINDOW_ID" "$3" || true
-    close_window "$WINDOW_ID"
-    wait_for_exit 10 || fail "the application did not quit"
-}
-
-# normalised_rmse A B: the root mean square difference of two images, 0 to 1.
-# (compare's status tells that they differ at all, which they do.)
-normalised_rmse() {
-    { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
 xprop -root -remove RESOURCE_MANAGER 2>/dev/null || true
 run_at_scale "$work/one.log" "$WINDOW_SIZE" "$work/one.png"
 

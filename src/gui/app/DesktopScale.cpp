@@ -54,6 +54,16 @@ double desktopScale (const ScaleSettings& settings)
     return 1.0;
 }
 
+double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX)
+{
+    if (workArea.isEmpty() || windowAtOneX.isEmpty())
+        return desiredScale;
+
+    const auto fitting = juce::jmin ((double) workArea.getWidth() / windowAtOneX.getWidth(),
+                                     (double) workArea.getHeight() / windowAtOneX.getHeight());
+    return juce::jlimit (juce::jmin (smallestScale, desiredScale), desiredScale, fitting);
+}
+
 ScaleSettings readScaleSettings()
 {
     ScaleSettings settings;

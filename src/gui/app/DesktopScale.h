@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 
@@ -20,6 +20,12 @@ struct ScaleSettings
     GDK_SCALE; else 1. A value outside 0.5 to 4, or not a number, is passed
     over. */
 double desktopScale (const ScaleSettings& settings);
+
+/** The scale the window is drawn at: the desired one where the window fits
+    the work area at it, else the largest at which it fits, though not below
+    0.5. The work area is in the screen's pixels, the window's size at a
+    scale of 1; an empty work area (no display known) keeps the desired scale. */
+double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX);
 
 /** The settings of this process's environment and X display. Message thread. */
 ScaleSettings readScaleSettings();

@@ -25,8 +25,14 @@ public:
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
-        scaleToDesktop();
-        mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+        // The editor first: its size tells how large the window is, and the
+        // scale must be set before the window opens.
+        auto editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
+                                                              Vesk::ConversionSettings::programSettings(),
+                                                              Vesk::stateFolder());
+        scaleToDesktop (editor->getBounds().withHeight (editor->getHeight() + MainWindow::menuBarHeight));
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (editor));
         mainWindow->open (filesNamedBy (getCommandLineParameterArray()));
     }
 
@@ -50,7 +56,9 @@ public:
                        private juce::FocusChangeListener
     {
     public:
-        explicit MainWindow (const juce::String& name)
+        static constexpr int menuBarHeight = 24;
+
+        MainWindow (const juce::String& name, std::unique_ptr<Vesk::TolvaAppWindow> content)
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel()
                                   .findColour (juce::ResizableWindow::backgroundColourId),
@@ -61,9 +69,6 @@ public:
             // The editor keeps its own look; the menu bar and its menus take the program's.
             setLookAndFeel (&menuLookAndFeel);
 
-            auto content = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
-                                                                   Vesk::ConversionSettings::programSettings(),
-                                                                   Vesk::stateFolder());
             menu = std::make_unique<Vesk::MainMenu> (*content);
 
             // Set before the content, so that the window grows by the bar and the editor keeps its size.
@@ -136,8 +141,6 @@ public:
         Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
 
     private:
-        static constexpr int menuBarHeight = 24;
-
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
         juce::Component::SafePointer<juce::Component> lastKeyboardControl;
@@ -150,14 +153,19 @@ private:
     std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
 
     /** Draws at the desktop's scale, fractional ones included, where JUCE
-        itself knows only whole ones: whatever JUCE already scales by is
-        taken out. */
-    static void scaleToDesktop()
+        itself knows only whole ones (whatever JUCE already scales by is
+        taken out), but never so large that the window, of that size at a
+        scale of 1, would not fit the screen's work area. */
+    static void scaleToDesktop (juce::Rectangle<int> windowAtOneX)
     {
         auto& desktop = juce::Desktop::getInstance();
         const auto* display = desktop.getDisplays().getPrimaryDisplay();
         const auto scaledByJuce = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
-        desktop.setGlobalScaleFactor ((float) (Vesk::desktopScale (Vesk::readScaleSettings()) / scaledByJuce));
+
+        // JUCE gives the work area in its own units: the screen's pixels divided by its scale.
+        const auto workArea = display != nullptr ? (display->userArea.toDouble() * scaledByJuce).toNearestInt() : juce::Rectangle<int>();
+        const auto scale = Vesk::scaleToFit (Vesk::desktopScale (Vesk::readScaleSettings()), workArea, windowAtOneX);
+        desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
     }
 
     /** Paths as given, relative ones taken from the folder the program started in. */

@@ -37,3 +37,38 @@ TEST (DesktopScale, TheUsersChoiceThenXftDpiThenGdkScale)
         EXPECT_DOUBLE_EQ (Vesk::desktopScale ({ c.tolvaScale, c.xftDpi, c.gdkScale }), c.expected);
     }
 }
+
+TEST (DesktopScale, AWindowThatTheScaleWouldMakeLargerThanTheWorkAreaIsScaledDownToFit)
+{
+    const juce::Rectangle<int> window { 532, 743 };     // the editor and the menu bar at 1x
+
+    const struct
+    {
+        double desired;
+        juce::Rectangle<int> workArea;
+        double expected;
+    } cases[] = {
+        { 1.5,  { 1920, 1200 },          1.5 },             // 798 x 1114 fits
+        { 1.5,  { 1920, 1080 },          1080.0 / 743 },    // would be 1114 high
+        { 2.0,  { 1920, 1080 },          1080.0 / 743 },
+        { 1.0,  { 1920, 1080 },          1.0 },
+        { 1.5,  { 0, 32, 1920, 1048 },   1048.0 / 743 },    // below a panel: only the size counts
+        { 1.0,  { 800, 600 },            600.0 / 743 },     // smaller than 1x
+        { 2.0,  { 700, 2000 },           700.0 / 532 },     // the width decides
+        { 1.0,  { 300, 200 },            0.5 },             // no smaller than 0.5
+        { 1.5,  {},                      1.5 },             // no display known
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.desired) + " in " + c.workArea.toString());
+        const auto scale = Vesk::scaleToFit (c.desired, c.workArea, window);
+        EXPECT_DOUBLE_EQ (scale, c.expected);
+
+        if (scale > 0.5 && ! c.workArea.isEmpty())
+        {
+            EXPECT_LE (juce::roundToInt (window.getWidth() * scale), c.workArea.getWidth());
+            EXPECT_LE (juce::roundToInt (window.getHeight() * scale), c.workArea.getHeight());
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The window on a 1920x1080 screen at TOLVA_SCALE=1.5, where it would be
+# 798x1114: it scales itself down to the largest scale at which it fits (the
+# screen's height over the 1x window's), lies wholly on the screen, and the
+# screen shows the whole editor, as the 1x editor scaled to that size looks
+# within hidpi.sh's tolerance.
+# Usage (on a virtual screen of 1920x1080, see virtual-screen.sh): fits-screen.sh APP X11_WM OUTPUT_DIR
+set -euo pipefail
+
+app=$1 X11_WM=$2 out=$3
+source "$(dirname "$0")/xvfb-app.sh"
+
+work="$out/fits-screen"
+rm -rf "$work"
+mkdir -p "$work"
+
+screen=$(xwininfo -root | awk '/^  Width:/ { w = $2 } /^  Height:/ { h = $2 } END { print w "x" h }')
+[[ "$screen" == 1920x1080 ]] || fail "the screen is $screen, not 1920x1080"
+
+xprop -root -remove RESOURCE_MANAGER 2>/dev/null || true
+unset TOLVA_SCALE
+run_at_scale "$work/one.log" "$WINDOW_SIZE" "$work/one.png"
+
+# The window (editor and menu bar, 532x743 at 1x) at 1080/743 of its 1x size.
+scaled() { awk -v n="$1" 'BEGIN { printf "%d", n * 1080 / 743 + 0.5 }'; }
+fitted="$(scaled 532)x1080"
+bar=$(scaled "$MENU_BAR_HEIGHT")
+
+export TOLVA_SCALE=1.5
+start_app "$app" "$work/fitted.log"
+trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+wait_for_window 60
+wait_for_client_size "$fitted" 10 || fail "at 1.5 the window is $(client_size "$WINDOW_ID"), not $fitted"
+sleep 1
+
+# The screen rather than the window: what lay off the screen would not be in it.
+screenshot_when_steady root "$work/screen.png" || true
+read -r x y <<<"$(window_origin "$WINDOW_ID")"
+((x >= 0 && y >= 0 && x + $(scaled 532) <= 1920 && y + 1080 <= 1080)) || fail "the window at $x,$y does not lie on the screen"
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+
+editor_size="$(scaled 532)x$((1080 - bar))"
+convert "$work/screen.png" -crop "${editor_size}+${x}+$((y + bar))" +repage "$work/editor.png"
+convert "$work/one.png" -crop "${EDITOR_SIZE}+0+${MENU_BAR_HEIGHT}" +repage -resize "${editor_size}!" "$work/one-scaled.png"
+difference=$(normalised_rmse "$work/one-scaled.png" "$work/editor.png")
+awk -v d="$difference" 'BEGIN { exit !(d < 0.06) }' \
+    || fail "the editor on the screen differs from the 1x editor scaled to $editor_size by $difference (RMSE), more than 0.06"
+
+echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen; its editor against the 1x one scaled: RMSE $difference"
