@@ -3,7 +3,8 @@
 # 798x1114: it scales itself down to the largest scale at which it fits (the
 # screen's height over the 1x window's), lies wholly on the screen, and the
 # screen shows the whole editor, as the 1x editor scaled to that size looks
-# within hidpi.sh's tolerance.
+# within hidpi.sh's tolerance. Then a desktop whose panel takes 40 pixels
+# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels.
 # Usage (on a virtual screen of 1920x1080, see virtual-screen.sh): fits-screen.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
@@ -21,8 +22,9 @@ xprop -root -remove RESOURCE_MANAGER 2>/dev/null || true
 unset TOLVA_SCALE
 run_at_scale "$work/one.log" "$WINDOW_SIZE" "$work/one.png"
 
-# The window (editor and menu bar, 532x743 at 1x) at 1080/743 of its 1x size.
-scaled() { awk -v n="$1" 'BEGIN { printf "%d", n * 1080 / 743 + 0.5 }'; }
+# scaled N [HEIGHT]: N pixels of the window (editor and menu bar, 532x743 at
+# 1x) scaled to fit HEIGHT pixels, 1080 unless given.
+scaled() { awk -v n="$1" -v h="${2:-1080}" 'BEGIN { printf "%d", n * h / 743 + 0.5 }'; }
 fitted="$(scaled 532)x1080"
 bar=$(scaled "$MENU_BAR_HEIGHT")
 
@@ -47,4 +49,14 @@ difference=$(normalised_rmse "$work/one-scaled.png" "$work/editor.png")
 awk -v d="$difference" 'BEGIN { exit !(d < 0.06) }' \
     || fail "the editor on the screen differs from the 1x editor scaled to $editor_size by $difference (RMSE), more than 0.06"
 
-echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen; its editor against the 1x one scaled: RMSE $difference"
+"$X11_WM" intern-atoms
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 40, 1920, 1040"
+beside_panel="$(scaled 532 1040)x1040"
+start_app "$app" "$work/beside-panel.log"
+wait_for_window 60
+wait_for_client_size "$beside_panel" 10 || fail "beside a panel the window is $(client_size "$WINDOW_ID"), not $beside_panel"
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
+xprop -root -remove _NET_WORKAREA
+
+echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen (its editor against the 1x one scaled: RMSE $difference), $beside_panel beside a panel"

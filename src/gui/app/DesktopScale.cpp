@@ -1,6 +1,9 @@
 #include "gui/app/DesktopScale.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <vector>
 
 namespace Vesk
 {
@@ -36,6 +39,35 @@ namespace
                     return value.getDoubleValue();
 
         return std::nullopt;
+    }
+
+    /** A window's property of 32-bit numbers (Xlib hands them over as longs); empty where it has none. */
+    std::vector<long> cardinalsOf (Display* display, Window window, const char* name)
+    {
+        const auto property = XInternAtom (display, name, True);
+
+        if (property == None)
+            return {};
+
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        std::vector<long> values;
+
+        if (XGetWindowProperty (display, window, property, 0, 1024, False, XA_CARDINAL,
+                                &type, &format, &count, &remaining, &data) == Success && data != nullptr)
+        {
+            if (type == XA_CARDINAL && format == 32)
+            {
+                const auto* numbers = reinterpret_cast<const long*> (data);
+                values.assign (numbers, numbers + count);
+            }
+
+            XFree (data);
+        }
+
+        return values;
     }
 }
 
@@ -79,6 +111,26 @@ ScaleSettings readScaleSettings()
     }
 
     return settings;
+}
+
+juce::Rectangle<int> readDesktopWorkArea()
+{
+    juce::Rectangle<int> area;
+
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        const auto root = DefaultRootWindow (display);
+        const auto current = cardinalsOf (display, root, "_NET_CURRENT_DESKTOP");
+        const auto areas = cardinalsOf (display, root, "_NET_WORKAREA");
+        const auto first = 4 * (size_t) (current.empty() ? 0 : current.front());
+
+        if (areas.size() >= first + 4)
+            area = { (int) areas[first], (int) areas[first + 1], (int) areas[first + 2], (int) areas[first + 3] };
+
+        XCloseDisplay (display);
+    }
+
+    return area;
 }
 
 } // namespace Vesk

@@ -30,4 +30,10 @@ double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rec
 /** The settings of this process's environment and X display. Message thread. */
 ScaleSettings readScaleSettings();
 
+/** The area of the screen that the desktop leaves to windows, its panels
+    taken off (_NET_WORKAREA of the current desktop), in the screen's pixels;
+    empty where the desktop says none. JUCE gives every monitor's whole area
+    on Linux. Message thread. */
+juce::Rectangle<int> readDesktopWorkArea();
+
 } // namespace Vesk

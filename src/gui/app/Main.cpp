@@ -162,8 +162,13 @@ private:
         const auto* display = desktop.getDisplays().getPrimaryDisplay();
         const auto scaledByJuce = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
 
-        // JUCE gives the work area in its own units: the screen's pixels divided by its scale.
-        const auto workArea = display != nullptr ? (display->userArea.toDouble() * scaledByJuce).toNearestInt() : juce::Rectangle<int>();
+        // JUCE gives the work area in its own units, the screen's pixels
+        // divided by its scale, and on Linux with the desktop's panels in it.
+        auto workArea = display != nullptr ? (display->userArea.toDouble() * scaledByJuce).toNearestInt() : juce::Rectangle<int>();
+
+        if (const auto besidePanels = workArea.getIntersection (Vesk::readDesktopWorkArea()); ! besidePanels.isEmpty())
+            workArea = besidePanels;
+
         const auto scale = Vesk::scaleToFit (Vesk::desktopScale (Vesk::readScaleSettings()), workArea, windowAtOneX);
         desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
     }
