@@ -11,10 +11,10 @@ namespace
 {
     using Key = juce::KeyPress;
 
-    /** The commands' actions, by what they act on. */
     TolvaAppWindow& editorOf (EditorCommands& commands)     { return commands.getEditor(); }
 
-    bool always (EditorCommands&)                          { return true; }
+    /** When a command can act. */
+    bool always (EditorCommands&)                           { return true; }
     bool isIdle (EditorCommands& c)                         { return ! editorOf (c).getExport().isRunning(); }
     bool hasFocusedSlot (EditorCommands& c)                 { return editorOf (c).slotWithFocus() >= 0; }
 

@@ -160,7 +160,7 @@ private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     std::unique_ptr<EditWindow> editWindow;
 
-    // Last: its commands ask the parts above what they can do.
+    // Last, so that it goes first: its commands act on the parts above.
     EditorCommands commands { *this };
 
     void setUpSlot (int index);

@@ -329,6 +329,38 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
     commands.getManager().removeListener (&invoked);
 }
 
+TEST_F (OnScreenEditor, WhileANameIsTypedTheUndoKeysUndoTheTypingAndNotTheEditor)
+{
+    const auto ctrl = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    editor.getModel().setBankName ("Set");      // a step the editor's undo would take back
+
+    auto& name = sampleNameLabelOf (slotOf (editor, 0));
+    name.grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (name.isBeingEdited());
+    const auto before = name.getCurrentTextEditor()->getText();
+
+    for (auto c : juce::String ("Kick"))
+        press (juce::KeyPress (0, {}, c));
+
+    InvokedCommands invoked;
+    editor.getCommands().getManager().addListener (&invoked);
+
+    for (const auto& redo : { juce::KeyPress ('z', ctrl | shift, 0), juce::KeyPress ('y', ctrl, 0) })
+    {
+        SCOPED_TRACE (Vesk::keyText (redo));
+        EXPECT_TRUE (press (juce::KeyPress ('z', ctrl, 0)));
+        EXPECT_EQ (name.getCurrentTextEditor()->getText(), before);
+        EXPECT_TRUE (press (redo));
+        EXPECT_EQ (name.getCurrentTextEditor()->getText(), "Kick");
+    }
+
+    EXPECT_TRUE (invoked.ids.isEmpty());
+    EXPECT_EQ (editor.getModel().bank().name, "Set");
+    editor.getCommands().getManager().removeListener (&invoked);
+}
+
 //==============================================================================
 namespace
 {
