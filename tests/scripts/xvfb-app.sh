@@ -132,8 +132,8 @@ screenshot_when_steady() {
 }
 
 # run_at_scale LOG EXPECTED_SIZE SCREENSHOT: starts the program, checks the
-# window's size, takes a screenshot of the whole window and quits. Sets WINDOW_ID
-# and $app must name the program.
+# window's size, takes a screenshot of the whole window and quits. The program
+# is the script's $app.
 run_at_scale() {
     start_app "$app" "$1"
     trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
