@@ -26,8 +26,6 @@ namespace
         cue and LIST headers, beside the text they hold. */
     constexpr juce::int64 metadataChunkBytes = 4096;
 
-    constexpr juce::int64 bytesPerMegabyte = 1000000;
-
     juce::int64 roundedUp (juce::int64 bytes, juce::int64 unit)
     {
         return (bytes + unit - 1) / unit * unit;
@@ -497,8 +495,7 @@ juce::String describeExportResult (const ExportResult& result)
     if (result.status != ExportResult::Status::cardFull)
         return description;
 
-    const auto megabytes = juce::jmax ((juce::int64) 1, (result.bytesShort + bytesPerMegabyte - 1) / bytesPerMegabyte);
-    return description + ": " + juce::String (megabytes) + " MB more needed";
+    return "Export fail. " + describeCardFull (result.bytesShort);
 }
 
 } // namespace Vesk

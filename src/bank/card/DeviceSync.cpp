@@ -10,7 +10,12 @@ namespace Vesk
 
 bool syncToDevice (const juce::File& fileOrFolder)
 {
-    const auto descriptor = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    return syncPathToDevice (fileOrFolder.getFullPathName().toStdString());
+}
+
+bool syncPathToDevice (const std::string& path)
+{
+    const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
 
     if (descriptor < 0)
         return false;
@@ -71,7 +76,14 @@ std::optional<VolumeSpace> spaceOnVolume (const juce::File& folder)
         return std::nullopt;
 
     const auto unit = (juce::int64) (info.f_frsize > 0 ? info.f_frsize : info.f_bsize);
-    return VolumeSpace { unit * (juce::int64) info.f_bavail, juce::jmax ((juce::int64) 1, unit) };
+    return VolumeSpace { unit * (juce::int64) info.f_bavail, unit * (juce::int64) info.f_blocks, juce::jmax ((juce::int64) 1, unit) };
+}
+
+juce::String describeCardFull (juce::int64 bytesShort)
+{
+    constexpr juce::int64 bytesPerMegabyte = 1000000;
+    const auto megabytes = juce::jmax ((juce::int64) 1, (bytesShort + bytesPerMegabyte - 1) / bytesPerMegabyte);
+    return "Card full: " + juce::String (megabytes) + " MB more needed";
 }
 
 } // namespace Vesk

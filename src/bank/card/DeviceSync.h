@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 
 namespace Vesk
 {
@@ -13,6 +14,9 @@ namespace Vesk
     when the file or folder cannot be opened. Any thread; it blocks until the
     device has the data. */
 bool syncToDevice (const juce::File& fileOrFolder);
+
+/** The same for a path given as the bytes the file system holds (see CardFiles). */
+bool syncPathToDevice (const std::string& path);
 
 /** Writes a new file holding exactly the text (UTF-8, line breaks as CR LF) and
     hands it to the device. Returns false when any of it could not be written,
@@ -34,6 +38,7 @@ bool isOnReadOnlyVolume (const juce::File& folder);
 struct VolumeSpace
 {
     juce::int64 bytesFree = 0;      ///< what may still be written there
+    juce::int64 bytesTotal = 0;     ///< the size of the file system
     juce::int64 allocationUnit = 1; ///< the smallest piece a file or folder takes (a cluster on FAT and exFAT)
 };
 
@@ -41,5 +46,9 @@ struct VolumeSpace
     reports no size at all (some FUSE file systems report 0 blocks), so that
     its free space says nothing. */
 std::optional<VolumeSpace> spaceOnVolume (const juce::File& folder);
+
+/** "Card full: 12 MB more needed", for a card that lacks this many bytes (MB
+    of 1000000 bytes, rounded up, at least 1). */
+juce::String describeCardFull (juce::int64 bytesShort);
 
 } // namespace Vesk
