@@ -33,7 +33,11 @@ bool writeBankInfo (const juce::File& info, const juce::String& bankName)
 
 bool isJunkForTheModule (const juce::File& file)
 {
-    const auto name = file.getFileName();
+    return isJunkName (file.getFileName());
+}
+
+bool isJunkName (const juce::String& name)
+{
     return name.startsWith ("._") || name == ".DS_Store";
 }
 

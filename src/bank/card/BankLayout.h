@@ -31,6 +31,9 @@ namespace BankLayout
         and that the module mistakes for samples or banks: AppleDouble files
         ("._" and a name) and Finder's ".DS_Store". */
     bool isJunkForTheModule (const juce::File& file);
+
+    /** The same, by the file's name. */
+    bool isJunkName (const juce::String& fileName);
 }
 
 } // namespace Vesk

@@ -43,4 +43,13 @@ std::optional<int> moduleBankNumber (const juce::String& folderName)
     return number && folderName == bankFolderName (*number) ? number : std::nullopt;
 }
 
+std::optional<int> bankNumberIgnoringCase (const juce::String& folderName)
+{
+    if (! folderName.startsWithIgnoreCase (bankFolderPrefix))
+        return std::nullopt;
+
+    const auto number = parseBankNumber (folderName.substring (bankFolderPrefix.length()));
+    return number && folderName.equalsIgnoreCase (bankFolderName (*number)) ? number : std::nullopt;
+}
+
 } // namespace Vesk

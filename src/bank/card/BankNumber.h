@@ -33,6 +33,11 @@ std::optional<int> bankNumberInFolderName (const juce::String& folderName);
     bankFolderName of it. "Bank 07" is none: the module reads "Bank 7". */
 std::optional<int> moduleBankNumber (const juce::String& folderName);
 
+/** The number of a folder that FAT and exFAT, which take names that differ
+    in case alone for one, find as that bank: "bank 7" and "BANK 7" give 7,
+    as "Bank 7" does. */
+std::optional<int> bankNumberIgnoringCase (const juce::String& folderName);
+
 /** What every bank folder's name starts with. */
 inline const juce::String bankFolderPrefix { "Bank " };
 
