@@ -2,7 +2,8 @@
 # folder layout, export, checking a card). Everything else links it: the GUI
 # library, the command line, the tests, the benchmark and the fuzzer.
 #
-# tolva_juce_audio: the three JUCE modules that it needs, compiled once, with
+# tolva_juce_audio: the JUCE modules that it needs (the audio ones, and
+# juce_cryptography for the checksums of bank backups), compiled once, with
 # the program's JUCE configuration. Its definitions and include paths are
 # re-exported, so that dependents see the same configuration without
 # compiling the modules again.
@@ -58,6 +59,14 @@ set(TOLVA_BANK_SOURCES
     src/bank/decode/SampleInfo.cpp
     src/bank/card/CardCheck.h
     src/bank/card/CardCheck.cpp
+    src/bank/card/CardFiles.h
+    src/bank/card/CardFiles.cpp
+    src/bank/card/CardListing.h
+    src/bank/card/CardListing.cpp
+    src/bank/card/BankBackup.h
+    src/bank/card/BankBackup.cpp
+    src/bank/card/CardChange.h
+    src/bank/card/CardChange.cpp
     src/bank/card/BankReading.h
     src/bank/card/BankReading.cpp
     src/bank/sample/NameSource.h
@@ -95,6 +104,7 @@ target_link_libraries(tolva_juce_audio
         juce::juce_core
         juce::juce_audio_basics
         juce::juce_audio_formats
+        juce::juce_cryptography
     PUBLIC
         PkgConfig::TOLVA_BANK_LIBS)
 

@@ -1,0 +1,166 @@
+#include "bank/card/CardListing.h"
+
+#include "bank/card/CardChange.h"
+
+#include "bank/card/BankLayout.h"
+#include "bank/card/BankNumber.h"
+#include "bank/card/BankReading.h"
+#include "bank/card/CardCheck.h"
+#include "bank/card/DeviceSync.h"
+#include "bank/format/ModuleFormat.h"
+#include "bank/format/SndfileAudioFormat.h"
+
+#include <algorithm>
+
+namespace Vesk
+{
+
+namespace
+{
+    constexpr juce::int64 maxInfoBytesRead = 4096;
+
+    using CardFiles::Kind;
+
+    juce::int64 bytesOfFilesIn (const std::string& folder)
+    {
+        juce::int64 bytes = 0;
+
+        for (const auto& entry : CardFiles::entriesOf (folder))
+            bytes += entry.kind == Kind::folder ? bytesOfFilesIn (CardFiles::childOf (folder, entry.name)) : entry.bytes;
+
+        return bytes;
+    }
+
+    juce::String bankNameIn (const std::string& bankFolder)
+    {
+        const auto stream = CardFiles::openForReading (CardFiles::childOf (bankFolder, "info.txt"));
+
+        if (stream == nullptr)
+            return {};
+
+        juce::MemoryBlock bytes;
+        stream->readIntoMemoryBlock (bytes, maxInfoBytesRead);
+        return bankNameFromInfo (bytes);
+    }
+
+    bool isPlayedByTheModule (const CardFiles::Entry& entry)
+    {
+        const auto name = CardFiles::shownName (entry.name);
+        return entry.kind == Kind::file && name.endsWithIgnoreCase (".wav") && ! BankLayout::isJunkName (name);
+    }
+
+    /** The first .wav of a channel folder in name order, as checkCard and the module take them. */
+    std::optional<CardFiles::Entry> playedFileIn (const std::string& channelFolder)
+    {
+        std::optional<CardFiles::Entry> first;
+
+        for (auto& entry : CardFiles::entriesOf (channelFolder))
+        {
+            if (! isPlayedByTheModule (entry))
+                continue;
+
+            const auto order = first ? CardFiles::shownName (entry.name).compareNatural (CardFiles::shownName (first->name)) : -1;
+
+            if (order < 0 || (order == 0 && entry.name < first->name))
+                first = std::move (entry);
+        }
+
+        return first;
+    }
+
+    /** The length that the file's header gives: libsndfile reads the header alone. */
+    double secondsIn (const std::string& file)
+    {
+        auto stream = CardFiles::openForReading (file);
+
+        if (stream == nullptr)
+            return 0.0;
+
+        const auto opened = SndfileAudioFormat::open (std::move (stream));
+
+        if (opened.reader == nullptr || opened.reader->sampleRate <= 0.0)
+            return 0.0;
+
+        return (double) opened.reader->lengthInSamples / opened.reader->sampleRate;
+    }
+
+    ListedBank listBank (int number, const std::string& folderName, const std::string& folder)
+    {
+        ListedBank bank;
+        bank.number = number;
+        bank.folderName = CardFiles::shownName (folderName);
+        bank.name = bankNameIn (folder);
+        bank.bytes = bytesOfFilesIn (folder);
+
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        {
+            const auto channelFolder = CardFiles::childOf (folder, std::to_string (channel));
+
+            if (CardFiles::kindOf (channelFolder) != Kind::folder)
+                continue;
+
+            if (const auto played = playedFileIn (channelFolder))
+                bank.samples.push_back ({ channel, CardFiles::shownName (played->name),
+                                          secondsIn (CardFiles::childOf (channelFolder, played->name)), played->bytes });
+        }
+
+        return bank;
+    }
+
+    juce::String pathOnCard (const juce::File& file, const juce::File& card)
+    {
+        return file == card ? juce::String (".") : file.getRelativePathFrom (card);
+    }
+}
+
+std::map<int, FoundBankFolder> bankFoldersOn (const juce::File& card)
+{
+    std::map<int, FoundBankFolder> found;
+
+    for (const auto& entry : CardFiles::entriesOf (card.getFullPathName().toStdString()))
+    {
+        if (entry.kind != Kind::folder && entry.kind != Kind::link)
+            continue;
+
+        const auto name = CardFiles::shownName (entry.name);
+        const auto number = bankNumberIgnoringCase (name);
+
+        // The module's own name wins over one that differs in case (a card of another file system may hold both).
+        if (number && (found.count (*number) == 0 || moduleBankNumber (name)))
+            found[*number] = { entry.name, entry.kind };
+    }
+
+    return found;
+}
+
+CardListing listCard (const juce::File& card)
+{
+    CardListing listing;
+    const auto cardPath = card.getFullPathName().toStdString();
+
+    if (CardFiles::kindOf (cardPath) != Kind::folder)
+        return listing;
+
+    listing.readable = true;
+    listing.readOnly = ! card.hasWriteAccess() || isOnReadOnlyVolume (card);
+
+    if (! listing.readOnly)
+        finishInterruptedCardChange (card);
+
+    if (const auto space = spaceOnVolume (card))
+    {
+        listing.freeBytes = space->bytesFree;
+        listing.totalBytes = space->bytesTotal;
+    }
+
+    for (const auto& [number, folder] : bankFoldersOn (card))
+        if (folder.kind == Kind::folder)
+            listing.banks.push_back (listBank (number, folder.name, CardFiles::childOf (cardPath, folder.name)));
+
+    for (const auto& finding : checkCard (card).findings)
+        listing.problems.push_back ({ pathOnCard (finding.file, card), finding.problem });
+
+    return listing;
+}
+
+} // namespace Vesk
