@@ -3,6 +3,8 @@
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankStaging.h"
+#include "bank/card/CardChange.h"
+#include "bank/card/CardFiles.h"
 #include "bank/format/ModuleFormat.h"
 
 namespace Vesk
@@ -129,6 +131,16 @@ namespace
                + bankName + " stays as it was";
     }
 
+    const juce::String linkProblem { "a symbolic link: tolva writes nothing through it" };
+
+    juce::String describeInterruptedCardChange (const InterruptedCardChange& interrupted)
+    {
+        if (interrupted.committed)
+            return "card change cut off midway: --fix finishes it";
+
+        return "card change cut off before it began: --fix removes it, the card stays as it was";
+    }
+
     class CardChecker
     {
     public:
@@ -164,7 +176,9 @@ namespace
 
             for (const auto& folder : childrenOf (card, juce::File::findDirectories))
             {
-                if (const auto bankFolder = BankStaging::bankFolderOf (folder))
+                if (folder.getFileName() == cardChangeFolderName)
+                    checkInterruptedCardChange (card);
+                else if (const auto bankFolder = BankStaging::bankFolderOf (folder))
                     checkInterruptedExport (*bankFolder);
                 else if (folder.getFileName().startsWithIgnoreCase (bankFolderPrefix))
                     checkBankFolder (folder);
@@ -176,19 +190,39 @@ namespace
 
         void checkBankFolder (const juce::File& bank)
         {
-            findJunk (bank, true);
+            if (bank.isSymbolicLink())
+            {
+                found (bank, linkProblem);
+                return;
+            }
 
-            if (! moduleBankNumber (bank.getFileName()))
+            findJunk (bank, true);
+            const auto number = bankNumberIgnoringCase (bank.getFileName());
+
+            if (! number)
             {
                 found (bank, "not a bank folder: the module reads Bank 1 to Bank " + juce::String (ModuleFormat::maxBankNumber));
                 return;
             }
 
+            if (! moduleBankNumber (bank.getFileName()))
+            {
+                result.findings.push_back ({ bank, "named " + quoted (bank.getFileName()) + ", which FAT and exFAT take for "
+                                                   + bankFolderName (*number) + ": --fix names it so" });
+                result.findings.back().misnamedBank = *number;
+            }
+
             ++result.numBanks;
             checkInfoFile (BankLayout::infoFile (bank));
 
+            for (const auto& link : CardFiles::linksIn (bank.getFullPathName().toStdString()))
+                found (bank.getChildFile (link), linkProblem);
+
             for (const auto& folder : childrenOf (bank, juce::File::findDirectories))
             {
+                if (folder.isSymbolicLink())
+                    continue;
+
                 if (channelNumber (folder.getFileName()))
                     checkChannelFolder (folder);
                 else
@@ -200,6 +234,15 @@ namespace
         {
             if (const auto interrupted = findInterruptedExport (bankFolder))
                 result.findings.push_back ({ interrupted->stagingFolder, describeInterruptedExport (*interrupted), false, true });
+        }
+
+        void checkInterruptedCardChange (const juce::File& card)
+        {
+            if (const auto interrupted = findInterruptedCardChange (card))
+            {
+                result.findings.push_back ({ interrupted->folder, describeInterruptedCardChange (*interrupted) });
+                result.findings.back().isInterruptedCardChange = true;
+            }
         }
 
         void checkInfoFile (const juce::File& info)

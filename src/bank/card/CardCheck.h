@@ -17,6 +17,13 @@ struct CardFinding
     /** The staging folder of an export cut off midway (see BankStaging), which
         finishInterruptedExport fixes. */
     bool isInterruptedExport = false;
+
+    /** A card change cut off midway (see CardChange.h), which finishInterruptedCardChange fixes. */
+    bool isInterruptedCardChange = false;
+
+    /** The number of a bank folder whose name differs from the module's in case
+        alone ("bank 7"), which naming it "Bank 7" fixes; 0 for any other finding. */
+    int misnamedBank = 0;
 };
 
 /** What checking a card, or one bank folder of it, found. */
@@ -47,8 +54,11 @@ juce::StringArray checkModuleSample (const juce::File& file);
       at most 8 characters;
     - hidden files that confuse the module, in the card's top folder and
       anywhere in its bank folders;
-    - exports cut off midway: a bank's staging folder, and what finishing it
-      will do.
+    - exports and card changes cut off midway, and what finishing them will do;
+    - bank folders that are symbolic links, and links inside bank folders,
+      which tolva never writes through;
+    - bank folders named "Bank N" but for case, which FAT and exFAT take for
+      that bank.
     Other files and folders on a card are left out: a card may hold more than
     banks. Reads only, on the calling thread. */
 CardCheckResult checkCard (const juce::File& cardOrBankFolder);
