@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 
 #include "bank/card/BankExport.h"
+#include "bank/card/BankNumber.h"
 #include "bank/decode/ParallelLoad.h"
 #include "bank/session/JsonText.h"
 
@@ -117,6 +118,13 @@ namespace
         return lines;
     }
 
+    /** A number the module reads as a JSON number; any other text names no bank, and is null. */
+    juce::var numberAsJson (const juce::String& numberText)
+    {
+        const auto number = parseBankNumber (numberText);
+        return number ? juce::var (*number) : juce::var();
+    }
+
     juce::var describeAsJson (const OpenedSession& opened)
     {
         const auto& session = opened.session;
@@ -146,7 +154,7 @@ namespace
 
         return jsonObject ({ { "session", opened.shownAs },
                              { "changed", opened.located.changed },
-                             { "bank", jsonObject ({ { "number", session.numberText }, { "name", session.name } }) },
+                             { "bank", jsonObject ({ { "number", numberAsJson (session.numberText) }, { "name", session.name } }) },
                              { "conversion", jsonObject ({ { "resampler", nameOf (session.conversion.resampler) },
                                                            { "mono", nameOf (session.conversion.mono) },
                                                            { "dither", nameOf (session.conversion.dither) } }) },

@@ -189,6 +189,8 @@ TEST_F (TolvaSession, InfoShowsEachSlotAndWhereItsSourceWasFound)
     const auto json = juce::JSON::parse (run.out);
     EXPECT_TRUE ((bool) json["changed"]);
     EXPECT_EQ (json["bank"]["name"].toString(), utf8 ("Kit ß"));
+    EXPECT_TRUE (json["bank"]["number"].isInt()) << "a number, not a text";
+    EXPECT_EQ ((int) json["bank"]["number"], 12);
     ASSERT_EQ (json["slots"].size(), 8);
 
     const auto kickSlot = json["slots"][0], snareSlot = json["slots"][2], spare = json["slots"][3], hatSlot = json["slots"][7];
