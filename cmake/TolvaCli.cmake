@@ -19,7 +19,8 @@ set(TOLVA_CLI_SOURCES
     src/cli/Tolva.cpp
     src/cli/ExportCommand.cpp
     src/cli/InfoCommand.cpp
-    src/cli/CheckCommand.cpp)
+    src/cli/CheckCommand.cpp
+    src/cli/CardCommand.cpp)
 
 add_library(tolva_cli STATIC ${TOLVA_CLI_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_CLI_SOURCES})

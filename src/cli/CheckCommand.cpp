@@ -4,6 +4,7 @@
 #include "Help.h"
 
 #include "bank/card/BankStaging.h"
+#include "bank/card/CardChange.h"
 #include "bank/card/CardCheck.h"
 
 namespace Vesk::Cli
@@ -29,11 +30,45 @@ namespace
         return finding.file == folder ? path : finding.file.getRelativePathFrom (result.shownFrom);
     }
 
-    /** Whether finishing the export left the new bank: the other way it leaves the old one. */
-    bool isCommitted (const juce::File& stagingFolder)
+    /** Whether finishing the export or change left the new bank: the other way it leaves the old one. */
+    bool isCommitted (const CardFinding& finding)
     {
-        const auto interrupted = findInterruptedExport (*BankStaging::bankFolderOf (stagingFolder));
+        if (finding.isInterruptedCardChange)
+        {
+            const auto interrupted = findInterruptedCardChange (finding.file.getParentDirectory());
+            return interrupted && interrupted->committed;
+        }
+
+        const auto interrupted = findInterruptedExport (*BankStaging::bankFolderOf (finding.file));
         return interrupted && interrupted->committed;
+    }
+
+    bool finishInterrupted (const CardFinding& finding)
+    {
+        return finding.isInterruptedCardChange ? finishInterruptedCardChange (finding.file.getParentDirectory())
+                                               : finishInterruptedExport (*BankStaging::bankFolderOf (finding.file));
+    }
+
+    bool isInterrupted (const CardFinding& finding)
+    {
+        return finding.isInterruptedExport || finding.isInterruptedCardChange;
+    }
+
+    /** What fixes a finding, when anything does: true once it is fixed. */
+    std::optional<bool> fix (const CardFinding& finding)
+    {
+        if (finding.isJunk)
+            return finding.file.deleteFile();
+
+        if (finding.misnamedBank != 0)
+        {
+            CardChangeRequest request;
+            request.kind = CardChangeRequest::Kind::fixName;
+            request.from = finding.misnamedBank;
+            return makeCardChange (finding.file.getParentDirectory(), request).wasOk();
+        }
+
+        return std::nullopt;
     }
 }
 
@@ -63,16 +98,16 @@ ExitStatus runCheck (const juce::StringArray& arguments, Console& console)
     const auto fixing = parsed.has ("--fix");
     auto numLeft = 0, numFixed = 0;
 
-    // Exports cut off midway are finished first: the banks are checked as finishing leaves them.
+    // Exports and changes cut off midway are finished first: the banks are checked as finishing leaves them.
     if (fixing)
     {
         for (const auto& finding : result.findings)
         {
-            if (! finding.isInterruptedExport)
+            if (! isInterrupted (finding))
                 continue;
 
-            const auto outcome = isCommitted (finding.file) ? ": finished" : ": removed";
-            const auto finished = finishInterruptedExport (*BankStaging::bankFolderOf (finding.file));
+            const auto outcome = isCommitted (finding) ? ": finished" : ": removed";
+            const auto finished = finishInterrupted (finding);
             console.print (shownPath (finding, result, folder, path) + ": " + finding.problem
                            + (finished ? outcome : ": could not be finished"));
 
@@ -87,25 +122,20 @@ ExitStatus runCheck (const juce::StringArray& arguments, Console& console)
 
     for (const auto& finding : result.findings)
     {
-        if (fixing && finding.isInterruptedExport)
+        if (fixing && isInterrupted (finding))
             continue;
 
         auto line = shownPath (finding, result, folder, path) + ": " + finding.problem;
+        const auto fixed = fixing ? fix (finding) : std::nullopt;
 
-        if (fixing && finding.isJunk)
-        {
-            const auto removed = finding.file.deleteFile();
-            line << (removed ? ": removed" : ": could not be removed");
+        if (fixed)
+            line << (finding.isJunk ? (*fixed ? ": removed" : ": could not be removed")
+                                    : (*fixed ? ": renamed" : ": could not be renamed"));
 
-            if (removed)
-                ++numFixed;
-            else
-                ++numLeft;
-        }
+        if (fixed && *fixed)
+            ++numFixed;
         else
-        {
             ++numLeft;
-        }
 
         console.print (line);
     }

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include "bank/card/BankNumber.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/format/ModuleFormat.h"
 
 namespace Vesk::Cli
 {
@@ -51,6 +53,25 @@ std::optional<double> trimThresholdOption (const ParsedArguments& parsed, const 
         throw UsageError { "--trim-silence=DB takes the decibels below the peak, a number above 0, not '" + text + "'", command };
 
     return decibels;
+}
+
+int bankNumberOption (const juce::String& text, const juce::String& command)
+{
+    if (const auto number = parseBankNumber (text))
+        return *number;
+
+    throw UsageError { "bank number '" + text + "' is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber), command };
+}
+
+juce::String checkedName (const juce::String& name, const juce::String& whatItNames, const juce::String& command)
+{
+    if (name.length() > ModuleFormat::maxNameLength)
+        throw UsageError { whatItNames + " '" + name + "' is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters", command };
+
+    if (name.containsAnyOf ("\r\n"))
+        throw UsageError { whatItNames + " '" + name + "' holds a line break", command };
+
+    return name;
 }
 
 ParsedArguments parseArguments (const juce::StringArray& arguments, const std::vector<OptionSpec>& specs,

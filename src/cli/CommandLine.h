@@ -45,6 +45,13 @@ std::optional<double> parseNumber (const juce::String& text);
     UsageError for a value that is not a number above 0. */
 std::optional<double> trimThresholdOption (const ParsedArguments& parsed, const juce::String& command);
 
+/** The bank number a text names (see parseBankNumber); throws UsageError for any other text. */
+int bankNumberOption (const juce::String& text, const juce::String& command);
+
+/** A name as the window's fields take it: one line of at most 8 characters.
+    Throws UsageError, saying what it names ("bank name"), for any other. */
+juce::String checkedName (const juce::String& name, const juce::String& whatItNames, const juce::String& command);
+
 /** Splits a command's arguments as GNU programs do: "--name VALUE" or
     "--name=VALUE", "--" ends the options, and a lone "-" is an operand.
     Throws UsageError (naming the command) for an unknown option, a missing

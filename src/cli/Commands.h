@@ -15,5 +15,6 @@ ExitStatus runTolva (const juce::StringArray& arguments, Console& console);
 ExitStatus runExport (const juce::StringArray& arguments, Console& console);
 ExitStatus runInfo (const juce::StringArray& arguments, Console& console);
 ExitStatus runCheck (const juce::StringArray& arguments, Console& console);
+ExitStatus runCard (const juce::StringArray& arguments, Console& console);
 
 } // namespace Vesk::Cli

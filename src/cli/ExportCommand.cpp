@@ -156,26 +156,6 @@ namespace
         }
     }
 
-    int bankNumberOption (const juce::String& text)
-    {
-        if (const auto number = parseBankNumber (text))
-            return *number;
-
-        usage ("bank number " + quoted (text) + " is not one from 1 to " + juce::String (ModuleFormat::maxBankNumber));
-    }
-
-    /** A name as the window's fields take it: one line of at most 8 characters. */
-    juce::String checkedName (const juce::String& name, const juce::String& whatItNames)
-    {
-        if (name.length() > ModuleFormat::maxNameLength)
-            usage (whatItNames + " " + quoted (name) + " is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters");
-
-        if (name.containsAnyOf ("\r\n"))
-            usage (whatItNames + " " + quoted (name) + " holds a line break");
-
-        return name;
-    }
-
     juce::File folderNamed (const juce::String& path)
     {
         const auto folder = absoluteFile (path);
@@ -281,7 +261,7 @@ namespace
             if (given)
                 usage ("channel " + channelText + " is named twice");
 
-            given = checkedName (naming.fromFirstOccurrenceOf ("=", false, false), "sample name");
+            given = checkedName (naming.fromFirstOccurrenceOf ("=", false, false), "sample name", exportCommand);
         }
     }
 
@@ -313,7 +293,7 @@ namespace
 
     std::vector<BankPlan> planBanks (const ParsedArguments& parsed)
     {
-        const auto firstNumber = parsed.has ("--number") ? bankNumberOption (parsed.valueOf ("--number")) : 1;
+        const auto firstNumber = parsed.has ("--number") ? bankNumberOption (parsed.valueOf ("--number"), exportCommand) : 1;
 
         if (parsed.has ("--batch"))
         {
@@ -337,7 +317,7 @@ namespace
         plan.number = firstNumber;
 
         if (parsed.has ("--name"))
-            plan.name = checkedName (parsed.valueOf ("--name"), "bank name");
+            plan.name = checkedName (parsed.valueOf ("--name"), "bank name", exportCommand);
 
         nameSamples (plan, parsed.valuesOf ("--sample-name"));
         return { plan };

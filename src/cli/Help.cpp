@@ -12,6 +12,7 @@ Commands:
   export    write a bank: eight samples and the bank's name, as the module reads them
   info      show what loading finds in audio files
   check     check a card or a bank folder as the module reads it
+  card      list the banks on a card; move, swap, copy, delete or rename them
 
   --help      display this help and exit
   --version   output version information and exit
@@ -107,10 +108,51 @@ Bank 1 to Bank 99 each with an info.txt, channel folders 1 to 8 each with one
 .wav file of 44100 Hz 16-bit mono PCM, names of at most 8 characters, and no
 hidden files of macOS (._* and .DS_Store). Prints one line for each problem.
 
-  --fix       remove the hidden files of macOS; nothing else is touched
+  --fix       remove the hidden files of macOS, finish exports and card
+              changes that were cut off, and name a bank folder that
+              differs from Bank N in case alone Bank N; nothing else is
+              touched
   --help      display this help and exit
 
 Exit status: 0 when the card is clean, 1 when a problem remains.
+)";
+}
+
+juce::String cardHelp()
+{
+    return R"(Usage: tolva card ls CARD [--json]
+  or:  tolva card mv CARD FROM TO [--force] [--dry-run]
+  or:  tolva card swap CARD A B [--dry-run]
+  or:  tolva card cp CARD FROM TO [--force] [--dry-run]
+  or:  tolva card rm CARD N [--dry-run]
+  or:  tolva card name CARD N NAME [--dry-run]
+List the banks on CARD (a card's top folder, or any folder of bank folders)
+as the module finds them, or change them, each change whole or not at all.
+
+  ls      one line per bank: number, name, samples, their length and size;
+          then the free space and the problems that check finds
+  mv      move bank FROM to the number TO
+  swap    give banks A and B each other's number
+  cp      copy bank FROM to the number TO
+  rm      delete bank N
+  name    name bank N NAME (its info.txt), at most 8 characters
+
+  --json      print the listing as one JSON object
+  --dry-run   print what the change would add, replace, remove and rename,
+              and change nothing
+  --force     let mv and cp replace a bank at TO
+  --help      display this help and exit
+
+Moves, swaps and names are renames on the card, as quick for any size of
+bank. A bank that a change deletes or replaces is first kept in
+$XDG_DATA_HOME/vesk-tolva-bank-maker/backups (~/.local/share/... by default),
+checked against the card; backups past 1 GiB go, the oldest first. A change
+cut off midway is finished by the next change, the next listing or
+check --fix. Bank folders that are symbolic links are never changed.
+
+Exit status: 0 on success, 1 when the change cannot be made (a bank that is
+not there, a bank in the way without --force, a full or read-only card),
+2 for a wrong command line or a number that is not 1 to 99.
 )";
 }
 

@@ -12,6 +12,7 @@ juce::String programHelp();
 juce::String exportHelp();
 juce::String infoHelp();
 juce::String checkHelp();
+juce::String cardHelp();
 
 /** What "tolva --version" prints. */
 juce::String versionText();

@@ -13,7 +13,13 @@ namespace
 
 JsonObject& JsonObject::add (const char* key, const juce::String& json)
 {
-    members.add (jsonString (key) + ": " + json);
+    members.push_back ({ jsonString (key), json, {} });
+    return *this;
+}
+
+JsonObject& JsonObject::addArray (const char* key, const std::vector<JsonObject>& objects)
+{
+    members.push_back ({ jsonString (key), {}, objects });
     return *this;
 }
 
@@ -26,11 +32,16 @@ JsonObject& JsonObject::addNull (const char* key)                               
 
 juce::String JsonObject::toString (int indent) const
 {
-    const auto memberIndent = spaces (indent + 2);
-    return "{\n" + memberIndent + members.joinIntoString (",\n" + memberIndent) + "\n" + spaces (indent) + "}";
+    juce::StringArray lines;
+
+    for (const auto& member : members)
+        lines.add (spaces (indent + 2) + member.key + ": "
+                   + (member.json.isNotEmpty() ? member.json : jsonArray (member.array, indent + 2)));
+
+    return "{\n" + lines.joinIntoString (",\n") + "\n" + spaces (indent) + "}";
 }
 
-juce::String jsonArray (const std::vector<JsonObject>& objects)
+juce::String jsonArray (const std::vector<JsonObject>& objects, int indent)
 {
     if (objects.empty())
         return "[]";
@@ -38,9 +49,9 @@ juce::String jsonArray (const std::vector<JsonObject>& objects)
     juce::StringArray items;
 
     for (const auto& object : objects)
-        items.add ("  " + object.toString (2));
+        items.add (spaces (indent + 2) + object.toString (indent + 2));
 
-    return "[\n" + items.joinIntoString (",\n") + "\n]";
+    return "[\n" + items.joinIntoString (",\n") + "\n" + spaces (indent) + "]";
 }
 
 } // namespace Vesk::Cli

@@ -13,6 +13,7 @@ namespace
         if (name == "export")   return runExport;
         if (name == "info")     return runInfo;
         if (name == "check")    return runCheck;
+        if (name == "card")     return runCard;
         return nullptr;
     }
 
