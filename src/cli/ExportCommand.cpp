@@ -471,6 +471,12 @@ namespace
                     console.message (reason + ": " + quoted (shownOut) + " cannot be written in");
                     break;
 
+                case ExportResult::Status::linkInBank:
+                    for (const auto& link : result.failedFiles)
+                        console.message (reason + ": " + shown (link) + " is a symbolic link: tolva writes nothing through it");
+
+                    break;
+
                 case ExportResult::Status::badBankNumber:
                 case ExportResult::Status::badSampleName:
                     console.message (reason);

@@ -7,6 +7,8 @@
 #include "bank/convert/SampleConversion.h"
 #include "bank/sample/SampleName.h"
 
+#include "bank/card/CardFiles.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -429,6 +431,17 @@ namespace
                                    [&] (const char* pattern) { return file.getFileName().matchesWildcard (pattern, false); });
         }
     };
+
+    /** The symbolic links of a bank folder: the folder itself, or any inside it. */
+    juce::Array<juce::File> linksOf (const juce::File& bankFolder)
+    {
+        juce::Array<juce::File> links;
+
+        for (const auto& link : CardFiles::linksIn (bankFolder.getFullPathName().toStdString()))
+            links.add (link == "." ? bankFolder : bankFolder.getChildFile (CardFiles::shownName (link)));
+
+        return links;
+    }
 }
 
 bool writeSampleFile (const LoadedSample& sample, const juce::File& target, const ConversionOptions& options)
@@ -459,6 +472,7 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
 {
     ExportResult result;
     const auto number = parseBankNumber (bank.numberText);
+    const auto links = number ? linksOf (BankLayout::bankFolder (location, *number)) : juce::Array<juce::File>();
 
     if (! number)
         result.status = ExportResult::Status::badBankNumber;
@@ -467,6 +481,8 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
     else if (! std::all_of (bank.slots.begin(), bank.slots.end(),
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
+    else if (! links.isEmpty())
+        result = { ExportResult::Status::linkInBank, links };
     else
         result = BankWriter (bank, *number, location, progress, options, concurrency).write();
 
@@ -482,6 +498,7 @@ juce::String describeExportStatus (ExportResult::Status status)
         case ExportResult::Status::badLocation:     return "Export fail. Bad file path";
         case ExportResult::Status::badSampleName:   return "Export fail. Bad sample name";
         case ExportResult::Status::cardFull:        return "Export fail. Card full";
+        case ExportResult::Status::linkInBank:      return "Export fail. Folder is a link";
         case ExportResult::Status::couldNotWrite:   return "Export fail. Could not write";
     }
 

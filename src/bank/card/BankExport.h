@@ -14,13 +14,15 @@ struct ExportResult
         badBankNumber,  ///< the number text names no bank the module reads; nothing was touched
         badLocation,    ///< the location may not be written; nothing was touched
         badSampleName,  ///< a slot's name is no legal file name; nothing was touched
+        linkInBank,     ///< the bank folder is a symbolic link or holds one (see failedFiles); nothing was touched
         cardFull,       ///< the bank does not fit on the card; the bank is as it was
         couldNotWrite   ///< some files could not be written; the bank is as it was, or see failedFiles
     };
 
     Status status = Status::ok;
 
-    /** What could not be written, when the status is couldNotWrite: the bank's
+    /** The links, when the status is linkInBank. What could not be written,
+        when the status is couldNotWrite: the bank's
         own paths of the files that failed, or the bank folder when the new
         bank could not be swapped in (an interrupted export that the next
         export, opening the bank or tolva check --fix finishes). */
@@ -93,6 +95,9 @@ SampleFileResult writeSampleFile (const std::shared_ptr<const LoadedSample>& sam
     read-only or pulled card, a file that cannot be written) leaves the bank
     byte for byte as it was, and nothing of the new one. A sample loaded from
     the very bank being written over is read before its file goes.
+
+    A bank folder that is a symbolic link, or holds one, is not written:
+    the export would change the files at the link's target.
 
     Where the file system tells its free space, a bank that would not fit
     (estimated on the safe side) is refused before anything is written. An
