@@ -115,7 +115,7 @@ std::optional<BankBackup> backUpBank (const juce::File& card, int number, const 
                 && backup.folder.createDirectory().wasOk()
                 && CardFiles::copyTree (bankFolder.getFullPathName().toStdString(), backup.bankCopy().getFullPathName().toStdString())
                 && CardFiles::checksumsOf (backup.bankCopy().getFullPathName().toStdString()) == onCard
-                && backup.folder.getChildFile (checksumsFileName).replaceWithText (checksumsText (*onCard))
+                && backup.folder.getChildFile (checksumsFileName).replaceWithText (checksumsText (*onCard), false, false, "\n")
                 && writeAbout (backup);
 
     if (! kept)
