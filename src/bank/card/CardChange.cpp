@@ -16,7 +16,7 @@ namespace Vesk
 namespace
 {
     using CardFiles::Kind;
-    using Kind_ = CardChangeRequest::Kind;
+    using ChangeKind = CardChangeRequest::Kind;
     using Moves = std::vector<std::pair<juce::String, juce::String>>;
 
     const juce::String journalHeader { "tolva card change" };
@@ -189,13 +189,13 @@ namespace
         {
             switch (request.kind)
             {
-                case Kind_::move:       planMove(); break;
-                case Kind_::swap:       planSwap(); break;
-                case Kind_::copy:       planCopy(); break;
-                case Kind_::remove:     planRemove(); break;
-                case Kind_::rename:     planRename(); break;
-                case Kind_::restore:    planRestore(); break;
-                case Kind_::fixName:    planFixName(); break;
+                case ChangeKind::move:       planMove(); break;
+                case ChangeKind::swap:       planSwap(); break;
+                case ChangeKind::copy:       planCopy(); break;
+                case ChangeKind::remove:     planRemove(); break;
+                case ChangeKind::rename:     planRename(); break;
+                case ChangeKind::restore:    planRestore(); break;
+                case ChangeKind::fixName:    planFixName(); break;
             }
 
             if (! result.canBeMade())
@@ -489,7 +489,7 @@ namespace
                    && syncToDevice (changeFolder) && syncToDevice (card)))
                 return false;
 
-            if (request.kind == Kind_::rename)
+            if (request.kind == ChangeKind::rename)
                 return mayTakeExportStep ("stage " + infoName) && BankLayout::writeBankInfo (stagedPart (plan), request.name);
 
             if (plan.stagedPart.isEmpty())
@@ -499,7 +499,7 @@ namespace
                                                      stagedPart (plan).getFullPathName().toStdString(),
                                                      [] (const std::string& path) { return mayTakeExportStep ("stage " + CardFiles::shownName (path)); });
 
-            return copied && (request.kind != Kind_::restore || matchesBackup (*request.backup, stagedPart (plan)));
+            return copied && (request.kind != ChangeKind::restore || matchesBackup (*request.backup, stagedPart (plan)));
         }
     };
 }
