@@ -4,10 +4,9 @@
 #include "Help.h"
 #include "Json.h"
 
+#include "bank/card/BankNumber.h"
 #include "bank/card/CardChange.h"
 #include "bank/card/CardListing.h"
-
-#include "bank/card/BankNumber.h"
 
 namespace Vesk::Cli
 {

@@ -1,9 +1,8 @@
 #include "bank/card/BankBackup.h"
 
-#include "bank/card/CardFiles.h"
-
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankReading.h"
+#include "bank/card/CardFiles.h"
 
 namespace Vesk
 {

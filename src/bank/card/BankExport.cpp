@@ -3,11 +3,10 @@
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankStaging.h"
+#include "bank/card/CardFiles.h"
 #include "bank/card/DeviceSync.h"
 #include "bank/convert/SampleConversion.h"
 #include "bank/sample/SampleName.h"
-
-#include "bank/card/CardFiles.h"
 
 #include <condition_variable>
 #include <mutex>

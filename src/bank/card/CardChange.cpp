@@ -1,11 +1,10 @@
 #include "bank/card/CardChange.h"
 
-#include "bank/card/CardFiles.h"
-#include "bank/card/CardListing.h"
-
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankStaging.h"
+#include "bank/card/CardFiles.h"
+#include "bank/card/CardListing.h"
 #include "bank/card/DeviceSync.h"
 
 #include <cstdio>

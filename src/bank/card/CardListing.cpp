@@ -1,10 +1,9 @@
 #include "bank/card/CardListing.h"
 
-#include "bank/card/CardChange.h"
-
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankReading.h"
+#include "bank/card/CardChange.h"
 #include "bank/card/CardCheck.h"
 #include "bank/card/DeviceSync.h"
 #include "bank/format/ModuleFormat.h"

@@ -1,7 +1,6 @@
+#include "bank/card/BankStaging.h"
 #include "bank/card/CardChange.h"
 #include "bank/card/CardListing.h"
-
-#include "bank/card/BankStaging.h"
 
 #include "MountedCard.h"
 #include "TestFixtures.h"

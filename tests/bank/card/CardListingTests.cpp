@@ -1,15 +1,14 @@
+#include "bank/card/BankExport.h"
 #include "bank/card/CardChange.h"
 #include "bank/card/CardListing.h"
-
-#include "bank/card/BankExport.h"
 
 #include "MountedCard.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 
 // The card as the module finds it, read from headers alone; bad input: links,
 // names that are not UTF-8, folders named Bank N but for case.
