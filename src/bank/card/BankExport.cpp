@@ -481,7 +481,10 @@ ExportResult exportBank (const Bank& bank, const juce::File& location, const Exp
                             [] (const BankSlot& slot) { return isLegalSampleName (slot.name); }))
         result.status = ExportResult::Status::badSampleName;
     else if (! links.isEmpty())
-        result = { ExportResult::Status::linkInBank, links };
+    {
+        result.status = ExportResult::Status::linkInBank;
+        result.failedFiles = links;
+    }
     else
         result = BankWriter (bank, *number, location, progress, options, concurrency).write();
 

@@ -172,7 +172,7 @@ namespace
 
         void checkCardFolder (const juce::File& card)
         {
-            findJunk (card, false);
+            findJunk (card);
 
             for (const auto& folder : childrenOf (card, juce::File::findDirectories))
             {
@@ -188,6 +188,8 @@ namespace
                 found (card, "no bank folders (Bank 1 to Bank " + juce::String (ModuleFormat::maxBankNumber) + ")");
         }
 
+        /** Reads the bank folder's tree once: through FUSE, as a card is often
+            served, every call on a file is a round trip to its server. */
         void checkBankFolder (const juce::File& bank)
         {
             if (bank.isSymbolicLink())
@@ -196,7 +198,8 @@ namespace
                 return;
             }
 
-            findJunk (bank, true);
+            const auto tree = CardFiles::treeOf (bank.getFullPathName().toStdString());
+            findJunk (bank, tree);
             const auto number = bankNumberIgnoringCase (bank.getFileName());
 
             if (! number)
@@ -215,19 +218,28 @@ namespace
             ++result.numBanks;
             checkInfoFile (BankLayout::infoFile (bank));
 
-            for (const auto& link : CardFiles::linksIn (bank.getFullPathName().toStdString()))
-                found (bank.getChildFile (link), linkProblem);
+            for (const auto& [folder, entries] : tree)
+                for (const auto& entry : entries)
+                    if (entry.kind == CardFiles::Kind::link)
+                        found (fileIn (bank, CardFiles::pathInTree (folder, entry.name)), linkProblem);
 
-            for (const auto& folder : childrenOf (bank, juce::File::findDirectories))
+            for (const auto& entry : tree.at ({}))
             {
-                if (folder.isSymbolicLink())
+                if (entry.kind != CardFiles::Kind::folder)
                     continue;
 
+                const auto folder = fileIn (bank, entry.name);
+
                 if (channelNumber (folder.getFileName()))
-                    checkChannelFolder (folder);
+                    checkChannelFolder (folder, tree.at (entry.name));
                 else
                     found (folder, "not a channel folder: the module reads 1 to " + juce::String (ModuleFormat::numChannels));
             }
+        }
+
+        static juce::File fileIn (const juce::File& folder, const std::string& relativePath)
+        {
+            return folder.getChildFile (CardFiles::shownName (relativePath));
         }
 
         void checkInterruptedExport (const juce::File& bankFolder)
@@ -278,42 +290,65 @@ namespace
                 found (info, "bank name " + quoted (name) + " is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters");
         }
 
-        void checkChannelFolder (const juce::File& channel)
+        /** Files are taken by the names the file system holds, so that a name that is not UTF-8 is checked too. */
+        void checkChannelFolder (const juce::File& channel, const std::vector<CardFiles::Entry>& entries)
         {
-            juce::Array<juce::File> samples;
+            std::vector<std::string> samples;
 
-            for (const auto& file : childrenOf (channel, juce::File::findFiles))
-                if (file.hasFileExtension ("wav") && ! BankLayout::isJunkForTheModule (file))
-                    samples.add (file);
+            for (const auto& entry : entries)
+            {
+                const auto name = CardFiles::shownName (entry.name);
 
-            if (samples.isEmpty())
+                if (entry.kind == CardFiles::Kind::file && name.endsWithIgnoreCase (".wav") && ! BankLayout::isJunkName (name))
+                    samples.push_back (entry.name);
+            }
+
+            if (samples.empty())
                 found (channel, "no .wav file");
             else if (samples.size() > 1)
-                found (channel, juce::String (samples.size()) + " .wav files, the module plays one");
+                found (channel, juce::String ((int) samples.size()) + " .wav files, the module plays one");
 
             for (const auto& sample : samples)
-                checkSampleFile (sample);
+                checkSampleFile (channel, channel.getFullPathName().toStdString(), sample);
         }
 
-        void checkSampleFile (const juce::File& sample)
+        void checkSampleFile (const juce::File& channel, const std::string& channelPath, const std::string& fileName)
         {
             ++result.numSamples;
+            const auto sample = channel.getChildFile (CardFiles::shownName (fileName));
             const auto name = sample.getFileNameWithoutExtension();
 
             if (isLongerThanAName (name))
                 found (sample, "sample name " + quoted (name) + " is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters");
 
-            for (const auto& problem : checkModuleSample (sample))
+            const auto stream = CardFiles::openHeaderForReading (CardFiles::childOf (channelPath, fileName));
+
+            for (const auto& problem : stream != nullptr ? checkModuleSample (*stream) : juce::StringArray { "cannot be read" })
                 found (sample, problem);
         }
 
-        void findJunk (const juce::File& folder, bool inSubfolders)
+        void foundJunk (const juce::File& file)
         {
-            for (const auto& file : folder.findChildFiles (juce::File::findFiles, inSubfolders, "*", juce::File::FollowSymlinks::no))
+            found (file, file.getFileName() == ".DS_Store" ? "hidden Finder file, confuses the module"
+                                                           : "hidden AppleDouble file, confuses the module",
+                   true);
+        }
+
+        /** In the card's top folder. */
+        void findJunk (const juce::File& folder)
+        {
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
                 if (BankLayout::isJunkForTheModule (file))
-                    found (file, file.getFileName() == ".DS_Store" ? "hidden Finder file, confuses the module"
-                                                                   : "hidden AppleDouble file, confuses the module",
-                           true);
+                    foundJunk (file);
+        }
+
+        /** Anywhere in a bank folder. */
+        void findJunk (const juce::File& bank, const CardFiles::Tree& tree)
+        {
+            for (const auto& [folder, entries] : tree)
+                for (const auto& entry : entries)
+                    if (entry.kind == CardFiles::Kind::file && BankLayout::isJunkName (CardFiles::shownName (entry.name)))
+                        foundJunk (fileIn (bank, CardFiles::pathInTree (folder, entry.name)));
         }
 
         void sortFindings()
@@ -333,6 +368,11 @@ juce::StringArray checkModuleSample (const juce::File& file)
     if (stream.failedToOpen())
         return { "cannot be read" };
 
+    return checkModuleSample (static_cast<juce::InputStream&> (stream));
+}
+
+juce::StringArray checkModuleSample (juce::InputStream& stream)
+{
     const auto container = stream.readInt();
     stream.skipNextBytes (4);
 

@@ -45,6 +45,9 @@ struct CardCheckResult
     file is fine. Reads the file's header on the calling thread. */
 juce::StringArray checkModuleSample (const juce::File& file);
 
+/** The same, reading the file's bytes from a stream at its start. */
+juce::StringArray checkModuleSample (juce::InputStream& stream);
+
 /** Checks a card, or a bank folder (a folder named "Bank " and something), as
     the module reads it:
     - bank folders "Bank 1" to "Bank 99", each with an info.txt holding its

@@ -204,6 +204,30 @@ std::vector<Entry> entriesOf (const std::string& folder)
     return entries;
 }
 
+std::string pathInTree (const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+Tree treeOf (const std::string& folder)
+{
+    Tree tree;
+    std::vector<std::string> folders { "" };
+
+    while (! folders.empty())
+    {
+        const auto relative = folders.back();
+        folders.pop_back();
+        auto& entries = tree[relative] = entriesOf (relative.empty() ? folder : childOf (folder, relative));
+
+        for (const auto& entry : entries)
+            if (entry.kind == Kind::folder)
+                folders.push_back (pathInTree (relative, entry.name));
+    }
+
+    return tree;
+}
+
 juce::String shownName (const std::string& bytes)
 {
     juce::String shown;
@@ -233,6 +257,18 @@ std::unique_ptr<juce::InputStream> openForReading (const std::string& path)
 {
     const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     return descriptor >= 0 ? std::make_unique<DescriptorStream> (descriptor) : nullptr;
+}
+
+std::unique_ptr<juce::InputStream> openHeaderForReading (const std::string& path)
+{
+    constexpr int headerBufferBytes = 4096;
+    const auto descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+
+    if (descriptor < 0)
+        return nullptr;
+
+    ::posix_fadvise (descriptor, 0, 0, POSIX_FADV_RANDOM);
+    return std::make_unique<juce::BufferedInputStream> (new DescriptorStream (descriptor), headerBufferBytes, true);
 }
 
 std::string childOf (const std::string& folder, const std::string& name)

@@ -35,12 +35,27 @@ namespace CardFiles
         none when it cannot be read. */
     std::vector<Entry> entriesOf (const std::string& folder);
 
+    /** The entries of a folder and of every folder below it, read once, by
+        each folder's path relative to the top ("" for the top itself, "1",
+        "1/old"...); links are entries, not followed. */
+    using Tree = std::map<std::string, std::vector<Entry>>;
+    Tree treeOf (const std::string& folder);
+
+    /** A path relative to a tree's top: the folder's and the entry's name. */
+    std::string pathInTree (const std::string& folder, const std::string& name);
+
     /** A path's bytes as text: UTF-8 as it is, every byte that is not part of
         valid UTF-8 as \xNN, so that such a name is shown and told apart. */
     juce::String shownName (const std::string& bytes);
 
     /** A stream of the file's bytes; null when it cannot be opened. */
     std::unique_ptr<juce::InputStream> openForReading (const std::string& path);
+
+    /** A stream for reading a file's header: the system is told that reads
+        will not be sequential, so that it reads no further ahead than asked
+        (through FUSE, as exfat-fuse serves a card, it would otherwise read
+        128 KiB for a header of a few bytes), and small reads are buffered. */
+    std::unique_ptr<juce::InputStream> openHeaderForReading (const std::string& path);
 
     /** The path of a file inside a folder. */
     std::string childOf (const std::string& folder, const std::string& name);

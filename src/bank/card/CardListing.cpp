@@ -20,12 +20,13 @@ namespace
 
     using CardFiles::Kind;
 
-    juce::int64 bytesOfFilesIn (const std::string& folder)
+    juce::int64 bytesOfFilesIn (const CardFiles::Tree& tree)
     {
         juce::int64 bytes = 0;
 
-        for (const auto& entry : CardFiles::entriesOf (folder))
-            bytes += entry.kind == Kind::folder ? bytesOfFilesIn (CardFiles::childOf (folder, entry.name)) : entry.bytes;
+        for (const auto& [folder, entries] : tree)
+            for (const auto& entry : entries)
+                bytes += entry.bytes;
 
         return bytes;
     }
@@ -49,11 +50,11 @@ namespace
     }
 
     /** The first .wav of a channel folder in name order, as checkCard and the module take them. */
-    std::optional<CardFiles::Entry> playedFileIn (const std::string& channelFolder)
+    std::optional<CardFiles::Entry> playedFileIn (const std::vector<CardFiles::Entry>& entries)
     {
         std::optional<CardFiles::Entry> first;
 
-        for (auto& entry : CardFiles::entriesOf (channelFolder))
+        for (const auto& entry : entries)
         {
             if (! isPlayedByTheModule (entry))
                 continue;
@@ -61,7 +62,7 @@ namespace
             const auto order = first ? CardFiles::shownName (entry.name).compareNatural (CardFiles::shownName (first->name)) : -1;
 
             if (order < 0 || (order == 0 && entry.name < first->name))
-                first = std::move (entry);
+                first = entry;
         }
 
         return first;
@@ -70,7 +71,7 @@ namespace
     /** The length that the file's header gives: libsndfile reads the header alone. */
     double secondsIn (const std::string& file)
     {
-        auto stream = CardFiles::openForReading (file);
+        auto stream = CardFiles::openHeaderForReading (file);
 
         if (stream == nullptr)
             return 0.0;
@@ -89,16 +90,19 @@ namespace
         bank.number = number;
         bank.folderName = CardFiles::shownName (folderName);
         bank.name = bankNameIn (folder);
-        bank.bytes = bytesOfFilesIn (folder);
+        const auto tree = CardFiles::treeOf (folder);
+        bank.bytes = bytesOfFilesIn (tree);
 
         for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
         {
-            const auto channelFolder = CardFiles::childOf (folder, std::to_string (channel));
+            const auto channelEntries = tree.find (std::to_string (channel));
 
-            if (CardFiles::kindOf (channelFolder) != Kind::folder)
+            if (channelEntries == tree.end())
                 continue;
 
-            if (const auto played = playedFileIn (channelFolder))
+            const auto channelFolder = CardFiles::childOf (folder, channelEntries->first);
+
+            if (const auto played = playedFileIn (channelEntries->second))
                 bank.samples.push_back ({ channel, CardFiles::shownName (played->name),
                                           secondsIn (CardFiles::childOf (channelFolder, played->name)), played->bytes });
         }

@@ -126,6 +126,7 @@ TEST (CardListing, ANameThatIsNotUtf8IsShownEscapedAndCopiedAsItIs)
     ::setenv ("XDG_DATA_HOME", temp.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     const auto card = temp.getChildFile ("card");
     writeSample (card.getChildFile ("Bank 1/1/x.wav"), 100, 1);
+    ASSERT_TRUE (card.getChildFile ("Bank 1/info.txt").replaceWithText ("Kit"));
     const auto channelFolder = card.getChildFile ("Bank 1/1").getFullPathName().toStdString();
     ASSERT_EQ (::rename ((channelFolder + "/x.wav").c_str(), (channelFolder + "/" + latin1Name).c_str()), 0);
 
@@ -134,6 +135,8 @@ TEST (CardListing, ANameThatIsNotUtf8IsShownEscapedAndCopiedAsItIs)
     ASSERT_EQ (listing.banks[0].samples.size(), 1u);
     EXPECT_EQ (listing.banks[0].samples[0].file, "caf\\xe9.wav");
     EXPECT_GT (listing.banks[0].samples[0].bytes, 0);
+    EXPECT_TRUE (listing.problems.empty()) << "the check reads it too: " << listing.problems.front().path << ": "
+                                           << listing.problems.front().text;
 
     ASSERT_TRUE (Vesk::makeCardChange (card, requestOf (Vesk::CardChangeRequest::Kind::copy, 1, 2)).wasOk());
     const auto copied = card.getChildFile ("Bank 2/1").getFullPathName().toStdString() + "/" + latin1Name;
