@@ -198,7 +198,7 @@ namespace
                 return;
             }
 
-            const auto tree = CardFiles::treeOf (bank.getFullPathName().toStdString());
+            const auto& tree = result.bankTrees[bank.getFullPathName()] = CardFiles::treeOf (bank.getFullPathName().toStdString());
             findJunk (bank, tree);
             const auto number = bankNumberIgnoringCase (bank.getFileName());
 
@@ -359,16 +359,6 @@ namespace
             });
         }
     };
-}
-
-juce::StringArray checkModuleSample (const juce::File& file)
-{
-    juce::FileInputStream stream (file);
-
-    if (stream.failedToOpen())
-        return { "cannot be read" };
-
-    return checkModuleSample (static_cast<juce::InputStream&> (stream));
 }
 
 juce::StringArray checkModuleSample (juce::InputStream& stream)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "bank/card/CardFiles.h"
+
 #include <juce_core/juce_core.h>
+
+#include <map>
 
 #include <vector>
 
@@ -37,15 +41,17 @@ struct CardCheckResult
 
     int numBanks = 0;
     int numSamples = 0;
+
+    /** What was read of each bank folder's files, by the folder's full path,
+        so that a listing of the card need not read them again. */
+    std::map<juce::String, CardFiles::Tree> bankTrees;
 };
 
 /** What keeps a sample file from being one that the module reads: a RIFF
     WAVE file of plain PCM, 1 channel, 44100 Hz, 16 bits, with its data
     whole. One problem a line, e.g. "48000 Hz, not 44100 Hz"; none when the
-    file is fine. Reads the file's header on the calling thread. */
-juce::StringArray checkModuleSample (const juce::File& file);
-
-/** The same, reading the file's bytes from a stream at its start. */
+    file is fine. Reads the file's header from the stream, at its start, on
+    the calling thread. */
 juce::StringArray checkModuleSample (juce::InputStream& stream);
 
 /** Checks a card, or a bank folder (a folder named "Bank " and something), as

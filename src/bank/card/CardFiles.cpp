@@ -165,15 +165,10 @@ Kind kindOf (const std::string& path)
     return ::lstat (path.c_str(), &info) == 0 ? kindOf (info) : Kind::missing;
 }
 
-juce::int64 sizeOf (const std::string& path)
-{
-    struct stat info {};
-    return ::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode) ? (juce::int64) info.st_size : 0;
-}
-
 std::vector<Entry> entriesOf (const std::string& folder)
 {
     std::vector<Entry> entries;
+
     const auto descriptor = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
 
     if (descriptor < 0)
@@ -193,6 +188,21 @@ std::vector<Entry> entriesOf (const std::string& folder)
 
         if (name == "." || name == "..")
             continue;
+
+        // The kind comes with the entry; only a file's size, or a kind the
+        // file system does not tell, costs a call on the file (a round trip
+        // to the server of a FUSE card).
+        if (found->d_type == DT_DIR)
+        {
+            entries.push_back ({ name, Kind::folder, 0 });
+            continue;
+        }
+
+        if (found->d_type == DT_LNK)
+        {
+            entries.push_back ({ name, Kind::link, 0 });
+            continue;
+        }
 
         struct stat info {};
 

@@ -21,9 +21,6 @@ namespace CardFiles
     /** What is at the path itself, a link not followed. */
     Kind kindOf (const std::string& path);
 
-    /** The size of the file at the path, 0 for anything else. */
-    juce::int64 sizeOf (const std::string& path);
-
     struct Entry
     {
         std::string name;

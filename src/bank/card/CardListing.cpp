@@ -84,13 +84,12 @@ namespace
         return (double) opened.reader->lengthInSamples / opened.reader->sampleRate;
     }
 
-    ListedBank listBank (int number, const std::string& folderName, const std::string& folder)
+    ListedBank listBank (int number, const std::string& folderName, const std::string& folder, const CardFiles::Tree& tree)
     {
         ListedBank bank;
         bank.number = number;
         bank.folderName = CardFiles::shownName (folderName);
         bank.name = bankNameIn (folder);
-        const auto tree = CardFiles::treeOf (folder);
         bank.bytes = bytesOfFilesIn (tree);
 
         for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
@@ -156,12 +155,21 @@ CardListing listCard (const juce::File& card)
         listing.totalBytes = space->bytesTotal;
     }
 
-    for (const auto& [number, folder] : bankFoldersOn (card))
-        if (folder.kind == Kind::folder)
-            listing.banks.push_back (listBank (number, folder.name, CardFiles::childOf (cardPath, folder.name)));
+    const auto checked = checkCard (card);
 
-    for (const auto& finding : checkCard (card).findings)
+    for (const auto& finding : checked.findings)
         listing.problems.push_back ({ pathOnCard (finding.file, card), finding.problem });
+
+    for (const auto& [number, folder] : bankFoldersOn (card))
+    {
+        if (folder.kind != Kind::folder)
+            continue;
+
+        const auto path = CardFiles::childOf (cardPath, folder.name);
+        const auto tree = checked.bankTrees.find (juce::String (path));
+        listing.banks.push_back (listBank (number, folder.name, path, tree != checked.bankTrees.end() ? tree->second
+                                                                                                       : CardFiles::treeOf (path)));
+    }
 
     return listing;
 }

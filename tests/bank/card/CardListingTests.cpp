@@ -140,7 +140,10 @@ TEST (CardListing, ANameThatIsNotUtf8IsShownEscapedAndCopiedAsItIs)
 
     ASSERT_TRUE (Vesk::makeCardChange (card, requestOf (Vesk::CardChangeRequest::Kind::copy, 1, 2)).wasOk());
     const auto copied = card.getChildFile ("Bank 2/1").getFullPathName().toStdString() + "/" + latin1Name;
-    EXPECT_EQ (Vesk::CardFiles::sizeOf (copied), listing.banks[0].samples[0].bytes);
+    const auto copiedEntries = Vesk::CardFiles::entriesOf (card.getChildFile ("Bank 2/1").getFullPathName().toStdString());
+    ASSERT_EQ (copiedEntries.size(), 1u);
+    EXPECT_EQ (copiedEntries[0].name, latin1Name);
+    EXPECT_EQ (copiedEntries[0].bytes, listing.banks[0].samples[0].bytes);
 
     ASSERT_TRUE (Vesk::makeCardChange (card, requestOf (Vesk::CardChangeRequest::Kind::remove, 2)).wasOk());
     EXPECT_EQ (Vesk::CardFiles::kindOf (copied), Vesk::CardFiles::Kind::missing);
