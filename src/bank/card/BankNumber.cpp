@@ -10,8 +10,7 @@ std::optional<int> parseBankNumber (const juce::String& text)
     const auto significant = text.trimCharactersAtStart ("0");
 
     // The length is checked before the value: a long run of digits would overflow it.
-    if (text.isEmpty() || ! text.containsOnly ("0123456789")
-        || significant.length() > juce::String (ModuleFormat::maxBankNumber).length())
+    if (text.isEmpty() || ! text.containsOnly (bankNumberCharacters) || significant.length() > maxBankNumberDigits())
         return std::nullopt;
 
     const auto number = significant.getIntValue();
@@ -21,6 +20,16 @@ std::optional<int> parseBankNumber (const juce::String& text)
 bool isBankNumber (int number)
 {
     return number >= 1 && number <= ModuleFormat::maxBankNumber;
+}
+
+int maxBankNumberDigits()
+{
+    return juce::String (ModuleFormat::maxBankNumber).length();
+}
+
+juce::String bankNumberHint()
+{
+    return "This should be a number between 1 and " + juce::String (ModuleFormat::maxBankNumber);
 }
 
 juce::String bankFolderName (int number)

@@ -41,4 +41,15 @@ std::optional<int> bankNumberIgnoringCase (const juce::String& folderName);
 /** What every bank folder's name starts with. */
 inline const juce::String bankFolderPrefix { "Bank " };
 
+/** The characters a bank number is written with. */
+inline const juce::String bankNumberCharacters { "0123456789" };
+
+/** How many digits the highest bank number has: a field for the number
+    takes no more. */
+int maxBankNumberDigits();
+
+/** What a field for the bank number asks for: "This should be a number
+    between 1 and 99". */
+juce::String bankNumberHint();
+
 } // namespace Vesk

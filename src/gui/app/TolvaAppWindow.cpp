@@ -1,5 +1,6 @@
 #include "gui/app/TolvaAppWindow.h"
 
+#include "bank/card/BankNumber.h"
 #include "gui/app/FileDialogKeys.h"
 #include "gui/look/TolvaColours.h"
 #include "gui/model/StatusText.h"
@@ -11,7 +12,6 @@ namespace
 {
     constexpr int editorWidth = 532, editorHeight = 719;
     constexpr int slotWidth = 254, slotHeight = 154;
-    constexpr int maxBankNumberLength = 2;
 
     std::array<std::unique_ptr<SampleComponent>, ModuleFormat::numChannels> slotViewsOf (PreviewEngine& engine)
     {
@@ -73,8 +73,8 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     bankNameLabel.setTitle ("Bank name");
     bankNumberLabel.setTitle ("Bank number");
     setUpBankField (bankNameCaptionLabel, "bankNameCaption", bankNameLabel, "bankName", "Name the bank", ModuleFormat::maxNameLength, {});
-    setUpBankField (bankNumberCaptionLabel, "bankNumberCaption", bankNumberLabel, "bankNumber", "This should be a number between 1 and 99",
-                    maxBankNumberLength, "0123456789");
+    setUpBankField (bankNumberCaptionLabel, "bankNumberCaption", bankNumberLabel, "bankNumber", bankNumberHint(),
+                    maxBankNumberDigits(), bankNumberCharacters);
 
     statusLabel.setComponentID ("status");
     addAndMakeVisible (statusLabel);
