@@ -2,6 +2,7 @@
 
 #include "bank/card/BankNumber.h"
 #include "bank/card/DeviceSync.h"
+#include "bank/format/ModuleFormat.h"
 
 namespace Vesk::BankLayout
 {
@@ -11,9 +12,23 @@ juce::File bankFolder (const juce::File& location, int number)
     return location.getChildFile (bankFolderName (number));
 }
 
+juce::String channelFolderName (int channel)
+{
+    return juce::String (channel);
+}
+
+std::optional<int> channelOfFolderName (const juce::String& folderName)
+{
+    for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
+        if (folderName == channelFolderName (channel))
+            return channel;
+
+    return std::nullopt;
+}
+
 juce::File channelFolder (const juce::File& bank, int channel)
 {
-    return juce::File (bank.getFullPathName() + "/" + juce::String (channel) + "/");
+    return juce::File (bank.getFullPathName() + "/" + channelFolderName (channel) + "/");
 }
 
 juce::File sampleFile (const juce::File& channel, const juce::String& sampleName)
@@ -23,7 +38,7 @@ juce::File sampleFile (const juce::File& channel, const juce::String& sampleName
 
 juce::File infoFile (const juce::File& bank)
 {
-    return juce::File (bank.getFullPathName() + "/info.txt");
+    return juce::File (bank.getFullPathName() + "/" + infoFileName);
 }
 
 bool writeBankInfo (const juce::File& info, const juce::String& bankName)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace Vesk
 {
 
@@ -13,13 +15,22 @@ namespace BankLayout
         is named after a text that parseBankNumber refuses. */
     juce::File bankFolder (const juce::File& location, int number);
 
+    /** The name of the file that holds the bank's name: "info.txt". */
+    inline const juce::String infoFileName { "info.txt" };
+
+    /** The name of a channel's folder, 1 to 8: "3". */
+    juce::String channelFolderName (int channel);
+
+    /** The channel, 1 to 8, whose folder a name is; none for any other name ("03", "9"). */
+    std::optional<int> channelOfFolderName (const juce::String& folderName);
+
     /** The folder of a channel, 1 to 8, in the bank folder. */
     juce::File channelFolder (const juce::File& bankFolder, int channel);
 
     /** The sample name and ".wav", in a channel folder. */
     juce::File sampleFile (const juce::File& channelFolder, const juce::String& sampleName);
 
-    /** "info.txt", in the bank folder. */
+    /** The info file, in the bank folder. */
     juce::File infoFile (const juce::File& bankFolder);
 
     /** Writes the info file anew with the bank name alone, UTF-8, no line

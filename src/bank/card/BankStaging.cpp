@@ -1,7 +1,7 @@
 #include "bank/card/BankStaging.h"
 
+#include "bank/card/BankLayout.h"
 #include "bank/card/DeviceSync.h"
-#include "bank/format/ModuleFormat.h"
 
 #include <cstdio>
 #include <mutex>
@@ -14,7 +14,6 @@ namespace
     const juce::String stagingSuffix { ".tolva-staging" };
     const juce::String journalHeader { "tolva staged bank" };
     const juce::String journalEnd { "end" };
-    const juce::String infoPart { "info.txt" };
 
     std::mutex hookLock;
     std::shared_ptr<const ExportStepHook> installedHook;
@@ -25,11 +24,7 @@ namespace
 
     bool isPartName (const juce::String& name)
     {
-        if (name == infoPart)
-            return true;
-
-        const auto channel = name.getIntValue();
-        return name == juce::String (channel) && channel >= 1 && channel <= ModuleFormat::numChannels;
+        return name == BankLayout::infoFileName || BankLayout::channelOfFolderName (name).has_value();
     }
 
     /** The parts a whole journal names; none when it is missing or was cut off while written. */

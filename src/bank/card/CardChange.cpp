@@ -24,7 +24,6 @@ namespace
     const juce::String newFolder { cardChangeFolderName + "/new" };
     const juce::String oldFolder { cardChangeFolderName + "/old" };
     const juce::String heldBank { cardChangeFolderName + "/held" };
-    const juce::String infoName { "info.txt" };
 
     std::string pathOn (const juce::File& card, const juce::String& relative)
     {
@@ -336,7 +335,7 @@ namespace
         void planRename()
         {
             const auto folder = juce::String (existing (request.from));
-            const auto info = folder + "/" + infoName;
+            const auto info = folder + "/" + BankLayout::infoFileName;
             const auto hasInfo = CardFiles::kindOf (pathOn (card, info)) != Kind::missing;
 
             if (CardFiles::kindOf (pathOn (card, info)) == Kind::folder)
@@ -347,8 +346,8 @@ namespace
             if (hasInfo)
                 moveOut (info);
 
-            result.stagedPart = infoName;
-            result.moves.emplace_back (newFolder + "/" + infoName, info);
+            result.stagedPart = BankLayout::infoFileName;
+            result.moves.emplace_back (newFolder + "/" + BankLayout::infoFileName, info);
         }
 
         void planFixName()
@@ -489,7 +488,7 @@ namespace
                 return false;
 
             if (request.kind == ChangeKind::rename)
-                return mayTakeExportStep ("stage " + infoName) && BankLayout::writeBankInfo (stagedPart (plan), request.name);
+                return mayTakeExportStep ("stage " + BankLayout::infoFileName) && BankLayout::writeBankInfo (stagedPart (plan), request.name);
 
             if (plan.stagedPart.isEmpty())
                 return true;

@@ -6,6 +6,7 @@
 #include "bank/card/CardChange.h"
 #include "bank/card/CardFiles.h"
 #include "bank/format/ModuleFormat.h"
+#include "bank/sample/SampleName.h"
 
 namespace Vesk
 {
@@ -73,23 +74,9 @@ namespace
     }
 
     //==============================================================================
-    bool isLongerThanAName (const juce::String& name)
-    {
-        return name.length() > ModuleFormat::maxNameLength;
-    }
-
     juce::String quoted (const juce::String& text)
     {
         return "\"" + text + "\"";
-    }
-
-    std::optional<int> channelNumber (const juce::String& folderName)
-    {
-        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-            if (folderName == juce::String (channel))
-                return channel;
-
-        return std::nullopt;
     }
 
     juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToLookFor)
@@ -230,7 +217,7 @@ namespace
 
                 const auto folder = fileIn (bank, entry.name);
 
-                if (channelNumber (folder.getFileName()))
+                if (BankLayout::channelOfFolderName (folder.getFileName()))
                     checkChannelFolder (folder, tree.at (entry.name));
                 else
                     found (folder, "not a channel folder: the module reads 1 to " + juce::String (ModuleFormat::numChannels));

@@ -33,7 +33,7 @@ namespace
 
     juce::String bankNameIn (const std::string& bankFolder)
     {
-        const auto stream = CardFiles::openForReading (CardFiles::childOf (bankFolder, "info.txt"));
+        const auto stream = CardFiles::openForReading (CardFiles::childOf (bankFolder, BankLayout::infoFileName.toStdString()));
 
         if (stream == nullptr)
             return {};
