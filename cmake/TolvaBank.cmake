@@ -55,6 +55,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/card/BankExport.cpp
     src/bank/decode/ParallelLoad.h
     src/bank/decode/ParallelLoad.cpp
+    src/bank/decode/WeighedProgress.h
+    src/bank/decode/WeighedProgress.cpp
     src/bank/decode/SampleInfo.h
     src/bank/decode/SampleInfo.cpp
     src/bank/card/CardCheck.h

@@ -3,6 +3,7 @@
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankStaging.h"
+#include "bank/decode/WeighedProgress.h"
 #include "bank/format/InputFormats.h"
 #include "bank/sample/SampleName.h"
 
@@ -75,93 +76,52 @@ namespace
 
     using ChannelFiles = std::array<juce::Array<juce::File>, ModuleFormat::numChannels>;
 
-    /** Loads the first audio file of each channel folder into its slot,
-        telling the progress over the whole bank, each file weighed by its
-        size, so that one long file among short ones moves the progress as
-        long as it takes. */
-    class ChannelLoader
+    void placeInSlot (const LoadResult& loaded, BankSlot& slot, BankReadResult& result)
     {
-    public:
-        ChannelLoader (const ChannelFiles& filesToLoad, const LoadProgress& progressToTell)
-            : files (filesToLoad), progress (progressToTell), totalWeight (weightOfAll (filesToLoad))
+        if (! loaded.wasOk())
         {
+            result.failures.add (loaded.failure);
+            return;
         }
 
-        /** Returns false, having loaded no further file, once the progress says stop. */
-        bool loadInto (BankReadResult& result)
+        slot.sample = asFoundInBank (*loaded.sample);
+        slot.name = slot.sample->derivedName;
+    }
+
+    /** Loads the first audio file of each channel folder into its slot,
+        telling the progress over the whole bank. Returns false, having
+        loaded no further file, once the progress says stop. */
+    bool loadChannels (const ChannelFiles& files, const LoadProgress& progress, BankReadResult& result)
+    {
+        juce::Array<juce::File> firstFiles;
+
+        for (const auto& channelFiles : files)
+            if (! channelFiles.isEmpty())
+                firstFiles.add (channelFiles.getFirst());
+
+        WeighedProgress weighed (firstFiles, progress);
+
+        for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
         {
-            juce::int64 weightDone = 0;
+            const auto& channelFiles = files[(size_t) channel - 1];
 
-            for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
-            {
-                const auto& channelFiles = files[(size_t) channel - 1];
+            if (channelFiles.isEmpty())
+                continue;
 
-                if (channelFiles.isEmpty())
-                    continue;
+            if (! weighed.begin (channelFiles.getFirst()))
+                return false;
 
-                if (! tell ((double) weightDone / (double) totalWeight))
-                    return false;
+            const auto loaded = loadSample (channelFiles.getFirst(), weighed.ofFileBegun());
 
-                const auto weight = weightOf (channelFiles.getFirst());
-                const auto loaded = loadSample (channelFiles.getFirst(), [&] (double fractionOfFile)
-                {
-                    return tell (((double) weightDone + fractionOfFile * (double) weight) / (double) totalWeight);
-                });
+            if (weighed.wasStopped())
+                return false;
 
-                if (stopped)
-                    return false;
-
-                placeInSlot (loaded, result.bank.channel (channel), result);
-                weightDone += weight;
-            }
-
-            return tell (1.0);
+            placeInSlot (loaded, result.bank.channel (channel), result);
+            weighed.end();
         }
 
-    private:
-        const ChannelFiles& files;
-        const LoadProgress& progress;
-        const juce::int64 totalWeight;
-        bool stopped = false;
-
-        /** Remembers a stop: a load it cuts short comes back as a failure, which is no fault of its file. */
-        bool tell (double fractionDone)
-        {
-            if (progress && ! progress (fractionDone))
-                stopped = true;
-
-            return ! stopped;
-        }
-
-        /** An empty file still takes its turn. */
-        static juce::int64 weightOf (const juce::File& file)
-        {
-            return juce::jmax ((juce::int64) 1, file.getSize());
-        }
-
-        static juce::int64 weightOfAll (const ChannelFiles& files)
-        {
-            juce::int64 total = 0;
-
-            for (const auto& channelFiles : files)
-                if (! channelFiles.isEmpty())
-                    total += weightOf (channelFiles.getFirst());
-
-            return juce::jmax ((juce::int64) 1, total);
-        }
-
-        static void placeInSlot (const LoadResult& loaded, BankSlot& slot, BankReadResult& result)
-        {
-            if (! loaded.wasOk())
-            {
-                result.failures.add (loaded.failure);
-                return;
-            }
-
-            slot.sample = asFoundInBank (*loaded.sample);
-            slot.name = slot.sample->derivedName;
-        }
-    };
+        return weighed.finish();
+    }
 
     /** Each channel folder's audio files, and the ones after the first reported as skipped. */
     ChannelFiles listChannels (const juce::File& folder, BankReadResult& result)
@@ -236,9 +196,7 @@ juce::String bankNameFromInfo (const juce::MemoryBlock& infoBytes)
         bytes.removeSection (0, sizeof (byteOrderMark));
 
     const auto text = isValidUtf8 (bytes) ? bytes.toString() : fromLatin1 (bytes);
-    return text.upToFirstOccurrenceOf ("\n", false, false)
-               .upToFirstOccurrenceOf ("\r", false, false)
-               .substring (0, ModuleFormat::maxNameLength);
+    return cutToNameLength (text.upToFirstOccurrenceOf ("\n", false, false).upToFirstOccurrenceOf ("\r", false, false));
 }
 
 BankReadResult readBank (const juce::File& folder, const LoadProgress& progress)
@@ -254,7 +212,7 @@ BankReadResult readBank (const juce::File& folder, const LoadProgress& progress)
 
     const auto files = listChannels (folder, result);
 
-    if (! ChannelLoader (files, progress).loadInto (result))
+    if (! loadChannels (files, progress, result))
         return cancelledRead();
 
     const auto number = bankNumberInFolderName (folder.getFileName());

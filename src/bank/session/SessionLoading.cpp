@@ -1,25 +1,21 @@
 #include "bank/session/SessionLoading.h"
 
+#include "bank/decode/WeighedProgress.h"
+
 namespace Vesk
 {
 
 namespace
 {
-    /** An empty file still takes its turn. */
-    juce::int64 weightOf (const juce::File& file)
+    juce::Array<juce::File> sourcesToLoad (const Session& session)
     {
-        return juce::jmax ((juce::int64) 1, file.getSize());
-    }
-
-    juce::int64 weightOfSources (const Session& session)
-    {
-        juce::int64 total = 0;
+        juce::Array<juce::File> files;
 
         for (const auto& slot : session.slots)
-            if (slot.file != juce::File())
-                total += weightOf (slot.file);
+            if (slot.file != juce::File() && slot.location != SourceLocation::missing)
+                files.add (slot.file);
 
-        return juce::jmax ((juce::int64) 1, total);
+        return files;
     }
 
     SessionLoadResult cancelledLoad()
@@ -51,15 +47,7 @@ SessionLoadResult loadSession (const juce::File& sessionFile, const LoadProgress
     result.session = std::move (*read.session);
     result.located = locateSources (result.session, sessionFile);
 
-    const auto totalWeight = (double) weightOfSources (result.session);
-    juce::int64 weightDone = 0;
-    auto stopped = false;
-
-    const auto tell = [&] (double weight)
-    {
-        stopped = stopped || (progress && ! progress (weight / totalWeight));
-        return ! stopped;
-    };
+    WeighedProgress weighed (sourcesToLoad (result.session), progress);
 
     for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
     {
@@ -68,13 +56,12 @@ SessionLoadResult loadSession (const juce::File& sessionFile, const LoadProgress
         if (file == juce::File() || result.session.channel (channel).location == SourceLocation::missing)
             continue;
 
-        if (! tell ((double) weightDone))
+        if (! weighed.begin (file))
             return cancelledLoad();
 
-        const auto weight = weightOf (file);
-        const auto loaded = loadSample (file, [&] (double fraction) { return tell ((double) weightDone + fraction * (double) weight); });
+        const auto loaded = loadSample (file, weighed.ofFileBegun());
 
-        if (stopped)
+        if (weighed.wasStopped())
             return cancelledLoad();
 
         if (loaded.wasOk())
@@ -87,10 +74,10 @@ SessionLoadResult loadSession (const juce::File& sessionFile, const LoadProgress
             countAsMissing (result, channel);
         }
 
-        weightDone += weight;
+        weighed.end();
     }
 
-    return tell (totalWeight) ? result : cancelledLoad();
+    return weighed.finish() ? result : cancelledLoad();
 }
 
 } // namespace Vesk
