@@ -3,6 +3,7 @@
 #include "bank/card/BankNumber.h"
 #include "bank/convert/SampleEdits.h"
 #include "bank/format/ModuleFormat.h"
+#include "bank/sample/SampleName.h"
 
 namespace Vesk::Cli
 {
@@ -65,7 +66,7 @@ int bankNumberOption (const juce::String& text, const juce::String& command)
 
 juce::String checkedName (const juce::String& name, const juce::String& whatItNames, const juce::String& command)
 {
-    if (name.length() > ModuleFormat::maxNameLength)
+    if (isLongerThanAName (name))
         throw UsageError { whatItNames + " '" + name + "' is longer than " + juce::String (ModuleFormat::maxNameLength) + " characters", command };
 
     if (name.containsAnyOf ("\r\n"))

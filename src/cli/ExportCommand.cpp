@@ -234,7 +234,7 @@ namespace
         {
             auto plan = planFromFolder (pathInFolder (parentPath, folders[i].getFileName()));
             plan.number = firstNumber + i;
-            plan.name = folders[i].getFileName().substring (0, ModuleFormat::maxNameLength).trimEnd();
+            plan.name = cutToNameLength (folders[i].getFileName()).trimEnd();
             plans.push_back (std::move (plan));
         }
 

@@ -18,6 +18,16 @@ namespace
     }
 }
 
+juce::String cutToNameLength (const juce::String& text)
+{
+    return text.substring (0, ModuleFormat::maxNameLength);
+}
+
+bool isLongerThanAName (const juce::String& text)
+{
+    return text.length() > ModuleFormat::maxNameLength;
+}
+
 juce::String deriveSampleName (const juce::String& fileName)
 {
     const auto firstDot = fileName.indexOfChar ('.');
@@ -25,7 +35,7 @@ juce::String deriveSampleName (const juce::String& fileName)
     if (firstDot <= 0)
         return {};
 
-    return fileName.substring (0, juce::jmin (firstDot, ModuleFormat::maxNameLength));
+    return cutToNameLength (fileName.substring (0, firstDot));
 }
 
 bool isLegalSampleName (const juce::String& sampleName)
@@ -42,7 +52,7 @@ juce::String sampleNameInBank (const juce::File& file)
     // that an empty sample name gives.
     const auto fileName = file.getFileName();
     const auto lastDot = fileName.lastIndexOfChar ('.');
-    return fileName.substring (0, lastDot >= 0 ? lastDot : fileName.length()).substring (0, ModuleFormat::maxNameLength);
+    return cutToNameLength (fileName.substring (0, lastDot >= 0 ? lastDot : fileName.length()));
 }
 
 } // namespace Vesk

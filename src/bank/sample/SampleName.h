@@ -5,6 +5,12 @@
 namespace Vesk
 {
 
+/** As much of a text as a sample or bank name holds: its first 8 characters. */
+juce::String cutToNameLength (const juce::String& text);
+
+/** Whether a text is longer than a sample or bank name may be. */
+bool isLongerThanAName (const juce::String& text);
+
 /** The sample name the module shows for a file: its name up to the first
     ".", at most 8 characters; empty when the name starts with a "." or has none. */
 juce::String deriveSampleName (const juce::String& fileName);
