@@ -21,7 +21,6 @@ namespace
     const char* const temporaryFilePatterns[] = { ".export *.wav", ".info_temp*.txt" };
 
     constexpr juce::int64 wavHeaderBytes = 44;
-    constexpr juce::int64 bytesPerFrame = ModuleFormat::bitsPerSample / 8;
 
     /** Room for the chunks that carry metadata: bext's fixed fields, smpl,
         cue and LIST headers, beside the text they hold. */
@@ -36,14 +35,13 @@ namespace
         a WAV header, and every metadata text it carries with room to spare. */
     juce::int64 sampleFileBytesAtMost (const LoadedSample& sample)
     {
-        const auto numFrames = sample.exportsUnchanged ? sample.lengthInFrames
-                                                       : planResampling (sample.lengthInFrames, sample.sourceRate).numOutputFrames;
+        const auto numFrames = sample.framesWritten (sample.lengthInFrames, false);
         auto metadataBytes = metadataChunkBytes;
 
         for (const auto& key : sample.metadata.getAllKeys())
             metadataBytes += (juce::int64) (key.getNumBytesAsUTF8() + sample.metadata[key].getNumBytesAsUTF8());
 
-        return wavHeaderBytes + numFrames * bytesPerFrame + metadataBytes;
+        return wavHeaderBytes + numFrames * ModuleFormat::bytesPerFrame + metadataBytes;
     }
 
     /** Whether what was converted is what the plan writes, with the options' mono source and resampler. */
@@ -153,9 +151,9 @@ namespace
 
             for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
                 if (bank.channel (channel).sample != nullptr)
-                    parts.add (juce::String (channel));
+                    parts.add (BankLayout::channelFolderName (channel));
 
-            parts.add (BankLayout::infoFile (bankFolder).getFileName());
+            parts.add (BankLayout::infoFileName);
             return parts;
         }
 
@@ -260,7 +258,7 @@ namespace
 
         juce::File stagedChannelFolder (int channel) const
         {
-            return BankStaging::stagedPart (staging, juce::String (channel));
+            return BankStaging::stagedPart (staging, BankLayout::channelFolderName (channel));
         }
 
         juce::File stagedSampleFile (int channel) const
@@ -368,7 +366,7 @@ namespace
 
         void stageInfoFile()
         {
-            const auto staged = BankStaging::stagedPart (staging, BankLayout::infoFile (bankFolder).getFileName());
+            const auto staged = BankStaging::stagedPart (staging, BankLayout::infoFileName);
 
             if (! (mayTakeExportStep ("stage info.txt") && BankLayout::writeBankInfo (staged, bank.name)))
                 failed (BankLayout::infoFile (bankFolder));

@@ -17,7 +17,7 @@ namespace
 
     /** Room left for the header and metadata chunks in front of the data. */
     constexpr juce::int64 headerAllowance = 1 << 20;
-    constexpr juce::int64 maxOutputFrames = (LoadLimits::maxExportBytes - headerAllowance) / (ModuleFormat::bitsPerSample / 8);
+    constexpr juce::int64 maxOutputFrames = (LoadLimits::maxExportBytes - headerAllowance) / ModuleFormat::bytesPerFrame;
 
     Reason reasonFor (SndfileOpenError error)
     {
@@ -315,6 +315,11 @@ std::unique_ptr<juce::AudioFormatReader> LoadedSample::createReader() const
 
     opened.reader->lengthInSamples = lengthInFrames;
     return std::move (opened.reader);
+}
+
+juce::int64 LoadedSample::framesWritten (juce::int64 numSourceFrames, bool edited) const
+{
+    return exportsUnchanged && ! edited ? numSourceFrames : planResampling (numSourceFrames, sourceRate).numOutputFrames;
 }
 
 float LoadedSample::gainFor (ConversionOptions::MonoSource mono) const

@@ -68,6 +68,11 @@ struct LoadedSample
         has always used. Silence keeps unity gain. */
     float gainFor (ConversionOptions::MonoSource) const;
 
+    /** How many frames the export writes of so many of the source's frames:
+        as many when it copies them unchanged (a card's own module sample,
+        unedited), else as the resampling plans. */
+    juce::int64 framesWritten (juce::int64 numSourceFrames, bool edited) const;
+
     /** A new reader of the loaded bytes, or of the decoded frames when they
         were kept, ending at lengthInFrames; past that it reads silence. Null
         only when it can no longer be opened. Any thread; each reader belongs

@@ -9,6 +9,7 @@ namespace ModuleFormat
 {
     constexpr double sampleRate = 44100.0;
     constexpr int bitsPerSample = 16;
+    constexpr int bytesPerFrame = bitsPerSample / 8;   ///< of a sample's one channel
     constexpr int numChannels = 8;
     constexpr int maxNameLength = 8;
     constexpr int maxBankNumber = 99;   ///< banks are numbered from 1

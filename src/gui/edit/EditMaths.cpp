@@ -9,8 +9,6 @@ namespace
 {
     using MonoSource = ConversionOptions::MonoSource;
 
-    constexpr int bytesPerFrame = ModuleFormat::bitsPerSample / 8;
-
     /** The first channel is the left one where a single channel is read. */
     MonoSource singleChannelOf (MonoSource mono)
     {
@@ -40,7 +38,7 @@ juce::int64 moduleFileBytes (const juce::StringPairArray& metadata, juce::int64 
             stream.release();
     }
 
-    return (juce::int64) header.getSize() + numFrames * bytesPerFrame;
+    return (juce::int64) header.getSize() + numFrames * ModuleFormat::bytesPerFrame;
 }
 
 EditReadout readoutOf (const LoadedSample& sample, const SampleEdits& edits, juce::int64 headerBytes)
@@ -48,10 +46,7 @@ EditReadout readoutOf (const LoadedSample& sample, const SampleEdits& edits, juc
     const auto region = cutRegionOf (edits, sample.lengthInFrames);
     const auto toModuleFrames = ModuleFormat::sampleRate / sample.sourceRate;
 
-    // The export copies a card's own unedited sample frame for frame.
-    const auto written = sample.exportsUnchanged && edits.isIdentity()
-                             ? region.length()
-                             : planResampling (region.length(), sample.sourceRate).numOutputFrames;
+    const auto written = sample.framesWritten (region.length(), ! edits.isIdentity());
 
     EditReadout readout;
     readout.startSeconds = (double) region.start / sample.sourceRate;
@@ -60,7 +55,7 @@ EditReadout readoutOf (const LoadedSample& sample, const SampleEdits& edits, juc
     readout.startFrames = std::llround ((double) region.start * toModuleFrames);
     readout.endFrames = std::llround ((double) region.end * toModuleFrames);
     readout.lengthFrames = written;
-    readout.fileBytes = headerBytes + written * bytesPerFrame;
+    readout.fileBytes = headerBytes + written * ModuleFormat::bytesPerFrame;
     return readout;
 }
 
