@@ -38,7 +38,7 @@ wait_for_window 60
 wait_for_client_size "$WINDOW_SIZE" 10
 
 # Let the first paint land before the picture is taken.
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 start="$out/appearance-start.png"
 editor_screenshot "$start"
 
@@ -78,7 +78,7 @@ expect_pixel "$start" 374 693 $BACKGROUND "export button fill"
 
 # A click opens the bank name field's editor, which takes the focus.
 click_at "$WINDOW_ID" 293 693
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle with the bank name field open"
 editing="$out/appearance-editing.png"
 editor_screenshot "$editing"
 expect_pixel "$editing" 174 693 $LIGHT_TEXT "focused bank name editor outline"

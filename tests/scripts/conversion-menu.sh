@@ -36,7 +36,7 @@ open_conversion_menu() {
 run_app() {
     start_app "$app" "$1"
     wait_for_window 60
-    sleep 1
+    wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 }
 
 # quit_app: closes the window and expects a clean exit.
@@ -67,7 +67,7 @@ run_app "$work/second-run.log"
 open_conversion_menu
 import -window root "$work/menu-second-run.png"
 xdotool key Escape
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle once the menu closed"
 
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
 choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 1 1

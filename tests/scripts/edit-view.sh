@@ -23,7 +23,7 @@ sox -n -r 44100 -b 16 -c 1 "$work/sources/Tone.wav" synth 1 sine 441 vol 0.5
 start_app "$app" "$work/app.log" "$work/sources/Tone.wav"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 2
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle with its file loaded"
 
 open_edit_view
 
@@ -34,14 +34,13 @@ wave_width=$((width - 16))
 target_x=$((8 + wave_width / 4))
 read -r -a origin <<<"$(window_origin "$EDIT_ID")"
 move_pointer $((origin[0] + 9)) $((origin[1] + 150))
-sleep 0.3
 xdotool mousedown 1
 for x in $(seq 20 20 "$target_x") "$target_x"; do
     move_pointer $((origin[0] + x)) $((origin[1] + 150))
     sleep 0.02
 done
 xdotool mouseup 1
-sleep 1
+wait_until_steady "$EDIT_ID" || fail "the edit view did not settle after the drag"
 import -window root "$work/edit-view.png"
 
 close_window "$EDIT_ID"
@@ -51,7 +50,6 @@ while dialog_is_open "Edit sample 1"; do
     sleep 0.2
 done
 "$X11_WM" expose "$WINDOW_ID"
-sleep 0.5
 screenshot_when_steady "$WINDOW_ID" "$work/edited-slot.png" || true
 
 export_through_dialog "$work/card" "Bank 1"

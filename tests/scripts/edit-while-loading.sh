@@ -22,7 +22,7 @@ BORDER=CFD7DF DARK_TEXT=1F2328
 
 start_app "$app" "$work/app.log"
 wait_for_window 60
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
 choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/source/" 1 1

@@ -20,7 +20,7 @@ sox -n -r 22050 -b 16 -c 1 "$work/sources/Snare.wav" synth 0.3 sine 300 vol 0.4
 start_app "$app" "$work/app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 
 # The sources folder lists Kick.wav first and Snare.wav second.
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
@@ -30,7 +30,7 @@ choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 
 
 type_into_field "${bank_number[@]}" 7
 type_into_field "${bank_name[@]}" Drums
-sleep 0.5
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle once the bank was named"
 import -window root "$work/before-export.png"
 
 export_through_dialog "$work/card" "Bank 7"

@@ -33,7 +33,7 @@ start_app "$app" "$work/fitted.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 wait_for_client_size "$fitted" 10 || fail "at 1.5 the window is $(client_size "$WINDOW_ID"), not $fitted"
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 
 # The screen rather than the window: what lay off the screen would not be in it.
 screenshot_when_steady root "$work/screen.png" || true

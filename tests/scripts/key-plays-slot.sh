@@ -27,7 +27,7 @@ done
 start_app "$app" "$work/app.log" "$work/sources/"{"1 silence","2 silence","3 tone","4 silence","5 silence","6 silence","7 silence","8 silence"}.wav
 trap 'kill -9 "$APP_PID" 2>/dev/null || true; kill "${recorder:-}" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 3
+wait_until_steady "$WINDOW_ID" 30 || fail "the window did not settle with its eight files loaded"
 
 # rms_after_pressing KEY FILE: presses the key, lets the preview start or
 # stop, records the sink for a second and prints the recording's RMS amplitude.

@@ -95,7 +95,7 @@ until [[ -f "$work/card/Bank 7/info.txt" ]]; do
     ((SECONDS < deadline)) || fail "no Bank 7/info.txt was written: $(cd "$work/card" && find . | sort | tr '\n' ' ')"
     sleep 0.2
 done
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after the export"
 
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"

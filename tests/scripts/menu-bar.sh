@@ -19,7 +19,7 @@ start_app "$app" "$work/app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 wait_for_client_size "$WINDOW_SIZE" 10 || fail "the window is not the editor and the menu bar"
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 
 # A spot of the editor's background at its right edge, clear of every menu,
 # where the pointer highlights no item when a menu opens under it.
@@ -68,7 +68,7 @@ expect_window() {
 
 # The File menu: its first screenshot shows the menu open.
 menu_keys Down
-sleep 0.5
+wait_until_steady root || fail "the screen did not settle with the File menu open"
 import -window root "$work/file-menu.png"
 xdotool key Escape Escape
 
@@ -84,7 +84,7 @@ expect_window "Left Down Down Return" "About Vesk Tolva Bank Maker"
 # Options, opened with a click on its name in the bar: the second item is
 # the band-limited resampler.
 click_in_client "$WINDOW_ID" 137 11
-sleep 0.5
+wait_until_steady root || fail "the screen did not settle with the Options menu open"
 import -window root "$work/options-menu.png"
 xdotool key --delay 150 Down Down Return
 settings="$work/settings/Vesk Tolva Bank Maker.settings"

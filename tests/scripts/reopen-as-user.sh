@@ -102,7 +102,7 @@ trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 # First start: all eight files from one dialog, the bank numbered 7 and named Drums.
 start_app "$app" "$work/app-1.log"
 wait_for_window 60
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 open_dialog "${slot1_open[@]}" "Select a Wave/AIF/MP3 file to play..."
 choose_files_in_dialog "Select a Wave/AIF/MP3 file to play..." "$work/sources/" 1 8
 type_into_field "${bank_number[@]}" 7

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the work however the program ends. Starts it with three files, renames
-# the second slot, numbers and names the bank, waits two seconds and kills it
-# (SIGKILL): the next start brings back the three slots, their names and the
+# the second slot, numbers and names the bank, waits until the autosave holds
+# it and kills it (SIGKILL): the next start brings back the three slots, their names and the
 # bank's number and name, as its export shows. That run quits normally, and
 # the start after it is empty.
 # Usage (on a virtual screen, see virtual-screen.sh): restore-after-kill.sh APP X11_WM OUTPUT_DIR
@@ -25,17 +25,17 @@ tree() { (cd "$1" && find . -mindepth 1 | sort | tr '\n' '|'); }
 start_app "$app" "$work/app.log" "$work/sources/Kick.wav" "$work/sources/Snare.wav" "$work/sources/Hat.wav"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 2
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting with three files"
 type_into_field "${slot2_name[@]}" Snr
 type_into_field "${bank_number[@]}" 7
 type_into_field "${bank_name[@]}" Drums
-sleep 2
+wait_for_autosave Drums
 kill -9 "$APP_PID"
 wait "$APP_PID" 2>/dev/null || true
 
 start_app "$app" "$work/app.log"
 wait_for_window 60
-sleep 3
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after restoring the bank"
 export_through_dialog "$work/card-restored" "Bank 7"
 
 expected="./Bank 7|./Bank 7/1|./Bank 7/1/Kick.wav|./Bank 7/2|./Bank 7/2/Snr.wav|./Bank 7/3|./Bank 7/3/Hat.wav|./Bank 7/info.txt|"
@@ -49,7 +49,6 @@ wait_for_exit 10 || fail "the application did not quit"
 screenshot_of_start() {
     start_app "$app" "$1"
     wait_for_window 60
-    sleep 2
     screenshot_when_steady "$WINDOW_ID" "$2"
     close_window "$WINDOW_ID"
     wait_for_exit 10 || fail "the application did not quit"

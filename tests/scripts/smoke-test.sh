@@ -15,7 +15,7 @@ wait_for_window 60
 wait_for_client_size "$WINDOW_SIZE" 10
 
 # Let the first paint land before the picture is taken.
-sleep 1
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 import -window root "$out/smoke-start.png"
 
 close_window "$WINDOW_ID"

@@ -19,7 +19,7 @@ bank_name=(253 693)
 export_button=(444 693)
 
 # start_app APP LOG [ARGUMENT...]: starts the application in the background
-# with the arguments; sets APP_PID. Its settings file lives in "settings"
+# with the arguments; sets APP_PID, and APP_STATE_DIR to its state folder. Its settings file lives in "settings"
 # beside the log, and its autosaved work in "state-<log name>", so that a test
 # neither reads nor changes the user's own, and a run killed by one test is
 # restored only by a run that logs to the same file.
@@ -27,7 +27,8 @@ start_app() {
     "$X11_WM" intern-atoms
     local beside
     beside="$(cd "$(dirname "$2")" && pwd)"
-    XDG_CONFIG_HOME="$beside/settings" XDG_STATE_HOME="$beside/state-$(basename "$2" .log)" "$1" "${@:3}" >"$2" 2>&1 &
+    APP_STATE_DIR="$beside/state-$(basename "$2" .log)"
+    XDG_CONFIG_HOME="$beside/settings" XDG_STATE_HOME="$APP_STATE_DIR" "$1" "${@:3}" >"$2" 2>&1 &
     APP_PID=$!
 }
 
@@ -131,6 +132,28 @@ screenshot_when_steady() {
     return 1
 }
 
+# wait_until_steady WINDOW_ID [SECONDS]: until two screenshots of the window a
+# moment apart are the same: it has drawn what it had to, and its files have
+# loaded. Returns 1 if it does not settle in time (15 s by default).
+wait_until_steady() {
+    local shot
+    shot=$(mktemp --suffix=.png)
+    screenshot_when_steady "$1" "$shot" "${2:-15}"
+    local settled=$?
+    rm -f "$shot" "$shot.previous.png"
+    return $settled
+}
+
+# wait_for_autosave TEXT [SECONDS]: until the program's autosave (start_app
+# puts it beside the log) holds the text: what was typed is safe from a kill.
+wait_for_autosave() {
+    local deadline=$((SECONDS + ${2:-15}))
+    until grep -qsF -- "$1" "$APP_STATE_DIR"/vesk-tolva-bank-maker/*.tolva; do
+        ((SECONDS < deadline)) || fail "no autosave holds '$1' after ${2:-15} s"
+        sleep 0.1
+    done
+}
+
 # run_at_scale LOG EXPECTED_SIZE SCREENSHOT: starts the program, checks the
 # window's size, takes a screenshot of the whole window and quits. The program
 # is the script's $app.
@@ -139,8 +162,7 @@ run_at_scale() {
     trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
     wait_for_window 60
     wait_for_client_size "$2" 10 || fail "the window is not $2"
-    sleep 1
-    screenshot_when_steady "$WINDOW_ID" "$3" || true
+    screenshot_when_steady "$WINDOW_ID" "$3" || fail "the window did not settle at $2"
     close_window "$WINDOW_ID"
     wait_for_exit 10 || fail "the application did not quit"
 }
@@ -280,7 +302,7 @@ export_through_dialog() {
         ((SECONDS < deadline)) || fail "no $2/info.txt was written into $1"
         sleep 0.2
     done
-    sleep 1
+    wait_until_steady "$WINDOW_ID" || fail "the window did not settle after the export"
 }
 
 # open_edit_view: double-clicks slot 1's waveform (x 15 to 257, y 35 to 95 of
