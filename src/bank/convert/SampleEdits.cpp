@@ -332,7 +332,26 @@ bool SampleEdits::operator== (const SampleEdits& other) const noexcept
 {
     return startFrame == other.startFrame && endFrame == other.endFrame
            && fadeInMs == other.fadeInMs && fadeOutMs == other.fadeOutMs
-           && gainDb == other.gainDb && reverse == other.reverse;
+           && gainDb == other.gainDb && reverse == other.reverse && normaliseOn == other.normaliseOn;
+}
+
+juce::String nameOf (SampleEdits::NormaliseOn normaliseOn)
+{
+    switch (normaliseOn)
+    {
+        case SampleEdits::NormaliseOn::cut:         return "cut";
+        case SampleEdits::NormaliseOn::wholeSource: return "source";
+    }
+
+    return {};
+}
+
+template <>
+const std::vector<SampleEdits::NormaliseOn>& allChoices()
+{
+    static const std::vector<SampleEdits::NormaliseOn> choices { SampleEdits::NormaliseOn::cut,
+                                                                 SampleEdits::NormaliseOn::wholeSource };
+    return choices;
 }
 
 CutRegion cutRegionOf (const SampleEdits& edits, juce::int64 length)
@@ -363,18 +382,18 @@ std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample
 {
     const auto length = sample.lengthInFrames;
     const auto [start, end] = cutRegionOf (edits, length);
-    const auto isWhole = start == 0 && end == length;
+    const auto onWholeSource = (start == 0 && end == length) || edits.normaliseOn == SampleEdits::NormaliseOn::wholeSource;
 
     if (kept != nullptr && ! kept->isOf (sample, options.mono))
         kept = nullptr;
 
-    const auto peak = isWhole ? std::optional<float> (wholePeakOf (sample, options.mono))
-                              : regionPeakOf (sample, start, end - start, options.mono, kept);
+    const auto peak = onWholeSource ? std::optional<float> (wholePeakOf (sample, options.mono))
+                                    : regionPeakOf (sample, start, end - start, options.mono, kept);
 
     if (! peak)
         return std::nullopt;
 
-    const auto normalising = isWhole ? sample.gainFor (options.mono) : normalisingGain (*peak);
+    const auto normalising = onWholeSource ? sample.gainFor (options.mono) : normalisingGain (*peak);
     const auto wanted = (float) juce::Decibels::decibelsToGain (edits.gainDb, -1000.0);
     const auto largest = *peak > 0.0f ? 1.0f / (*peak * normalising) : wanted;
 

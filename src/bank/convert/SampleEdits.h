@@ -15,7 +15,8 @@ namespace Vesk
 
     The export applies them in this order (see planEditedConversion):
     cut to startFrame..endFrame, reverse, pick the mono source and resample,
-    normalise the peak of the cut region to ModuleFormat::peakTarget, apply
+    normalise the peak of the cut region (or of the whole source, see
+    normaliseOn) to ModuleFormat::peakTarget, apply
     gainDb (limited so that the peak stays within full scale), fade in and
     out, then dither and write. */
 struct SampleEdits
@@ -40,6 +41,15 @@ struct SampleEdits
 
     bool reverse = false;
 
+    /** Whose peak normalising brings to ModuleFormat::peakTarget. */
+    enum class NormaliseOn
+    {
+        cut,        ///< the cut region's own: every cut as loud as the next
+        wholeSource ///< the whole source's: cuts of one source share its gain, so its accents survive
+    };
+
+    NormaliseOn normaliseOn = NormaliseOn::cut;
+
     /** True when the sample is written exactly as without edits. */
     bool isIdentity() const noexcept;
 
@@ -50,6 +60,12 @@ struct SampleEdits
     bool operator== (const SampleEdits&) const noexcept;
     bool operator!= (const SampleEdits& other) const noexcept     { return ! operator== (other); }
 };
+
+/** The name a session file keeps it under: "cut", "source". */
+juce::String nameOf (SampleEdits::NormaliseOn);
+
+/** Both values, the default first; choiceNamed<SampleEdits::NormaliseOn> reads a name back. */
+template <> const std::vector<SampleEdits::NormaliseOn>& allChoices();
 
 /** The source frames that edits keep of a sample: start..end, end exclusive. */
 struct CutRegion
@@ -149,9 +165,10 @@ struct EditedConversion
 /** The conversion that writes the sample with its edits and the options.
     Normalising takes the peak of the cut region's mono source, measured as
     loading measures the whole sample (the first channel taking the first
-    two channels' peak, as it always has); a region that is the whole sample
-    takes the sample's own gain, so that its normalising is what it is
-    without edits. Reads the cut region once for its peak when it is not the
+    two channels' peak, as it always has); a region that is the whole sample,
+    or edits that normalise on the whole source, take the sample's own gain,
+    so that its normalising is what it is without edits (and the limit of
+    the edits' gain keeps the whole source's peak within full scale). Reads the cut region once for its peak when it is not the
     whole sample, or, given the sample's DecodedMono of the options' choice,
     only the frames around the region's whole blocks; none when it cannot be
     read. Any thread. */

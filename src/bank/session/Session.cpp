@@ -258,6 +258,7 @@ namespace
         edits.fadeOutMs = fields.number ("fade_out_ms", edits.fadeOutMs);
         edits.gainDb = fields.number ("gain_db", edits.gainDb);
         edits.reverse = fields.boolean ("reverse", edits.reverse);
+        edits.normaliseOn = fields.choice ("normalise_on", edits.normaliseOn);
         return edits;
     }
 
@@ -682,7 +683,8 @@ juce::var editsAsJson (const SampleEdits& edits)
                          { "fade_in_ms", edits.fadeInMs },
                          { "fade_out_ms", edits.fadeOutMs },
                          { "gain_db", edits.gainDb },
-                         { "reverse", edits.reverse } });
+                         { "reverse", edits.reverse },
+                         { "normalise_on", nameOf (edits.normaliseOn) } });
 }
 
 Session sessionOf (const Bank& bank, const ConversionOptions& conversion,

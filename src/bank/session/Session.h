@@ -172,7 +172,8 @@ struct SourceLocateResult
 SourceLocateResult locateSources (Session&, const juce::File& sessionFile);
 
 /** The edits as a session file holds them: "start", "end" (null for the
-    sample's end), "fade_in_ms", "fade_out_ms", "gain_db", "reverse". */
+    sample's end), "fade_in_ms", "fade_out_ms", "gain_db", "reverse",
+    "normalise_on" ("cut" or "source"; a file without it normalises on the cut). */
 juce::var editsAsJson (const SampleEdits&);
 
 /** The session of a bank: each loaded slot's source file, its name with

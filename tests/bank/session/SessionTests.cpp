@@ -122,6 +122,7 @@ TEST (SessionFile, EveryFieldReadsBackAsItWasWritten)
               s.channel (4).source = SessionSource { "b.wav", "/b.wav", 1, "y" };
               s.channel (4).edits.fadeOutMs = 0.1;
               s.channel (4).edits.gainDb = 1.0 / 3.0;
+              s.channel (4).edits.normaliseOn = Vesk::SampleEdits::NormaliseOn::wholeSource;
           } },
         { "bank numbers that name no bank yet", [] (Session& s) { s.numberText = "07"; } },
         { "an empty bank number", [] (Session& s) { s.numberText = ""; } },
@@ -193,6 +194,7 @@ TEST (SessionFile, IsWrittenInTheDocumentedShape)
     EXPECT_EQ ((double) slot["edits"]["fade_out_ms"], 10.0);
     EXPECT_EQ ((double) slot["edits"]["gain_db"], -3.25);
     EXPECT_TRUE ((bool) slot["edits"]["reverse"]);
+    EXPECT_EQ (slot["edits"]["normalise_on"].toString(), "cut");
     EXPECT_TRUE (file.loadFileAsString().contains (utf8 ("kick 1 é.wav"))) << "letters outside ASCII are written as they are";
 }
 
