@@ -9,7 +9,7 @@
 # compiling the modules again.
 
 pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
-    sndfile soxr flac vorbis vorbisenc vorbisfile ogg)
+    sndfile soxr flac vorbis vorbisenc vorbisfile ogg aubio)
 
 set(TOLVA_BANK_SOURCES
     src/bank/format/ModuleFormat.h
@@ -78,7 +78,11 @@ set(TOLVA_BANK_SOURCES
     src/bank/session/SessionLoading.h
     src/bank/session/SessionLoading.cpp
     src/bank/session/Autosave.h
-    src/bank/session/Autosave.cpp)
+    src/bank/session/Autosave.cpp
+    src/bank/slice/Onsets.h
+    src/bank/slice/Onsets.cpp
+    src/bank/slice/Slices.h
+    src/bank/slice/Slices.cpp)
 
 add_library(tolva_juce_audio STATIC)
 

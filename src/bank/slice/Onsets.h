@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <optional>
+#include <vector>
+
+namespace Vesk
+{
+
+/** How findOnsetCuts picks the attacks out of an analysis. */
+struct OnsetSettings
+{
+    /** 0 finds only the loudest attacks, 1 every rise above the signal's
+        own fluctuation. */
+    double sensitivity = 0.5;
+
+    /** A cut closer than this to the cut before it is left out. */
+    double minGapMs = 50.0;
+};
+
+/** The onset detection function of a sound: how much its spectrum rises at
+    each hop of hopFrames frames, summed over every channel (so that a hit on
+    one channel only, or on two channels in opposite phase, rises as much as
+    any). Value i measures the analysis window that ends at frame
+    (i + 1) * hopFrames. Made once per sound; findOnsetCuts picks from it
+    again for every change of the settings without analysing again.
+
+    Memory: one float per hop (about 1.4 MB per hour of 44.1 kHz), whatever
+    the number of onsets. */
+struct OnsetAnalysis
+{
+    double sampleRate = 0.0;
+    juce::int64 lengthInFrames = 0;
+    int hopFrames = 0;
+    int windowFrames = 0;
+    std::vector<float> detection;
+
+    /** The hop of about 3 ms at this rate, a power of two. */
+    static int hopFramesAt (double sampleRate);
+};
+
+/** aubio's spectral flux: of its detection functions, the one that placed
+    the cuts of the benchmark's loops best (bench/slice.sh compares them). */
+constexpr const char* defaultOnsetFunction = "specflux";
+
+/** Analyses the reader's frames 0..lengthInFrames, every channel, block by
+    block: memory beyond the detection function stays the same however long
+    the sound is. The detection function is the named one of aubio's
+    (new_aubio_specdesc). None when a read fails. On the calling thread. */
+std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader&, juce::int64 lengthInFrames,
+                                            const char* aubioFunction = defaultOnsetFunction);
+
+/** Where the attacks that the settings pick from the analysis begin, in
+    source frames, ascending, none closer than the settings' gap.
+
+    Each peak of the detection function that stands above its neighbourhood
+    (by a factor that the sensitivity lowers) and above a floor under the
+    sound's largest peak (lowered too) is one attack. Its cut is placed in the
+    frames, read again from the reader around the peak: the attack starts at
+    the largest rise of the level out of the quietest point of the 10 ms
+    before it; the cut goes back from there to where the level last stayed at
+    that quiet level for half a millisecond (at most 10 ms back), then back to
+    a zero crossing of the loudest channel, if one lies within 1 ms. So a cut
+    never falls after the first frame of the attack.
+
+    An empty list when no attack is found; none when a read fails. The reader
+    must be the one analysed, or read the same frames. On the calling thread. */
+std::optional<std::vector<juce::int64>> findOnsetCuts (const OnsetAnalysis&, juce::AudioFormatReader&, const OnsetSettings&);
+
+} // namespace Vesk

@@ -1,0 +1,71 @@
+#include "bank/slice/Slices.h"
+
+#include "ModuleFormat.h"
+
+#include <cmath>
+
+namespace Vesk
+{
+
+std::optional<std::vector<juce::int64>> equalPartCuts (juce::int64 lengthInFrames, int parts)
+{
+    if (parts < SliceLimits::minParts || parts > SliceLimits::maxParts || lengthInFrames < parts)
+        return std::nullopt;
+
+    std::vector<juce::int64> cuts;
+
+    for (int i = 0; i < parts; ++i)
+        cuts.push_back (i * lengthInFrames / parts);
+
+    return cuts;
+}
+
+std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, double sampleRate,
+                                                  double bpm, double beatsPerSlice)
+{
+    if (! (bpm >= SliceLimits::minBpm && bpm <= SliceLimits::maxBpm)
+        || ! (beatsPerSlice >= SliceLimits::minBeatsPerSlice && beatsPerSlice <= SliceLimits::maxBeatsPerSlice)
+        || ! (sampleRate > 0.0))
+        return std::nullopt;
+
+    const auto framesPerSlice = beatsPerSlice * 60.0 / bpm * sampleRate;
+    std::vector<juce::int64> cuts;
+
+    for (juce::int64 k = 0;; ++k)
+    {
+        const auto cut = (juce::int64) std::llround ((double) k * framesPerSlice);
+
+        if (cut >= lengthInFrames)
+            break;
+
+        cuts.push_back (cut);
+    }
+
+    return cuts;
+}
+
+SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, const SliceEdits& settings)
+{
+    jassert (firstSlot >= 1 && firstSlot <= ModuleFormat::numChannels);
+    const auto numSlots = (size_t) (ModuleFormat::numChannels - firstSlot + 1);
+
+    SlicedSlots slots;
+
+    for (size_t i = 0; i < cuts.size() && i < numSlots; ++i)
+    {
+        SampleEdits edits;
+        edits.startFrame = cuts[i];
+
+        if (i + 1 < cuts.size())
+            edits.endFrame = cuts[i + 1];
+
+        edits.fadeOutMs = juce::jlimit (0.0, SliceLimits::maxFadeOutMs, settings.fadeOutMs);
+        edits.normaliseOn = settings.normaliseOn;
+        slots.edits.push_back (edits);
+    }
+
+    slots.leftOut = (int) (cuts.size() - slots.edits.size());
+    return slots;
+}
+
+} // namespace Vesk
