@@ -15,6 +15,8 @@ set(TOLVA_CLI_SOURCES
     src/cli/Help.cpp
     src/cli/SessionFiles.h
     src/cli/SessionFiles.cpp
+    src/cli/SliceOptions.h
+    src/cli/SliceOptions.cpp
     src/cli/Commands.h
     src/cli/Tolva.cpp
     src/cli/ExportCommand.cpp

@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "Help.h"
 #include "SessionFiles.h"
+#include "SliceOptions.h"
 
 #include "bank/card/BankExport.h"
 #include "bank/card/BankLayout.h"
@@ -21,7 +22,15 @@ namespace
 {
     const juce::String exportCommand { "export" };
 
-    const std::vector<OptionSpec> exportOptions {
+    std::vector<OptionSpec> withSliceOptions (std::vector<OptionSpec> options)
+    {
+        for (const auto* slicing : { &sliceFindingOptions(), &sliceEditOptions() })
+            options.insert (options.end(), slicing->begin(), slicing->end());
+
+        return options;
+    }
+
+    const std::vector<OptionSpec> exportOptions = withSliceOptions ({
         { "--number", true },
         { "--name", true },
         { "--out", true },
@@ -39,7 +48,7 @@ namespace
         { "--session", true },
         { "--save-session", true },
         { "--help" }
-    };
+    });
 
     [[noreturn]] void usage (const juce::String& message)
     {
@@ -550,6 +559,64 @@ namespace
             usage ("--session takes the bank from its file, not from FILE arguments");
     }
 
+    /** A loop sliced into a bank: the sample loaded once, each slice a slot
+        from channel 1 on, as the window's slicing fills them. */
+    ExitStatus exportSlices (const ParsedArguments& parsed, const SliceRequest& slicing,
+                             const ConversionOptions& conversion, Console& console)
+    {
+        for (const auto* option : { "--from", "--batch", "--trim-silence", "--fade-in", "--fade-out", "--reverse" })
+            if (parsed.has (option))
+                usage (juce::String ("--slice cuts one LOOP into the slots: ") + option + " cannot be given with it");
+
+        if (parsed.operands.size() != 1 || parsed.operands[0] == "-")
+            usage ("--slice takes one LOOP file");
+
+        const auto edits = parseEdits (parsed);
+        const auto plans = planBanks (parsed);
+        requireSampleNames (plans.front());
+
+        auto budget = DecodedFramesBudget::forExport();
+        auto banks = loadBanks (plans, budget, console);
+
+        if (! banks)
+            return usageError;
+
+        auto& bank = banks->front();
+        const auto loop = bank.slots.front();
+        const auto cuts = findCuts (*loop.sample, slicing, console);
+
+        if (! cuts)
+            return failure;
+
+        const auto slots = slicesAsSlots (*cuts, 1, slicing.edits);
+        auto nameSources = nameSourcesOf (plans.front());
+
+        for (size_t i = 0; i < slots.edits.size(); ++i)
+        {
+            bank.slots[i] = { loop.sample, loop.name, slots.edits[i] };
+            bank.slots[i].edits.gainDb = edits.edits.gainDb;
+            nameSources[i] = NameSource::file;
+        }
+
+        if (slots.leftOut > 0)
+            console.message (juce::String (slots.leftOut) + " of " + juce::String ((int) cuts->size())
+                             + " slices left out: a bank has " + juce::String (ModuleFormat::numChannels) + " channels");
+
+        if (! haveLegalSampleNames (*banks, console))
+            return failure;
+
+        BankWriter writer (outOption (parsed), conversion, console);
+
+        if (! writer.write (bank) || ! writer.allWritten (1))
+            return failure;
+
+        if (parsed.has ("--save-session")
+            && ! saveSession (sessionOf (bank, conversion, nameSources), parsed.valueOf ("--save-session"), console))
+            return failure;
+
+        return success;
+    }
+
     ExitStatus exportSession (const ParsedArguments& parsed, Console& console)
     {
         requireOnlySessionOptions (parsed);
@@ -600,6 +667,10 @@ ExitStatus runExport (const juce::StringArray& arguments, Console& console)
         return exportSession (parsed, console);
 
     const auto conversion = parseConversionOptions (parsed);
+
+    if (const auto slicing = parseSliceRequest (parsed, exportCommand))
+        return exportSlices (parsed, *slicing, conversion, console);
+
     const auto edits = parseEdits (parsed);
     auto plans = planBanks (parsed);
 

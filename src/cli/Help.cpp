@@ -30,6 +30,7 @@ juce::String exportHelp()
   or:  tolva export --from DIR [OPTION]...
   or:  tolva export --batch PARENT --out DIR [--number N]
   or:  tolva export --session FILE [--out DIR]
+  or:  tolva export --slice onsets|N|BPM:BEATS [OPTION]... LOOP
 Write a bank into DIR/Bank N: the FILEs fill channels 1 to 8 in order, each
 converted to 44100 Hz 16-bit mono and normalised; a FILE of '-' leaves its
 channel empty, as it was in an earlier export.
@@ -65,6 +66,25 @@ Each sample is cut, reversed, resampled, normalised on the peak of what is
 left, given its gain, then faded. A fade longer than the sample is limited
 to its whole length.
 
+Slicing one LOOP into the channels, 1 onwards; the file is not changed:
+  --slice onsets          cut where each attack begins
+  --slice N               cut into N parts of equal length, 2 to 8
+  --slice BPM:BEATS       cut every BEATS beats (0.25 to 64) at BPM (1 to 999),
+                          from the start of the file
+  --sensitivity S         of onsets, 0 (the loudest attacks) to 1 (every rise);
+                          default 0.5
+  --min-gap MS            of onsets, the least time between two cuts (default 50)
+  --slice-fade MS         fade each slice out over MS milliseconds, 0 to 20
+                          (default 3); no slice fades in
+  --slice-levels loop|each
+                          normalise every slice on the loop's peak, so that
+                          its accents stay (loop, default), or each on its own
+Each slice ends where the next begins, the last at the end of the file;
+what lies before the first cut is left out, and so are slices past channel 8
+(said on stderr). A loop with no onset found writes nothing (exit status 1).
+--gain, --sample-name 1=NAME (the name of every slice), the conversion options
+and --save-session go with --slice.
+
 Sessions (.tolva files, see man tolva):
   --session FILE          write the bank that the session FILE holds, with its
                           number, name, conversion, sample names and edits;
@@ -83,6 +103,7 @@ juce::String infoHelp()
 {
     return R"(Usage: tolva info [--json] [--trim-silence[=DB]] FILE...
   or:  tolva info [--json] --session FILE
+  or:  tolva info [--json] --slice onsets|N|BPM:BEATS [--sensitivity S] [--min-gap MS] LOOP
 Show what loading finds in each FILE: its format, rate, channels and length,
 its peak and the gain that normalises it, the sample name it gets and the
 length of its export, or the reason it is refused.
@@ -93,10 +114,16 @@ length of its export, or the reason it is refused.
                         default 50)
   --session FILE        show each slot of the session FILE: its name, its
                         source and where it was found, and its edits
+  --slice METHOD        list every cut that export --slice finds in LOOP, in
+                        frames at its own rate and in seconds, however many
+                        channels there are for them; with --json as
+                        {"cuts": [{"frame": F, "seconds": S}, ...]}
+  --sensitivity S, --min-gap MS
+                        as export takes them
   --help                display this help and exit
 
 Exit status: 0 when every FILE loads (or every source of the session is
-found), 1 when one is refused (or missing).
+found), 1 when one is refused (or missing), or when --slice finds no cut.
 )";
 }
 

@@ -4,6 +4,7 @@
 #include "Help.h"
 #include "Json.h"
 #include "SessionFiles.h"
+#include "SliceOptions.h"
 
 #include "bank/convert/SampleEdits.h"
 #include "bank/decode/ParallelLoad.h"
@@ -19,12 +20,20 @@ namespace
 
     constexpr int filesLoadedAtOnce = 32;
 
-    const std::vector<OptionSpec> infoOptions {
-        { "--json" },
-        { "--trim-silence", true, false, true },
-        { "--session", true },
-        { "--help" }
-    };
+    std::vector<OptionSpec> infoOptionsWithSlicing()
+    {
+        std::vector<OptionSpec> options {
+            { "--json" },
+            { "--trim-silence", true, false, true },
+            { "--session", true },
+            { "--help" }
+        };
+
+        options.insert (options.end(), sliceFindingOptions().begin(), sliceFindingOptions().end());
+        return options;
+    }
+
+    const std::vector<OptionSpec> infoOptions = infoOptionsWithSlicing();
 
     juce::String describeRate (double rate)
     {
@@ -121,6 +130,49 @@ namespace
               .addNumber ("trim_end_seconds", secondsAt (report.trim->endFrame, sample));
     }
 
+    /** Every cut that --slice finds in one LOOP: exit 1 when there is none. */
+    ExitStatus showCuts (const ParsedArguments& parsed, const SliceRequest& slicing, Console& console)
+    {
+        if (parsed.operands.size() != 1 || parsed.has ("--trim-silence") || parsed.has ("--session"))
+            throw UsageError { "--slice shows the cuts of one LOOP file: it takes no --trim-silence and no --session", infoCommand };
+
+        const auto& path = parsed.operands[0];
+        auto budget = DecodedFramesBudget::forExport();
+        const auto loaded = loadSample (absoluteFile (path), {}, &budget);
+
+        if (! loaded.wasOk())
+        {
+            console.message ("Load fail. " + path + ": " + loaded.failure.describeReason());
+            return failure;
+        }
+
+        const auto& sample = *loaded.sample;
+        const auto cuts = findCuts (sample, slicing, console);
+
+        if (! cuts)
+            return failure;
+
+        if (parsed.has ("--json"))
+        {
+            std::vector<JsonObject> objects;
+
+            for (const auto frame : *cuts)
+                objects.push_back (JsonObject().addInteger ("frame", frame).addNumber ("seconds", secondsAt (frame, sample)));
+
+            console.print (JsonObject().addArray ("cuts", objects).toString (0));
+            return success;
+        }
+
+        juce::StringArray lines;
+
+        for (size_t i = 0; i < cuts->size(); ++i)
+            lines.add (field ("Cut " + juce::String ((int) i + 1), "frame " + juce::String ((*cuts)[i]) + " ("
+                                                                       + juce::String (secondsAt ((*cuts)[i], sample), 3) + " s)"));
+
+        console.print (lines.joinIntoString ("\n"));
+        return success;
+    }
+
     JsonObject describeAsJson (const juce::String& shownAs, const LoadResult& loaded, const TrimReport& trim)
     {
         JsonObject object;
@@ -166,6 +218,9 @@ ExitStatus runInfo (const juce::StringArray& arguments, Console& console)
         console.out << infoHelp();
         return success;
     }
+
+    if (const auto slicing = parseSliceRequest (parsed, infoCommand))
+        return showCuts (parsed, *slicing, console);
 
     if (parsed.has ("--session"))
     {
