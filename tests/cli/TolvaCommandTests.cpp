@@ -1115,3 +1115,131 @@ TEST_F (TolvaCommand, InfoTellsWhereTheTrimWouldCut)
     const auto plain = tolva ({ "info", "--json", "kick.wav" }, temp.folder);
     EXPECT_FALSE (juce::JSON::parse (plain.out)[0].hasProperty ("trim_start_frame"));
 }
+
+//==============================================================================
+namespace
+{
+    constexpr double loopRate = 44100.0;
+
+    /** Decaying bursts of 1 kHz, each starting at 0 on its frame, on both channels. */
+    juce::File writeClickLoop (const juce::File& file, const std::vector<int>& hitFrames, int numFrames)
+    {
+        TestFixtures::writeWav (file, TestFixtures::makeSignal (2, numFrames, [&] (int, int frame)
+        {
+            auto value = 0.0;
+
+            for (const auto hit : hitFrames)
+                if (frame >= hit)
+                    value += 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (frame - hit) / loopRate)
+                             * std::exp (-(frame - hit) / (0.03 * loopRate));
+
+            return (float) value;
+        }), loopRate, 16);
+        return file;
+    }
+
+    /** The bank whose slots hold these regions of the loop as plain edits. */
+    Vesk::Bank bankOfRegions (const juce::File& loop, const std::vector<juce::int64>& cuts, double fadeOutMs,
+                              Vesk::SampleEdits::NormaliseOn normaliseOn, int number)
+    {
+        const auto loaded = Vesk::loadSample (loop);
+        EXPECT_TRUE (loaded.wasOk());
+        Vesk::Bank bank;
+        bank.numberText = juce::String (number);
+
+        for (size_t i = 0; i < cuts.size() && i < 8; ++i)
+        {
+            Vesk::SampleEdits edits;
+            edits.startFrame = cuts[i];
+            edits.endFrame = i + 1 < cuts.size() ? std::optional<juce::int64> (cuts[i + 1]) : std::nullopt;
+            edits.fadeOutMs = fadeOutMs;
+            edits.normaliseOn = normaliseOn;
+            bank.slots[i] = { loaded.sample, loaded.sample->derivedName, edits };
+        }
+
+        return bank;
+    }
+}
+
+TEST_F (TolvaCommand, SliceListsTheCutsAndExportsTheBankOfTheSameRegionsAsPlainEdits)
+{
+    const std::vector<int> hits { 2205, 13000, 24500, 40000 };
+    const auto loop = writeClickLoop (temp.getChildFile ("loop.wav"), hits, 60000);
+
+    const auto info = tolva ({ "info", "--slice", "onsets", "--json", "loop.wav" }, temp.folder);
+    ASSERT_EQ (info.exitStatus, 0) << info.err;
+    const auto json = juce::JSON::parse (info.out);
+    ASSERT_EQ (json["cuts"].size(), 4) << info.out;
+    std::vector<juce::int64> cuts;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto frame = (juce::int64) json["cuts"][i]["frame"];
+        EXPECT_TRUE (frame <= hits[(size_t) i] && frame >= hits[(size_t) i] - 88) << frame;
+        EXPECT_DOUBLE_EQ ((double) json["cuts"][i]["seconds"], (double) frame / loopRate);
+        cuts.push_back (frame);
+    }
+
+    const auto onsets = tolva ({ "export", "--slice", "onsets", "loop.wav", "--number", "2", "--out", "onsets" }, temp.folder);
+    EXPECT_EQ (onsets.exitStatus, 0) << onsets.err;
+    expectCoresExport (temp.getChildFile ("onsets"), { bankOfRegions (loop, cuts, 3.0, Vesk::SampleEdits::NormaliseOn::wholeSource, 2) });
+
+    const auto parts = tolva ({ "export", "--slice", "3", "--slice-fade", "0", "--slice-levels", "each", "loop.wav", "--out", "parts" },
+                              temp.folder);
+    EXPECT_EQ (parts.exitStatus, 0) << parts.err;
+    expectCoresExport (temp.getChildFile ("parts"), { bankOfRegions (loop, { 0, 20000, 40000 }, 0.0, Vesk::SampleEdits::NormaliseOn::cut, 1) });
+
+    // 60000 frames at 441 BPM make 11 slices of a beat (6000 frames): three find no channel.
+    const auto beats = tolva ({ "export", "--slice", "441:1", "loop.wav", "--out", "beats" }, temp.folder);
+    EXPECT_EQ (beats.exitStatus, 0) << beats.err;
+    EXPECT_EQ (beats.err, "tolva: 3 of 11 slices left out: a bank has 8 channels\n");
+    std::vector<juce::int64> beatCuts;
+
+    for (juce::int64 k = 0; k < 11; ++k)
+        beatCuts.push_back (k * 6000);
+
+    expectCoresExport (temp.getChildFile ("beats"), { bankOfRegions (loop, beatCuts, 3.0, Vesk::SampleEdits::NormaliseOn::wholeSource, 1) });
+}
+
+TEST_F (TolvaCommand, SliceRefusesWhatItCannotCutAndWritesNothing)
+{
+    writeClickLoop (temp.getChildFile ("loop.wav"), { 1000 }, 20000);
+    writeClickLoop (temp.getChildFile ("silence.wav"), {}, 20000);
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitStatus;
+        const char* err;
+    };
+
+    const Case cases[] = {
+        { { "export", "--sensitivity", "0.3", "loop.wav" }, 2, "tolva: --sensitivity goes with --slice\n" },
+        { { "info", "--min-gap", "10", "loop.wav" }, 2, "tolva: --min-gap goes with --slice\n" },
+        { { "export", "--slice-levels", "each", "loop.wav" }, 2, "tolva: --slice-levels goes with --slice\n" },
+        { { "export", "--slice", "4", "--sensitivity", "1", "loop.wav" }, 2, "tolva: --sensitivity and --min-gap go with --slice onsets\n" },
+        { { "export", "--slice", "0:1", "loop.wav" }, 2, "tolva: --slice BPM:BEATS takes a tempo from 1 to 999 BPM, not '0:1'\n" },
+        { { "info", "--slice", "10000:1", "loop.wav" }, 2, "tolva: --slice BPM:BEATS takes a tempo from 1 to 999 BPM, not '10000:1'\n" },
+        { { "export", "--slice", "9", "loop.wav" }, 2, "tolva: --slice N takes a number of parts from 2 to 8, not '9'\n" },
+        { { "export", "--slice", "slices", "loop.wav" }, 2, "tolva: --slice takes onsets, a number of parts N or a tempo BPM:BEATS, not 'slices'\n" },
+        { { "export", "--slice", "onsets", "--sensitivity", "2", "loop.wav" }, 2, "tolva: --sensitivity takes a number from 0 to 1, not '2'\n" },
+        { { "export", "--slice", "onsets", "--slice-fade", "21", "loop.wav" }, 2, "tolva: --slice-fade takes milliseconds from 0 to 20, not '21'\n" },
+        { { "export", "--slice", "onsets", "loop.wav", "loop.wav" }, 2, "tolva: --slice takes one LOOP file\n" },
+        { { "export", "--slice", "onsets", "--fade-in", "3", "loop.wav" }, 2, "tolva: --slice cuts one LOOP into the slots: --fade-in cannot be given with it\n" },
+        { { "export", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
+        { { "info", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
+    };
+
+    const auto before = snapshot (temp.folder);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = tolva (c.arguments, temp.folder);
+
+        EXPECT_EQ (run.exitStatus, c.exitStatus);
+        EXPECT_EQ (lines (run.err)[0] + "\n", c.err);
+        EXPECT_EQ (run.out, "");
+        EXPECT_TRUE (snapshot (temp.folder) == before);
+    }
+}
