@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Measures slicing by onsets through the bank core, in a release build:
+# - the onsets of a 60-second 96 kHz 24-bit stereo drum loop, the file loaded
+#   (target: 1/20 of its length, 3 s -> 150 ms), and picking again after a
+#   change of the sensitivity, which reuses the analysis (target: 50 ms);
+# - how each of aubio's detection functions places the cuts of the test
+#   loops (tests/support/DrumLoops.h);
+# - 10 minutes of noise at full sensitivity and no minimum gap (about 100,000
+#   onsets), and 2 hours of clicks: time and peak memory.
+# Usage: bench/slice.sh   (run it when no build is busy)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/lib.sh
+
+build_bench tolva_slice_bench
+bench=$bench_build/bench/tolva_slice_bench
+data=$bench_data/slice
+mkdir -p "$data"
+
+# Kicks, snares and hats at 120 BPM, an eighth apart, with accents.
+loop=$data/loop60.wav
+if [[ ! -f "$loop" ]]; then
+    sox -R -r 96000 -n -b 24 -c 2 "$data/kick.wav" synth 0.25 sine 150-50 fade q 0 0.25 0.2 vol 0.9
+    sox -R -r 96000 -n -b 24 -c 2 "$data/snare.wav" synth 0.25 whitenoise fade q 0 0.25 0.2 vol 0.5
+    sox -R -r 96000 -n -b 24 -c 2 "$data/hat.wav" synth 0.25 whitenoise highpass 6000 fade q 0 0.25 0.22 vol 0.2
+    sox "$data/kick.wav" "$data/hat.wav" "$data/snare.wav" "$data/hat.wav" "$data/bar.wav"
+    sox "$data/bar.wav" "$loop" repeat 59
+fi
+
+echo "onsets of a 60 s 96 kHz 24-bit stereo loop, the file loaded:"
+"$bench" speed "$loop" | sed 's/^/  /'
+echo "aubio's detection functions on the test loops (defaults: sensitivity 0.5, gap 50 ms):"
+for f in specflux hfc complex energy kl mkl specdiff phase; do
+    "$bench" accuracy "$f" | sed 's/^/  /'
+done
+echo "bad input:"
+"$bench" noise 10 | sed 's/^/  /'
+"$bench" clicks 2 | sed 's/^/  /'
