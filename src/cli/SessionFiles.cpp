@@ -57,7 +57,8 @@ namespace
         return "frames " + juce::String (edits.startFrame) + " to "
                + (edits.endFrame ? juce::String (*edits.endFrame) : juce::String ("the end"))
                + ", fade in " + jsonNumber (edits.fadeInMs) + " ms, fade out " + jsonNumber (edits.fadeOutMs)
-               + " ms, gain " + jsonNumber (edits.gainDb) + " dB" + (edits.reverse ? ", reversed" : "");
+               + " ms, gain " + jsonNumber (edits.gainDb) + " dB" + (edits.reverse ? ", reversed" : "")
+               + (edits.normaliseOn == SampleEdits::NormaliseOn::wholeSource ? ", normalised on the whole source" : "");
     }
 
     juce::String field (const juce::String& name, const juce::String& value)
