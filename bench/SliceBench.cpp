@@ -84,12 +84,13 @@ namespace
     int accuracy (const juce::String& function)
     {
         int found = 0, missed = 0, extra = 0, after = 0;
+        juce::StringArray missedHits;
         double worstBeforeMs = 0.0, sumBeforeMs = 0.0;
 
         for (const auto& loop : DrumLoops::testLoops())
         {
             const auto audio = DrumLoops::render (loop);
-            juce::MemoryOutputStream bytes;
+            juce::MemoryBlock bytes;
             {
                 juce::WavAudioFormat wav;
                 std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (bytes, false),
@@ -98,7 +99,7 @@ namespace
             }
 
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes.getMemoryBlock(), false), true));
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
             const auto analysis = Vesk::analyseOnsets (*reader, reader->lengthInSamples, function.toRawUTF8());
             const auto cuts = Vesk::findOnsetCuts (*analysis, *reader, {}).value();
 
@@ -117,6 +118,7 @@ namespace
                 if (match < 0)
                 {
                     ++missed;
+                    missedHits.add (juce::String (seconds) + " s of '" + loop.name + "'");
                     continue;
                 }
 
@@ -134,6 +136,9 @@ namespace
         std::cout << function << ": " << found << " hits found, " << missed << " missed, " << extra << " extra cuts, "
                   << after << " cuts after their hit; cuts before the hit: mean "
                   << (found > 0 ? sumBeforeMs / found : 0.0) << " ms, worst " << worstBeforeMs << " ms\n";
+
+        if (! missedHits.isEmpty())
+            std::cout << "  missed: " << missedHits.joinIntoString ("; ") << "\n";
         return 0;
     }
 
@@ -142,9 +147,9 @@ namespace
         constexpr double rate = 44100.0;
         const auto isNoise = kind == "noise";
         const auto frames = (juce::int64) (amount * (isNoise ? 60.0 : 3600.0) * rate);
-        const auto halfSecond = (juce::int64) (rate / 2);
+        constexpr auto halfSecond = (juce::int64) (rate / 2);
 
-        SyntheticReader reader (frames, rate, [isNoise, halfSecond] (juce::int64 frame)
+        SyntheticReader reader (frames, rate, [isNoise] (juce::int64 frame)
         {
             if (isNoise)
                 return (float) ((juce::uint32) (frame * 2654435761u) % 65536u) / 32768.0f - 1.0f;

@@ -1189,13 +1189,13 @@ TEST_F (TolvaCommand, SliceListsTheCutsAndExportsTheBankOfTheSameRegionsAsPlainE
     EXPECT_EQ (parts.exitStatus, 0) << parts.err;
     expectCoresExport (temp.getChildFile ("parts"), { bankOfRegions (loop, { 0, 20000, 40000 }, 0.0, Vesk::SampleEdits::NormaliseOn::cut, 1) });
 
-    // 60000 frames at 441 BPM make 11 slices of a beat (6000 frames): three find no channel.
+    // 60000 frames at 441 BPM make 10 slices of a beat (6000 frames): two find no channel.
     const auto beats = tolva ({ "export", "--slice", "441:1", "loop.wav", "--out", "beats" }, temp.folder);
     EXPECT_EQ (beats.exitStatus, 0) << beats.err;
-    EXPECT_EQ (beats.err, "tolva: 3 of 11 slices left out: a bank has 8 channels\n");
+    EXPECT_EQ (beats.err, "tolva: 2 of 10 slices left out: a bank has 8 channels\n");
     std::vector<juce::int64> beatCuts;
 
-    for (juce::int64 k = 0; k < 11; ++k)
+    for (juce::int64 k = 0; k < 10; ++k)
         beatCuts.push_back (k * 6000);
 
     expectCoresExport (temp.getChildFile ("beats"), { bankOfRegions (loop, beatCuts, 3.0, Vesk::SampleEdits::NormaliseOn::wholeSource, 1) });

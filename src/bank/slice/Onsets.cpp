@@ -90,17 +90,26 @@ namespace
         return *middle;
     }
 
-    /** What the sensitivity asks of a peak of the detection function. */
+    /** What the sensitivity asks of an attack: a peak of the detection
+        function that stands above its neighbourhood and above a floor under
+        the sound's largest peak; in the frames, a rise over the envelope
+        before it, to a level above a floor under the sound's loudest frame
+        (at least 12 dB under it, so that the loudest attack always passes). */
     struct PeakRule
     {
         float floor = 0.0f;
+        float levelFloor = 0.0f;
         float overMedian = 1.0f;
+        float minRise = 1.0f;
 
-        PeakRule (double sensitivity, float largestPeak)
+        PeakRule (double sensitivity, const OnsetAnalysis& analysis, float largestPeak)
         {
             const auto s = juce::jlimit (0.0, 1.0, sensitivity);
-            floor = largestPeak * juce::Decibels::decibelsToGain ((float) (-70.0 * s));
-            overMedian = (float) (1.0 + 4.0 * (1.0 - s));
+            const auto floorDb = (float) (-98.0 * s);
+            floor = largestPeak * juce::Decibels::decibelsToGain (floorDb);
+            levelFloor = analysis.peakLevel * juce::Decibels::decibelsToGain (juce::jmin (-12.0f, floorDb));
+            overMedian = (float) (1.0 + 1.2 * (1.0 - s));
+            minRise = juce::Decibels::decibelsToGain ((float) (3.0 * (1.0 - s)));
         }
 
         bool picks (const std::vector<float>& detection, size_t hop) const
@@ -108,10 +117,37 @@ namespace
             return detection[hop] >= floor && isLocalPeak (detection, hop)
                    && detection[hop] > overMedian * neighbourhoodMedian (detection, hop);
         }
+
+        /** The rise's ratio over the envelope, and the level it reaches. */
+        bool takesRise (float ratio, float level) const
+        {
+            return ratio >= minRise && level >= levelFloor;
+        }
+    };
+
+    /** Where an attack's cut goes, if its frames rise enough to make it one. */
+    struct Placement
+    {
+        bool readFailed = false;
+        std::optional<juce::int64> cut;
+    };
+
+    /** A measure of the frames read around an attack, frame by frame (the
+        largest of any channel), with the peak of each grain of a quarter hop. */
+    struct Measure
+    {
+        std::vector<float> frames, grainPeaks;
     };
 
     /** Places the cut of one detected attack in the frames around it,
-        reusing its buffers from one attack to the next. */
+        reusing its buffers from one attack to the next.
+
+        Two measures are looked at: the level, and the slope (the difference
+        of consecutive frames, which leaves little of a low note, so that a
+        snare or a hi-hat over a kick's decay rises in it). The envelope of a
+        grain is the largest peak of the 10 ms of grains up to it, long
+        enough to span half a period of 50 Hz, so that a low note's decay
+        is not a rise. */
     class CutPlacer
     {
     public:
@@ -121,12 +157,13 @@ namespace
               oneMs (framesIn (0.001, analysis.sampleRate)),
               quietStretch (framesIn (0.0005, analysis.sampleRate)),
               grainFrames (juce::jmax (1, analysis.hopFrames / 4)),
-              grainsBefore ((int) juce::jmax ((juce::int64) 1, tenMs / grainFrames))
+              envelopeGrains ((int) juce::jmax ((juce::int64) 1, tenMs / grainFrames))
         {
         }
 
-        /** The cut of the attack that the detection function peaks for at this hop. */
-        std::optional<juce::int64> place (size_t hop)
+        /** The cut of the attack that the detection function peaks for at
+            this hop, unless the rule finds its rise too small. */
+        Placement place (size_t hop, const PeakRule& rule)
         {
             const auto hopFrames = (juce::int64) analysis.hopFrames;
             const auto windowEnd = ((juce::int64) hop + 1) * hopFrames;
@@ -134,130 +171,148 @@ namespace
             const auto regionEnd = juce::jmin (analysis.lengthInFrames, windowEnd + hopFrames);
 
             if (regionEnd <= regionStart)
-                return regionStart;
+                return {};
 
-            // Grains start on the region's start, so that the region holds whole grains.
-            const auto grainsToRead = (grainsBefore * grainFrames + 2 * tenMs + oneMs + grainFrames - 1) / grainFrames;
-            first = juce::jmax ((juce::int64) 0, regionStart - grainsToRead * grainFrames);
+            // Grains start on the region's start. Before it: the envelope of
+            // the grains before the attack, 10 ms to go back and 1 ms to snap.
+            const auto grainsBefore = 2 * envelopeGrains + 2 + (oneMs + grainFrames - 1) / grainFrames;
+            first = juce::jmax ((juce::int64) 0, regionStart - grainsBefore * grainFrames);
 
             if (! read (regionEnd))
-                return std::nullopt;
+                return { true, std::nullopt };
 
-            measureGrains();
-            const auto rise = largestRise ((int) ((regionStart - first) / grainFrames));
-            const auto quiet = 2.0f * juce::jmax (silentLevel, peakOf (rise.valley));
-            const auto attack = attackStart (rise, quiet);
-            return first + snapToCrossing (startOfRise (attack, quiet), attack);
+            const auto regionGrain = (int) ((regionStart - first) / grainFrames);
+            const auto levelRise = largestRise (level, regionGrain);
+            const auto slopeRise = largestRise (slope, regionGrain);
+            const auto& measure = slopeRise.ratio > levelRise.ratio ? slope : level;
+            const auto& rise = slopeRise.ratio > levelRise.ratio ? slopeRise : levelRise;
+
+            const auto reached = *std::max_element (level.grainPeaks.begin() + rise.grain, level.grainPeaks.end());
+
+            if (! rule.takesRise (rise.ratio, reached))
+                return {};
+
+            const auto attack = attackStart (measure, rise);
+            return { false, first + snapToCrossing (startOfRise (measure, attack, rise.quiet), attack) };
         }
 
     private:
         const OnsetAnalysis& analysis;
         juce::AudioFormatReader& reader;
         const juce::int64 tenMs, oneMs, quietStretch;
-        const int grainFrames, grainsBefore;
+        const int grainFrames, envelopeGrains;
 
         juce::int64 first = 0;
         juce::AudioBuffer<float> frames;
-        std::vector<float> levels, grainPeaks;
+        Measure level, slope;
 
-        /** A grain where the level rises, and the quietest grain before it. */
+        /** The grain where a measure rises most over the envelope before it,
+            by how much, and the envelope's lowest level in the 10 ms before. */
         struct Rise
         {
             int grain = 0;
-            int valley = 0;
+            float ratio = 0.0f;
+            float quiet = 0.0f;
         };
 
         bool read (juce::int64 end)
         {
-            const auto count = (int) (end - first);
+            const auto count = (size_t) (end - first);
             const auto numChannels = (int) reader.numChannels;
-            frames.setSize (numChannels, count, false, false, true);
+            frames.setSize (numChannels, (int) count, false, false, true);
 
-            if (! reader.read (frames.getArrayOfWritePointers(), numChannels, first, count))
+            if (! reader.read (frames.getArrayOfWritePointers(), numChannels, first, (int) count))
                 return false;
 
-            levels.assign ((size_t) count, 0.0f);
+            level.frames.assign (count, 0.0f);
+            slope.frames.assign (count, 0.0f);
 
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto* channel = frames.getReadPointer (c);
+                level.frames[0] = juce::jmax (level.frames[0], std::abs (channel[0]));
 
-                for (int i = 0; i < count; ++i)
-                    levels[(size_t) i] = juce::jmax (levels[(size_t) i], std::abs (channel[i]));
-            }
-
-            return true;
-        }
-
-        void measureGrains()
-        {
-            grainPeaks.clear();
-
-            for (size_t start = 0; start < levels.size(); start += (size_t) grainFrames)
-            {
-                const auto end = juce::jmin (levels.size(), start + (size_t) grainFrames);
-                grainPeaks.push_back (*std::max_element (levels.begin() + (std::ptrdiff_t) start,
-                                                         levels.begin() + (std::ptrdiff_t) end));
-            }
-        }
-
-        /** The grain from regionGrain on whose peak stands highest over the
-            quietest grain of the 10 ms before it. Before the sound's first
-            frame lies silence: a valley of -1. */
-        Rise largestRise (int regionGrain) const
-        {
-            Rise best { regionGrain, regionGrain - 1 };
-            auto bestRatio = -1.0f;
-
-            for (auto g = regionGrain; g < (int) grainPeaks.size(); ++g)
-            {
-                const auto reachesStart = first == 0 && g - grainsBefore <= 0;
-                auto valley = reachesStart ? -1 : g - 1;
-
-                for (auto v = g - 1; v >= juce::jmax (0, g - grainsBefore); --v)
-                    if (grainPeaks[(size_t) v] < peakOf (valley))
-                        valley = v;
-
-                const auto ratio = grainPeaks[(size_t) g] / juce::jmax (silentLevel, peakOf (valley));
-
-                if (ratio > bestRatio)
+                for (size_t i = 1; i < count; ++i)
                 {
-                    bestRatio = ratio;
-                    best = Rise { g, valley };
+                    level.frames[i] = juce::jmax (level.frames[i], std::abs (channel[i]));
+                    slope.frames[i] = juce::jmax (slope.frames[i], std::abs (channel[i] - channel[i - 1]));
                 }
             }
 
+            measureGrains (level);
+            measureGrains (slope);
+            return true;
+        }
+
+        void measureGrains (Measure& measure) const
+        {
+            measure.grainPeaks.clear();
+
+            for (size_t start = 0; start < measure.frames.size(); start += (size_t) grainFrames)
+            {
+                const auto end = juce::jmin (measure.frames.size(), start + (size_t) grainFrames);
+                measure.grainPeaks.push_back (*std::max_element (measure.frames.begin() + (std::ptrdiff_t) start,
+                                                                 measure.frames.begin() + (std::ptrdiff_t) end));
+            }
+        }
+
+        /** Grains before the first one read lie before the sound: silence. */
+        float envelopeAt (const Measure& measure, int grain) const
+        {
+            auto peak = 0.0f;
+
+            for (auto g = juce::jmax (0, grain - envelopeGrains + 1); g <= grain; ++g)
+                peak = juce::jmax (peak, measure.grainPeaks[(size_t) g]);
+
+            return peak;
+        }
+
+        Rise largestRise (const Measure& measure, int regionGrain) const
+        {
+            Rise best { regionGrain, -1.0f, 0.0f };
+
+            for (auto g = regionGrain; g < (int) measure.grainPeaks.size(); ++g)
+            {
+                const auto ratio = measure.grainPeaks[(size_t) g] / juce::jmax (silentLevel, envelopeAt (measure, g - 1));
+
+                if (ratio > best.ratio)
+                    best = { g, ratio, 0.0f };
+            }
+
+            best.quiet = envelopeAt (measure, best.grain - 1);
+
+            for (auto g = best.grain - envelopeGrains; g < best.grain - 1; ++g)
+                best.quiet = juce::jmin (best.quiet, envelopeAt (measure, g));
+
+            best.quiet = juce::jmax (silentLevel, best.quiet);
             return best;
         }
 
-        float peakOf (int grain) const
+        /** The first frame, from 10 ms before the rising grain, where the
+            measure passes halfway from the quiet level to the grain's peak. */
+        juce::int64 attackStart (const Measure& measure, const Rise& rise) const
         {
-            return grain < 0 ? 0.0f : grainPeaks[(size_t) grain];
-        }
-
-        /** The first frame after the valley louder than quiet. */
-        juce::int64 attackStart (const Rise& rise, float quiet) const
-        {
-            const auto from = (size_t) juce::jmax (0, rise.valley) * (size_t) grainFrames;
-            const auto to = juce::jmin (levels.size(), ((size_t) rise.grain + 1) * (size_t) grainFrames);
+            const auto halfway = 0.5f * (rise.quiet + measure.grainPeaks[(size_t) rise.grain]);
+            const auto from = (size_t) juce::jmax (0, rise.grain - envelopeGrains) * (size_t) grainFrames;
+            const auto to = juce::jmin (measure.frames.size(), ((size_t) rise.grain + 1) * (size_t) grainFrames);
 
             for (auto i = from; i < to; ++i)
-                if (levels[i] > quiet)
+                if (measure.frames[i] > halfway)
                     return (juce::int64) i;
 
             return (juce::int64) rise.grain * grainFrames;
         }
 
-        /** The last frame before the attack from which the level stays at
+        /** The last frame before the attack from which the measure stays at
             most quiet for quietStretch frames, at most 10 ms back. */
-        juce::int64 startOfRise (juce::int64 attack, float quiet) const
+        juce::int64 startOfRise (const Measure& measure, juce::int64 attack, float quiet) const
         {
             const auto limit = juce::jmax ((juce::int64) 0, attack - tenMs);
             auto nearestLoud = attack;
 
             for (auto n = attack - 1; n >= limit; --n)
             {
-                if (levels[(size_t) n] > quiet)
+                if (measure.frames[(size_t) n] > quiet)
                     nearestLoud = n;
                 else if (nearestLoud >= n + quietStretch)
                     return n;
@@ -325,6 +380,9 @@ std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juc
         if (! reader.read (block.getArrayOfWritePointers(), numChannels, start, count))
             return std::nullopt;
 
+        for (int c = 0; c < numChannels; ++c)
+            analysis.peakLevel = juce::jmax (analysis.peakLevel, block.getMagnitude (c, 0, count));
+
         for (int offset = 0; offset < count; offset += hop)
         {
             auto sum = 0.0f;
@@ -353,7 +411,7 @@ std::optional<std::vector<juce::int64>> findOnsetCuts (const OnsetAnalysis& anal
     if (! (largest > 0.0f))
         return cuts;
 
-    const PeakRule rule (settings.sensitivity, largest);
+    const PeakRule rule (settings.sensitivity, analysis, largest);
     const auto gap = framesIn (juce::jmax (0.0, settings.minGapMs) / 1000.0, analysis.sampleRate);
     CutPlacer placer (analysis, reader);
 
@@ -362,13 +420,13 @@ std::optional<std::vector<juce::int64>> findOnsetCuts (const OnsetAnalysis& anal
         if (! rule.picks (detection, hop))
             continue;
 
-        const auto cut = placer.place (hop);
+        const auto placed = placer.place (hop, rule);
 
-        if (! cut)
+        if (placed.readFailed)
             return std::nullopt;
 
-        if (cuts.empty() || *cut >= cuts.back() + gap)
-            cuts.push_back (*cut);
+        if (placed.cut && (cuts.empty() || *placed.cut >= cuts.back() + gap))
+            cuts.push_back (*placed.cut);
     }
 
     return cuts;

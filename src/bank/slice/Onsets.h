@@ -36,6 +36,9 @@ struct OnsetAnalysis
     int windowFrames = 0;
     std::vector<float> detection;
 
+    /** The largest magnitude of any frame of any channel. */
+    float peakLevel = 0.0f;
+
     /** The hop of about 3 ms at this rate, a power of two. */
     static int hopFramesAt (double sampleRate);
 };

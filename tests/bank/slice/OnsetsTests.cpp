@@ -75,7 +75,7 @@ TEST (Onsets, SensitivityAndGapChooseAmongTheAttacksOfOneAnalysis)
     EXPECT_EQ (countFor (0.0, 50.0), 1u);
     EXPECT_LE (countFor (0.2, 50.0), countFor (0.5, 50.0));
     EXPECT_EQ (countFor (0.5, 50.0), 7u);
-    EXPECT_EQ (countFor (0.5, 200.0), 4u); // 0, 0.31, 0.61 and 0.98 s: each next hit is within 200 ms of a cut kept
+    EXPECT_EQ (countFor (0.5, 200.0), 5u) << "0.45 and 1.13 s lie within 200 ms of the cuts before them";
 }
 
 TEST (Onsets, BadInputEndsInAClearOutcome)
