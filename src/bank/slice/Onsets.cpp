@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace Vesk
 {
@@ -65,6 +66,19 @@ namespace
         AubioPtr<cvec_t, del_cvec> spectrum;
         AubioPtr<fvec_t, del_fvec> output;
     };
+
+    /** Each run of factor frames as their mean: the hop that the analysis
+        hears, at its rate. */
+    const float* decimate (const float* frames, int factor, std::vector<float>& decimated)
+    {
+        if (factor == 1)
+            return frames;
+
+        for (size_t i = 0; i < decimated.size(); ++i)
+            decimated[i] = std::accumulate (frames + i * (size_t) factor, frames + (i + 1) * (size_t) factor, 0.0f) / (float) factor;
+
+        return decimated.data();
+    }
 
     juce::int64 framesIn (double seconds, double sampleRate)
     {
@@ -176,9 +190,7 @@ namespace
             // Grains start on the region's start. Before it: the envelope of
             // the grains before the attack, 10 ms to go back and 1 ms to snap.
             const auto grainsBefore = 2 * envelopeGrains + 2 + (oneMs + grainFrames - 1) / grainFrames;
-            first = juce::jmax ((juce::int64) 0, regionStart - grainsBefore * grainFrames);
-
-            if (! read (regionEnd))
+            if (! read (juce::jmax ((juce::int64) 0, regionStart - grainsBefore * grainFrames), regionEnd))
                 return { true, std::nullopt };
 
             const auto regionGrain = (int) ((regionStart - first) / grainFrames);
@@ -215,14 +227,36 @@ namespace
             float quiet = 0.0f;
         };
 
-        bool read (juce::int64 end)
+        /** Reads frames from..to, keeping those of the last read that it
+            still holds. Attacks come in order, so the reader only ever reads
+            forwards: a decoder that cannot seek decodes each frame once. */
+        bool read (juce::int64 from, juce::int64 to)
         {
-            const auto count = (size_t) (end - first);
             const auto numChannels = (int) reader.numChannels;
-            frames.setSize (numChannels, (int) count, false, false, true);
+            const auto keptFrom = juce::jlimit (first, first + frames.getNumSamples(), from);
+            const auto kept = (int) (first + frames.getNumSamples() - keptFrom);
+            const auto count = (size_t) (to - from);
 
-            if (! reader.read (frames.getArrayOfWritePointers(), numChannels, first, (int) count))
-                return false;
+            for (int c = 0; c < numChannels && kept > 0; ++c)
+            {
+                auto* channel = frames.getWritePointer (c);
+                std::copy (channel + (keptFrom - first), channel + (keptFrom - first) + kept, channel);
+            }
+
+            frames.setSize (numChannels, (int) count, true, false, true);
+            first = from;
+            const auto fresh = juce::jmax (0, (int) count - kept);
+
+            if (fresh > 0)
+            {
+                std::vector<float*> freshFrames;
+
+                for (int c = 0; c < numChannels; ++c)
+                    freshFrames.push_back (frames.getWritePointer (c, (int) count - fresh));
+
+                if (! reader.read (freshFrames.data(), numChannels, to - fresh, fresh))
+                    return false;
+            }
 
             level.frames.assign (count, 0.0f);
             slope.frames.assign (count, 0.0f);
@@ -342,9 +376,20 @@ namespace
     };
 }
 
+int OnsetAnalysis::decimationAt (double sampleRate)
+{
+    auto factor = 1;
+
+    while (sampleRate / (2 * factor) >= minAnalysisRate)
+        factor *= 2;
+
+    return factor;
+}
+
 int OnsetAnalysis::hopFramesAt (double sampleRate)
 {
-    return 1 << juce::jlimit (5, 10, juce::roundToInt (std::log2 (sampleRate * hopSeconds)));
+    const auto factor = decimationAt (sampleRate);
+    return factor * (1 << juce::jlimit (5, 10, juce::roundToInt (std::log2 (sampleRate / factor * hopSeconds))));
 }
 
 std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juce::int64 lengthInFrames,
@@ -358,11 +403,13 @@ std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juc
 
     const auto numChannels = (int) reader.numChannels;
     const auto hop = analysis.hopFrames;
+    const auto factor = OnsetAnalysis::decimationAt (reader.sampleRate);
     std::vector<std::unique_ptr<ChannelFlux>> channels;
+    std::vector<float> decimated ((size_t) (hop / factor));
 
     for (int c = 0; c < numChannels; ++c)
     {
-        channels.push_back (std::make_unique<ChannelFlux> (aubioFunction, analysis.windowFrames, hop));
+        channels.push_back (std::make_unique<ChannelFlux> (aubioFunction, analysis.windowFrames / factor, hop / factor));
 
         if (! channels.back()->isValid())
             return std::nullopt;
@@ -388,7 +435,7 @@ std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juc
             auto sum = 0.0f;
 
             for (int c = 0; c < numChannels; ++c)
-                sum += channels[(size_t) c]->next (block.getReadPointer (c, offset));
+                sum += channels[(size_t) c]->next (decimate (block.getReadPointer (c, offset), factor, decimated));
 
             analysis.detection.push_back (sum);
         }

@@ -23,7 +23,9 @@ struct OnsetSettings
     each hop of hopFrames frames, summed over every channel (so that a hit on
     one channel only, or on two channels in opposite phase, rises as much as
     any). Value i measures the analysis window that ends at frame
-    (i + 1) * hopFrames. Made once per sound; findOnsetCuts picks from it
+    (i + 1) * hopFrames. A source of 64 kHz or more is heard at half its rate (or
+    a quarter, ...), each pair of frames as their mean: an attack rises in
+    the spectrum below 16 kHz as much, at half the cost. Made once per sound; findOnsetCuts picks from it
     again for every change of the settings without analysing again.
 
     Memory: one float per hop (about 1.4 MB per hour of 44.1 kHz), whatever
@@ -39,7 +41,14 @@ struct OnsetAnalysis
     /** The largest magnitude of any frame of any channel. */
     float peakLevel = 0.0f;
 
-    /** The hop of about 3 ms at this rate, a power of two. */
+    /** The rate that the spectrum is analysed at is at least this. */
+    static constexpr double minAnalysisRate = 32000.0;
+
+    /** How many frames of the source make one that the spectrum hears: the
+        largest power of two that leaves minAnalysisRate. */
+    static int decimationAt (double sampleRate);
+
+    /** The hop of about 3 ms at the analysis rate, a power of two, in source frames. */
     static int hopFramesAt (double sampleRate);
 };
 
