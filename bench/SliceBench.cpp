@@ -3,10 +3,11 @@
 //   tolva_slice_bench speed FILE
 //       loads FILE as tolva export does (its frames kept), then prints the
 //       milliseconds of the analysis with the first picking, and of picking
-//       again after a change of the sensitivity (median of 5 each)
-//   tolva_slice_bench accuracy FUNCTION
-//       the test loops, analysed with aubio's detection function FUNCTION:
-//       hits found, missed and extra, and where the cuts fall before the hits
+//       again after a change of the sensitivity (median of 5 each), wall
+//       time and the thread's CPU time
+//   tolva_slice_bench accuracy
+//       the test loops at the default settings: hits found, missed and
+//       extra, and where the cuts fall before the hits
 //   tolva_slice_bench noise MINUTES | clicks HOURS
 //       a generated 44.1 kHz mono source (noise at full sensitivity and no gap,
 //       or a click every half second at the defaults): cuts, seconds, peak memory
@@ -19,6 +20,7 @@
 #include "SyntheticReader.h"
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
 
 #include <sys/resource.h>
@@ -30,6 +32,15 @@ namespace
     double millisecondsSince (Clock::time_point start)
     {
         return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+
+    /** The CPU time of this thread: on a machine that others share, what the
+        work costs, where the wall time says how busy the machine was too. */
+    double cpuMilliseconds()
+    {
+        timespec time {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
+        return (double) time.tv_sec * 1000.0 + (double) time.tv_nsec / 1.0e6;
     }
 
     double median (std::vector<double> values)
@@ -58,30 +69,35 @@ namespace
 
         const auto& sample = *loaded.sample;
         const auto reader = sample.createReader();
-        std::vector<double> analysing, repicking;
+        std::vector<double> analysing, analysingCpu, repicking, repickingCpu;
         size_t cuts = 0;
 
         for (int run = 0; run < 5; ++run)
         {
             const auto start = Clock::now();
+            const auto startCpu = cpuMilliseconds();
             const auto analysis = Vesk::analyseOnsets (*reader, sample.lengthInFrames);
             cuts = Vesk::findOnsetCuts (*analysis, *reader, {})->size();
             analysing.push_back (millisecondsSince (start));
+            analysingCpu.push_back (cpuMilliseconds() - startCpu);
 
             const auto again = Clock::now();
+            const auto againCpu = cpuMilliseconds();
             Vesk::findOnsetCuts (*analysis, *reader, { 0.3 + 0.1 * run, 50.0 });
             repicking.push_back (millisecondsSince (again));
+            repickingCpu.push_back (cpuMilliseconds() - againCpu);
         }
 
         std::cout << "frames " << sample.lengthInFrames << " at " << sample.sourceRate << " Hz, " << sample.numChannels
                   << " channels, frames kept in memory: " << (sample.decodedFrames != nullptr ? "yes" : "no") << "\n"
                   << "cuts at sensitivity 0.5: " << cuts << "\n"
-                  << "analysis and first picking: " << median (analysing) << " ms\n"
-                  << "picking again after a change of sensitivity: " << median (repicking) << " ms\n";
+                  << "analysis and first picking: " << median (analysing) << " ms (CPU " << median (analysingCpu) << " ms)\n"
+                  << "picking again after a change of sensitivity: " << median (repicking) << " ms (CPU "
+                  << median (repickingCpu) << " ms)\n";
         return 0;
     }
 
-    int accuracy (const juce::String& function)
+    int accuracy()
     {
         int found = 0, missed = 0, extra = 0, after = 0;
         juce::StringArray missedHits;
@@ -100,7 +116,7 @@ namespace
 
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
-            const auto analysis = Vesk::analyseOnsets (*reader, reader->lengthInSamples, function.toRawUTF8());
+            const auto analysis = Vesk::analyseOnsets (*reader, reader->lengthInSamples);
             const auto cuts = Vesk::findOnsetCuts (*analysis, *reader, {}).value();
 
             // Each hit takes the last cut at or before it within 10 ms, if any.
@@ -133,7 +149,7 @@ namespace
             extra += (int) std::count (used.begin(), used.end(), false);
         }
 
-        std::cout << function << ": " << found << " hits found, " << missed << " missed, " << extra << " extra cuts, "
+        std::cout << found << " hits found, " << missed << " missed, " << extra << " extra cuts, "
                   << after << " cuts after their hit; cuts before the hit: mean "
                   << (found > 0 ? sumBeforeMs / found : 0.0) << " ms, worst " << worstBeforeMs << " ms\n";
 
@@ -179,12 +195,12 @@ int main (int argc, char* argv[])
     if (mode == "speed" && value.isNotEmpty())
         return speed (value);
 
-    if (mode == "accuracy" && value.isNotEmpty())
-        return accuracy (value);
+    if (mode == "accuracy")
+        return accuracy();
 
     if ((mode == "noise" || mode == "clicks") && value.getDoubleValue() > 0.0)
         return generated (mode, value.getDoubleValue());
 
-    std::cerr << "usage: tolva_slice_bench speed FILE | accuracy FUNCTION | noise MINUTES | clicks HOURS\n";
+    std::cerr << "usage: tolva_slice_bench speed FILE | accuracy | noise MINUTES | clicks HOURS\n";
     return 2;
 }

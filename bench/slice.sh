@@ -3,10 +3,9 @@
 # - the onsets of a 60-second 96 kHz 24-bit stereo drum loop, the file loaded
 #   (target: 1/20 of its length, 3 s -> 150 ms), and picking again after a
 #   change of the sensitivity, which reuses the analysis (target: 50 ms);
-# - how each of aubio's detection functions places the cuts of the test
-#   loops (tests/support/DrumLoops.h);
-# - 10 minutes of noise at full sensitivity and no minimum gap (about 100,000
-#   onsets), and 2 hours of clicks: time and peak memory.
+# - where the cuts of the test loops (tests/support/DrumLoops.h) fall;
+# - 30 minutes of noise at full sensitivity and no minimum gap (over
+#   100,000 onsets), and 2 hours of clicks: time and peak memory.
 # Usage: bench/slice.sh   (run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,10 +28,8 @@ fi
 
 echo "onsets of a 60 s 96 kHz 24-bit stereo loop, the file loaded:"
 "$bench" speed "$loop" | sed 's/^/  /'
-echo "aubio's detection functions on the test loops (defaults: sensitivity 0.5, gap 50 ms):"
-for f in specflux hfc complex energy kl mkl specdiff phase; do
-    "$bench" accuracy "$f" | sed 's/^/  /'
-done
+echo "the test loops, at sensitivity 0.5 and a gap of 50 ms:"
+"$bench" accuracy | sed 's/^/  /'
 echo "bad input:"
-"$bench" noise 10 | sed 's/^/  /'
+"$bench" noise 30 | sed 's/^/  /'
 "$bench" clicks 2 | sed 's/^/  /'

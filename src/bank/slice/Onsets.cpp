@@ -32,39 +32,62 @@ namespace
     template <typename Object, void (*destroy) (Object*)>
     using AubioPtr = std::unique_ptr<Object, AubioDeleter<Object, destroy>>;
 
-    /** One channel's detection function, hop by hop. */
+    /** One channel's spectral flux, hop by hop: aubio's, over a Hann
+        window as aubio's phase vocoder takes it, without the phases that
+        the vocoder works out and the flux does not use (two thirds of the
+        vocoder's time). */
     class ChannelFlux
     {
     public:
-        ChannelFlux (const char* function, int windowFrames, int hopFrames)
-            : pvoc (new_aubio_pvoc ((uint_t) windowFrames, (uint_t) hopFrames)),
-              flux (new_aubio_specdesc (function, (uint_t) windowFrames)),
-              input (new_fvec ((uint_t) hopFrames)),
+        ChannelFlux (int windowFrames, int hopFrames)
+            : hop ((size_t) hopFrames),
+              fft (new_aubio_fft ((uint_t) windowFrames)),
+              window (makeHannWindow (windowFrames)),
+              history (new_fvec ((uint_t) windowFrames)),
+              windowed (new_fvec ((uint_t) windowFrames)),
+              realImag (new_fvec ((uint_t) windowFrames)),
               spectrum (new_cvec ((uint_t) windowFrames)),
+              flux (new_aubio_specdesc (functionName, (uint_t) windowFrames)),
               output (new_fvec (1))
         {
         }
 
         bool isValid() const noexcept
         {
-            return pvoc != nullptr && flux != nullptr && input != nullptr && spectrum != nullptr && output != nullptr;
+            return fft != nullptr && window != nullptr && history != nullptr && windowed != nullptr
+                   && realImag != nullptr && spectrum != nullptr && flux != nullptr && output != nullptr;
         }
 
-        /** The flux of the window that ends with these hopFrames frames. */
+        /** The flux of the window that ends with these hop frames. */
         float next (const float* frames)
         {
-            std::copy (frames, frames + input->length, input->data);
-            aubio_pvoc_do (pvoc.get(), input.get(), spectrum.get());
+            auto* kept = history->data;
+            const auto length = (size_t) history->length;
+            std::move (kept + hop, kept + length, kept);
+            std::copy (frames, frames + hop, kept + length - hop);
+
+            fvec_weighted_copy (history.get(), window.get(), windowed.get());
+            aubio_fft_do_complex (fft.get(), windowed.get(), realImag.get());
+            aubio_fft_get_norm (realImag.get(), spectrum.get());
             aubio_specdesc_do (flux.get(), spectrum.get(), output.get());
             return output->data[0];
         }
 
     private:
-        AubioPtr<aubio_pvoc_t, del_aubio_pvoc> pvoc;
-        AubioPtr<aubio_specdesc_t, del_aubio_specdesc> flux;
-        AubioPtr<fvec_t, del_fvec> input;
+        static constexpr const char* functionName = "specflux";
+
+        const size_t hop;
+        AubioPtr<aubio_fft_t, del_aubio_fft> fft;
+        AubioPtr<fvec_t, del_fvec> window, history, windowed, realImag;
         AubioPtr<cvec_t, del_cvec> spectrum;
+        AubioPtr<aubio_specdesc_t, del_aubio_specdesc> flux;
         AubioPtr<fvec_t, del_fvec> output;
+
+        static fvec_t* makeHannWindow (int windowFrames)
+        {
+            char hann[] = "hanningz";
+            return new_aubio_window (hann, (uint_t) windowFrames);
+        }
     };
 
     /** Each run of factor frames as their mean: the hop that the analysis
@@ -392,8 +415,7 @@ int OnsetAnalysis::hopFramesAt (double sampleRate)
     return factor * (1 << juce::jlimit (5, 10, juce::roundToInt (std::log2 (sampleRate / factor * hopSeconds))));
 }
 
-std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juce::int64 lengthInFrames,
-                                            const char* aubioFunction)
+std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juce::int64 lengthInFrames)
 {
     OnsetAnalysis analysis;
     analysis.sampleRate = reader.sampleRate;
@@ -409,7 +431,7 @@ std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader& reader, juc
 
     for (int c = 0; c < numChannels; ++c)
     {
-        channels.push_back (std::make_unique<ChannelFlux> (aubioFunction, analysis.windowFrames / factor, hop / factor));
+        channels.push_back (std::make_unique<ChannelFlux> (analysis.windowFrames / factor, hop / factor));
 
         if (! channels.back()->isValid())
             return std::nullopt;

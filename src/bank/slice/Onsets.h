@@ -42,7 +42,7 @@ struct OnsetAnalysis
     float peakLevel = 0.0f;
 
     /** The rate that the spectrum is analysed at is at least this. */
-    static constexpr double minAnalysisRate = 32000.0;
+    static constexpr double minAnalysisRate = 24000.0;
 
     /** How many frames of the source make one that the spectrum hears: the
         largest power of two that leaves minAnalysisRate. */
@@ -52,16 +52,12 @@ struct OnsetAnalysis
     static int hopFramesAt (double sampleRate);
 };
 
-/** aubio's spectral flux: of its detection functions, the one that placed
-    the cuts of the benchmark's loops best (bench/slice.sh compares them). */
-constexpr const char* defaultOnsetFunction = "specflux";
-
 /** Analyses the reader's frames 0..lengthInFrames, every channel, block by
     block: memory beyond the detection function stays the same however long
-    the sound is. The detection function is the named one of aubio's
-    (new_aubio_specdesc). None when a read fails. On the calling thread. */
-std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader&, juce::int64 lengthInFrames,
-                                            const char* aubioFunction = defaultOnsetFunction);
+    the sound is. The detection function is aubio's spectral flux, which of
+    its functions found the hits of the test loops best. None when a read
+    fails. On the calling thread. */
+std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader&, juce::int64 lengthInFrames);
 
 /** Where the attacks that the settings pick from the analysis begin, in
     source frames, ascending, none closer than the settings' gap.
