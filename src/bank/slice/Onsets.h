@@ -23,10 +23,12 @@ struct OnsetSettings
     each hop of hopFrames frames, summed over every channel (so that a hit on
     one channel only, or on two channels in opposite phase, rises as much as
     any). Value i measures the analysis window that ends at frame
-    (i + 1) * hopFrames. A source of 64 kHz or more is heard at half its rate (or
-    a quarter, ...), each pair of frames as their mean: an attack rises in
-    the spectrum below 16 kHz as much, at half the cost. Made once per sound; findOnsetCuts picks from it
-    again for every change of the settings without analysing again.
+    (i + 1) * hopFrames. A source of 48 kHz or more is heard at half its
+    rate, or a quarter..., as long as that is at least minAnalysisRate, each
+    run of frames as their mean: an attack rises in the spectrum below
+    12 kHz as much, at a fraction of the cost. Made once per sound;
+    findOnsetCuts picks from it again for every change of the settings
+    without analysing again.
 
     Memory: one float per hop (about 1.4 MB per hour of 44.1 kHz), whatever
     the number of onsets. */
