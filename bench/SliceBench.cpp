@@ -13,7 +13,7 @@
 //       or a click every half second at the defaults): cuts, seconds, peak memory
 // Run by bench/slice.sh.
 
-#include "LoadedSample.h"
+#include "bank/decode/LoadedSample.h"
 #include "bank/slice/Onsets.h"
 
 #include "DrumLoops.h"

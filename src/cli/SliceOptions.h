@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "LoadedSample.h"
+#include "bank/decode/LoadedSample.h"
 #include "bank/slice/Onsets.h"
 #include "bank/slice/Slices.h"
 

@@ -1,6 +1,6 @@
 #include "bank/slice/Slices.h"
 
-#include "ModuleFormat.h"
+#include "bank/format/ModuleFormat.h"
 
 #include <cmath>
 

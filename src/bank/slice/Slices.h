@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SampleEdits.h"
+#include "bank/convert/SampleEdits.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "LoadedSample.h"
+#include "bank/decode/LoadedSample.h"
 #include "bank/slice/Onsets.h"
 
 #include "DrumLoops.h"

@@ -1,4 +1,4 @@
-#include "BankExport.h"
+#include "bank/decode/LoadedSample.h"
 #include "bank/slice/Slices.h"
 
 #include "TestFixtures.h"
