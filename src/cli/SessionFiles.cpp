@@ -156,9 +156,7 @@ namespace
         return jsonObject ({ { "session", opened.shownAs },
                              { "changed", opened.located.changed },
                              { "bank", jsonObject ({ { "number", numberAsJson (session.numberText) }, { "name", session.name } }) },
-                             { "conversion", jsonObject ({ { "resampler", nameOf (session.conversion.resampler) },
-                                                           { "mono", nameOf (session.conversion.mono) },
-                                                           { "dither", nameOf (session.conversion.dither) } }) },
+                             { "conversion", conversionAsJson (session.conversion) },
                              { "slots", slots } });
     }
 }

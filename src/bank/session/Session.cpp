@@ -547,6 +547,13 @@ SessionReadResult parseSession (const juce::String& text)
     }
 }
 
+juce::var conversionAsJson (const ConversionOptions& conversion)
+{
+    return jsonObject ({ { "resampler", nameOf (conversion.resampler) },
+                         { "mono", nameOf (conversion.mono) },
+                         { "dither", nameOf (conversion.dither) } });
+}
+
 SessionReadResult readSession (const juce::File& sessionFile)
 {
     juce::FileInputStream stream (sessionFile);
@@ -578,14 +585,11 @@ juce::String sessionText (const Session& session, const juce::File& sessionFile)
         if (isWorthWriting (session.channel (c), c))
             slots.add (slotVar (session.channel (c), c, sessionFile));
 
-    const auto& conversion = session.conversion;
     const auto json = jsonObject ({
         { "format", SessionFormat::formatName },
         { "version", SessionFormat::version },
         { "bank", jsonObject ({ { "number", numberVar (session.numberText) }, { "name", session.name } }) },
-        { "conversion", jsonObject ({ { "resampler", nameOf (conversion.resampler) },
-                                    { "mono", nameOf (conversion.mono) },
-                                    { "dither", nameOf (conversion.dither) } }) },
+        { "conversion", conversionAsJson (session.conversion) },
         { "slots", slots }
     });
 

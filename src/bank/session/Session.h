@@ -176,6 +176,9 @@ SourceLocateResult locateSources (Session&, const juce::File& sessionFile);
     "normalise_on" ("cut" or "source"; a file without it normalises on the cut). */
 juce::var editsAsJson (const SampleEdits&);
 
+/** The conversion choices as a session file holds them: {"resampler", "mono", "dither"}. */
+juce::var conversionAsJson (const ConversionOptions&);
+
 /** The session of a bank: each loaded slot's source file, its name with
     where that came from, and its edits. */
 Session sessionOf (const Bank&, const ConversionOptions&,
