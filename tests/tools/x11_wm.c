@@ -19,6 +19,7 @@
        server leaves the cover's colour there until the program paints. */
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <stdio.h>
 #include <stdlib.h>
