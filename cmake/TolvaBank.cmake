@@ -61,6 +61,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/decode/SampleInfo.cpp
     src/bank/card/CardCheck.h
     src/bank/card/CardCheck.cpp
+    src/bank/card/CardFix.h
+    src/bank/card/CardFix.cpp
     src/bank/card/CardFiles.h
     src/bank/card/CardFiles.cpp
     src/bank/card/CardListing.h

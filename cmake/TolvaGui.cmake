@@ -60,6 +60,12 @@ set(TOLVA_GUI_SOURCES
     src/gui/model/ExportRun.cpp
     src/gui/model/SessionDocument.h
     src/gui/model/SessionDocument.cpp
+    src/gui/card/CardViewModel.h
+    src/gui/card/CardViewModel.cpp
+    src/gui/card/CardCommands.h
+    src/gui/card/CardCommands.cpp
+    src/gui/card/CardView.h
+    src/gui/card/CardView.cpp
     src/gui/app/EditorCommands.h
     src/gui/app/EditorCommands.cpp
     src/gui/app/MainMenu.h

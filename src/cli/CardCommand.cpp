@@ -46,20 +46,6 @@ namespace
         return juce::String (number) + " " + thing + (number == 1 ? "" : "s");
     }
 
-    /** "8.9 kB", "1.1 MB", "31.9 GB": bytes in the units of a card's label (powers of 1000). */
-    juce::String shownBytes (juce::int64 bytes)
-    {
-        constexpr double kilobyte = 1.0e3, megabyte = 1.0e6, gigabyte = 1.0e9;
-
-        if (bytes >= (juce::int64) gigabyte)
-            return juce::String ((double) bytes / gigabyte, 1) + " GB";
-
-        if (bytes >= (juce::int64) megabyte)
-            return juce::String ((double) bytes / megabyte, 1) + " MB";
-
-        return juce::String ((double) bytes / kilobyte, 1) + " kB";
-    }
-
     juce::String describeBank (const ListedBank& bank)
     {
         double seconds = 0.0;

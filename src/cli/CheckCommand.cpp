@@ -6,6 +6,7 @@
 #include "bank/card/BankStaging.h"
 #include "bank/card/CardChange.h"
 #include "bank/card/CardCheck.h"
+#include "bank/card/CardFix.h"
 
 namespace Vesk::Cli
 {
@@ -41,34 +42,6 @@ namespace
 
         const auto interrupted = findInterruptedExport (*BankStaging::bankFolderOf (finding.file));
         return interrupted && interrupted->committed;
-    }
-
-    bool finishInterrupted (const CardFinding& finding)
-    {
-        return finding.isInterruptedCardChange ? finishInterruptedCardChange (finding.file.getParentDirectory())
-                                               : finishInterruptedExport (*BankStaging::bankFolderOf (finding.file));
-    }
-
-    bool isInterrupted (const CardFinding& finding)
-    {
-        return finding.isInterruptedExport || finding.isInterruptedCardChange;
-    }
-
-    /** What fixes a finding, when anything does: true once it is fixed. */
-    std::optional<bool> fix (const CardFinding& finding)
-    {
-        if (finding.isJunk)
-            return finding.file.deleteFile();
-
-        if (finding.misnamedBank != 0)
-        {
-            CardChangeRequest request;
-            request.kind = CardChangeRequest::Kind::fixName;
-            request.from = finding.misnamedBank;
-            return makeCardChange (finding.file.getParentDirectory(), request).wasOk();
-        }
-
-        return std::nullopt;
     }
 }
 
@@ -126,7 +99,7 @@ ExitStatus runCheck (const juce::StringArray& arguments, Console& console)
             continue;
 
         auto line = shownPath (finding, result, folder, path) + ": " + finding.problem;
-        const auto fixed = fixing ? fix (finding) : std::nullopt;
+        const auto fixed = fixing ? fixFinding (finding) : std::nullopt;
 
         if (fixed)
             line << (finding.isJunk ? (*fixed ? ": removed" : ": could not be removed")

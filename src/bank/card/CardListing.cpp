@@ -174,4 +174,17 @@ CardListing listCard (const juce::File& card)
     return listing;
 }
 
+juce::String shownBytes (juce::int64 bytes)
+{
+    constexpr double kilobyte = 1.0e3, megabyte = 1.0e6, gigabyte = 1.0e9;
+
+    if (bytes >= (juce::int64) gigabyte)
+        return juce::String ((double) bytes / gigabyte, 1) + " GB";
+
+    if (bytes >= (juce::int64) megabyte)
+        return juce::String ((double) bytes / megabyte, 1) + " MB";
+
+    return juce::String ((double) bytes / kilobyte, 1) + " kB";
+}
+
 } // namespace Vesk

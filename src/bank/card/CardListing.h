@@ -68,4 +68,7 @@ struct FoundBankFolder
 /** Every bank folder on the card, by number. */
 std::map<int, FoundBankFolder> bankFoldersOn (const juce::File& card);
 
+/** "8.9 kB", "1.1 MB", "31.9 GB": bytes in the units of a card's label (powers of 1000). */
+juce::String shownBytes (juce::int64 bytes);
+
 } // namespace Vesk

@@ -59,6 +59,8 @@ namespace
               [] (EditorCommands& c) { editorOf (c).openBankDialog(); } },
             { openSession, "Open session...", "open a session", { Key ('o', ctrl | shift, 0) }, isIdle,
               [] (EditorCommands& c) { editorOf (c).getSessions().openDialog(); } },
+            { openCard, "Open card...", "open a card's view", { Key ('k', ctrl, 0) }, always,
+              [] (EditorCommands& c) { editorOf (c).openCardDialog(); } },
             { save, "Save session", "save the session", { Key ('s', ctrl, 0) }, isIdle,
               [] (EditorCommands& c) { editorOf (c).getSessions().save(); } },
             { saveAs, "Save session as...", "save the session as...", { Key ('s', ctrl | shift, 0) }, isIdle,

@@ -26,6 +26,7 @@ namespace CommandIDs
         stopAll = playSlot1 + ModuleFormat::numChannels,
         openBank,
         openSession,
+        openCard,
         save,
         saveAs,
         startExport,

@@ -21,7 +21,7 @@ public:
     /** The command line names audio files, a bank folder, a session file or
         several, as a file manager's "Open with" does: they are placed as a
         drop onto slot 1 is. Without them, the work of a run that never quit
-        comes back. */
+        comes back. --card FOLDER opens that card's view beside the editor. */
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
@@ -33,7 +33,12 @@ public:
                                                               Vesk::stateFolder());
         scaleToDesktop (editor->getBounds().withHeight (editor->getHeight() + MainWindow::menuBarHeight));
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (editor));
-        mainWindow->open (filesNamedBy (getCommandLineParameterArray()));
+        auto arguments = getCommandLineParameterArray();
+        const auto card = takeCardOption (arguments);
+        mainWindow->open (filesNamedBy (arguments));
+
+        if (card)
+            mainWindow->editor().openCard (*card);
     }
 
     void shutdown() override
@@ -171,6 +176,19 @@ private:
 
         const auto scale = Vesk::scaleToFit (Vesk::desktopScale (Vesk::readScaleSettings()), workArea, windowAtOneX);
         desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
+    }
+
+    /** The folder after --card, taken out of the arguments with it. */
+    static std::optional<juce::File> takeCardOption (juce::StringArray& arguments)
+    {
+        const auto option = arguments.indexOf ("--card");
+
+        if (option < 0 || option + 1 >= arguments.size())
+            return std::nullopt;
+
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[option + 1].unquoted());
+        arguments.removeRange (option, 2);
+        return folder;
     }
 
     /** Paths as given, relative ones taken from the folder the program started in. */

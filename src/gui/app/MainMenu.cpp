@@ -59,6 +59,7 @@ juce::PopupMenu MainMenu::createFileMenu()
     juce::PopupMenu menu;
     menu.addItem (commands.menuItem (openBank));
     menu.addItem (commands.menuItem (openSession));
+    menu.addItem (commands.menuItem (openCard));
     menu.addSubMenu ("Recent sessions", createRecentSessionsMenu(),
                      idle && (! sessions.getRecentSessions().isEmpty() || sessions.getLastBeforeQuitting().has_value()));
     menu.addSeparator();

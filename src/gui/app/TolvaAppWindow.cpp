@@ -45,7 +45,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
       model (conversionSettings.restore()),
       slots (slotViewsOf (engine)),
       loads (model),
-      exportRun (model, [this] (bool running) { takeInput (! running); }),
+      exportRun (model, [this] (bool running) { exportRunningChanged (running); }),
       sessions (model, loads, conversionSettings.getFile(), workFolder)
 {
     if (output == AudioOutput::defaultDevice)
@@ -334,6 +334,59 @@ void TolvaAppWindow::openBankDialog()
                             if (chooser.getResult() != juce::File())
                                 loads.openBank (chooser.getResult());
                         });
+}
+
+void TolvaAppWindow::openCardDialog()
+{
+    bankChooser = std::make_unique<juce::FileChooser> ("Open a card...",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    launchWithKeyboard (*bankChooser,
+                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                        [this] (const juce::FileChooser& chooser)
+                        {
+                            if (chooser.getResult() != juce::File())
+                                openCard (chooser.getResult());
+                        });
+}
+
+void TolvaAppWindow::openCard (const juce::File& card)
+{
+    cardWindow.reset();
+    cardWindow = std::make_unique<CardWindow> (card);
+
+    cardWindow->onClose = [safeThis = juce::Component::SafePointer<TolvaAppWindow> (this), window = cardWindow.get()]
+    {
+        juce::MessageManager::callAsync ([safeThis, window]
+        {
+            if (safeThis != nullptr && safeThis->cardWindow.get() == window)
+                safeThis->cardWindow.reset();
+        });
+    };
+
+    cardWindow->getView().openInEditor = [this] (const juce::File& bankFolder)
+    {
+        if (exportRun.isRunning())
+            return;
+
+        loads.openBank (bankFolder);
+
+        if (auto* window = getTopLevelComponent(); window != nullptr && window->isShowing())
+            window->toFront (true);
+    };
+
+    cardWindow->addToDesktop();
+    cardWindow->setVisible (true);
+    cardWindow->toFront (true);
+    cardWindow->getView().grabKeyboardFocus();
+}
+
+void TolvaAppWindow::exportRunningChanged (bool running)
+{
+    takeInput (! running);
+
+    if (! running && cardWindow != nullptr)
+        cardWindow->getView().getModel().refresh();
 }
 
 void TolvaAppWindow::showSlotMenu (int index)

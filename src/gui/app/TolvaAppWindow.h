@@ -2,6 +2,7 @@
 
 #include "bank/sample/Placement.h"
 #include "gui/app/EditorCommands.h"
+#include "gui/card/CardView.h"
 #include "gui/edit/EditView.h"
 #include "gui/look/TolvaLookAndFeel.h"
 #include "gui/model/ConversionSettings.h"
@@ -108,6 +109,16 @@ public:
     /** Opens the edit view of a loaded slot, in place of any other slot's. */
     void openEditView (int index);
 
+    /** Asks for a card's folder; its view opens when the dialog closes. */
+    void openCardDialog();
+
+    /** Opens the view of the card in the folder, in place of any other card's:
+        Enter there opens a bank here, and an export here lists it again. */
+    void openCard (const juce::File& card);
+
+    /** The card view's window while one is open, else null. */
+    CardWindow* getCardWindow() noexcept            { return cardWindow.get(); }
+
     /** The edit view's window while one is open, else null. */
     EditWindow* getEditWindow() noexcept            { return editWindow.get(); }
 
@@ -159,6 +170,7 @@ private:
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     std::unique_ptr<EditWindow> editWindow;
+    std::unique_ptr<CardWindow> cardWindow;
 
     // Last, so that it goes first: its commands act on the parts above.
     EditorCommands commands { *this };
@@ -181,6 +193,9 @@ private:
 
     void chooseConversion (const ConversionOptions& options);
     void takeInput (bool shouldTakeInput);
+
+    /** An export that has ended may have written into the card on view. */
+    void exportRunningChanged (bool running);
 
     /** The slot under a point of the editor, or -1. */
     int slotAt (juce::Point<int> position) const;
