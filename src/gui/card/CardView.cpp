@@ -343,7 +343,7 @@ void CardView::showMenu()
     using namespace CardCommandIDs;
     juce::PopupMenu menu;
 
-    for (const auto id : { openInEditor, cut, copy, paste, deleteBank, rename })
+    for (const auto id : { CardCommandIDs::openInEditor, cut, copy, paste, deleteBank, rename })
         menu.addItem (commands.menuItem (id));
 
     menu.addSeparator();
