@@ -74,10 +74,11 @@ xdotool key Escape Escape
 
 expect_window "Down Return" "Open a bank folder..."
 expect_window "Down Down Return" "Open a session..."
+expect_window "Down Down Down Return" "Open a card..."
 # "Recent sessions" is greyed on a first start, so the keys pass over it.
-expect_window "Down Down Down Return" "Save the session as..."
 expect_window "Down Down Down Down Return" "Save the session as..."
-expect_window "Down Down Down Down Down Return" "Select export location..."
+expect_window "Down Down Down Down Down Return" "Save the session as..."
+expect_window "Down Down Down Down Down Down Return" "Select export location..."
 expect_window "Left Down Return" "Keyboard shortcuts"
 expect_window "Left Down Down Return" "About Vesk Tolva Bank Maker"
 

@@ -115,6 +115,7 @@ TEST (EditorCommands, TheHelpListsTheTablesKeysWithWhatTheyDoThenTheKeysOfTheFie
         "Space: stop every sample",
         "Ctrl+O: open a bank folder",
         "Ctrl+Shift+O: open a session",
+        "Ctrl+K: open a card's view",
         "Ctrl+S: save the session",
         "Ctrl+Shift+S: save the session as...",
         "Ctrl+E: export",
@@ -153,7 +154,7 @@ TEST (EditorCommands, TheMenusShowTheCommandsNamesAndKeysFromTheTableAndGreyWhat
 
     using Items = std::vector<juce::String>;
     EXPECT_EQ (commandItemsOf (menu.createFileMenu()),
-               (Items { itemOf (IDs::openBank), itemOf (IDs::openSession), itemOf (IDs::save), itemOf (IDs::saveAs),
+               (Items { itemOf (IDs::openBank), itemOf (IDs::openSession), itemOf (IDs::openCard), itemOf (IDs::save), itemOf (IDs::saveAs),
                         itemOf (IDs::startExport), greyed (IDs::quit) }))
         << "Quit is the window's: the editor alone cannot quit";
     EXPECT_EQ (commandItemsOf (menu.createEditMenu()), (Items { greyed (IDs::undo), greyed (IDs::redo) }));

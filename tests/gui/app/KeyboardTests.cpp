@@ -289,6 +289,7 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
         { IDs::stopAll,          { nothing, heardOnly } },
         { IDs::openBank,         { nothing, dialogOpens ("Open a bank folder...") } },
         { IDs::openSession,      { nothing, dialogOpens ("Open a session...") } },
+        { IDs::openCard,         { nothing, dialogOpens ("Open a card...") } },
         { IDs::save,             { nothing, dialogOpens ("Save the session as...") } },
         { IDs::saveAs,           { nothing, dialogOpens ("Save the session as...") } },
         { IDs::startExport,       { nothing, dialogOpens ("Select export location...") } },
