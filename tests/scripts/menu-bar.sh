@@ -2,7 +2,7 @@
 # The menu bar, driven by the keyboard as a user without a mouse would: F10
 # opens the File menu and the arrow keys move through the bar. Each item that
 # asks for something opens its dialog (File: open a bank folder, open a
-# session, save the session, save it as, export; Help: keyboard shortcuts,
+# session, open a card, save the session, save it as, export; Help: keyboard shortcuts,
 # about); Options chooses a conversion, kept in the settings file; Ctrl+Q
 # quits. Also checks that the window grew by the bar and the editor did not.
 # Usage (on a virtual screen, see virtual-screen.sh): menu-bar.sh APP X11_WM OUTPUT_DIR
