@@ -116,17 +116,6 @@ juce::PopupMenu::Item CardCommands::menuItem (juce::CommandID id)
     return item;
 }
 
-juce::String CardCommands::describeShortcuts() const
-{
-    juce::StringArray lines;
-
-    for (const auto& command : cardCommandTable())
-        if (! command.keys.isEmpty())
-            lines.addIfNotAlreadyThere (keysText (command.keys) + ": " + command.help);
-
-    return lines.joinIntoString ("\n");
-}
-
 void CardCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     for (const auto& command : cardCommandTable())

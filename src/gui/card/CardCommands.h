@@ -67,9 +67,6 @@ public:
     /** The command's menu item, greyed while it cannot act. */
     juce::PopupMenu::Item menuItem (juce::CommandID id);
 
-    /** A line for each command: "Ctrl+X: cut the selected bank". */
-    juce::String describeShortcuts() const;
-
     ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
