@@ -34,6 +34,8 @@ wait_for_banks() {
         ((SECONDS < deadline)) || fail "$2 left '$(banks)', expected '$1'"
         sleep 0.2
     done
+    # The view lists the card again once the change is whole: until then it takes no other.
+    sleep 1
 }
 
 keys() {
@@ -66,6 +68,8 @@ wait_for_banks "Bank 1|Bank 2|" "Ctrl+Z"
 # Undo selected Bank 1 where it came back: Enter opens it in the editor.
 keys Return
 sleep 2
+close_window "$CARD_ID"
+sleep 0.5
 "$X11_WM" expose "$WINDOW_ID"
 screenshot_when_steady "$WINDOW_ID" "$work/editor.png" || true
 export_through_dialog "$work/exported" "Bank 1"

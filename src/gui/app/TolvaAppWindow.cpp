@@ -375,6 +375,7 @@ void TolvaAppWindow::openCard (const juce::File& card)
             window->toFront (true);
     };
 
+    cardWindow->centreWithSize (cardWindow->getWidth(), cardWindow->getHeight());
     cardWindow->addToDesktop();
     cardWindow->setVisible (true);
     cardWindow->toFront (true);
