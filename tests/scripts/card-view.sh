@@ -73,7 +73,10 @@ sleep 0.5
 "$X11_WM" expose "$WINDOW_ID"
 screenshot_when_steady "$WINDOW_ID" "$work/editor.png" || true
 export_through_dialog "$work/exported" "Bank 1"
-cmp "$work/card/Bank 1/1/Kick.wav" "$work/exported/Bank 1/1/Kick.wav" || fail "Enter did not open Bank 1 in the editor"
+# samples FILE: a sample's frames, without the header that the export writes its own way.
+samples() { sox "$1" -t s16 - | md5sum; }
+[[ -f "$work/exported/Bank 1/1/Kick.wav" && "$(samples "$work/exported/Bank 1/1/Kick.wav")" == "$(samples "$work/card/Bank 1/1/Kick.wav")" ]] \
+    || fail "Enter did not open Bank 1 in the editor"
 [[ "$(cat "$work/exported/Bank 1/info.txt")" == "Drums" ]] || fail "the bank opened is not Drums"
 
 close_window "$WINDOW_ID"

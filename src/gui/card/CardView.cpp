@@ -241,7 +241,7 @@ void CardView::paintCell (juce::Graphics& g, int number) const
 void CardView::paintDetails (juce::Graphics& g, juce::Rectangle<int> area) const
 {
     const auto* bank = model.bankAt (model.getSelected());
-    const auto rowHeight = area.getHeight() / (ModuleFormat::numChannels + 1);
+    const auto rowHeight = area.getHeight() / (ModuleFormat::numChannels + 2);
 
     g.setFont (fontOf (12.0f));
     g.setColour (TolvaColours::dark_text);
@@ -251,6 +251,13 @@ void CardView::paintDetails (juce::Graphics& g, juce::Rectangle<int> area) const
     if (bank == nullptr)
         return;
 
+    auto headings = area.removeFromTop (rowHeight);
+    g.setColour (TolvaColours::light_text);
+    g.drawText ("Channel", headings.removeFromLeft (60), juce::Justification::centredLeft);
+    g.drawText ("File", headings.removeFromLeft (390), juce::Justification::centredLeft);
+    g.drawText ("Length", headings.removeFromLeft (120), juce::Justification::centredRight);
+    g.drawText ("Size", headings.removeFromLeft (120), juce::Justification::centredRight);
+
     for (int channel = 1; channel <= ModuleFormat::numChannels; ++channel)
     {
         auto row = area.removeFromTop (rowHeight);
@@ -258,7 +265,7 @@ void CardView::paintDetails (juce::Graphics& g, juce::Rectangle<int> area) const
                                           [channel] (const ListedSample& s) { return s.channel == channel; });
 
         g.setColour (TolvaColours::light_text);
-        g.drawText (juce::String (channel), row.removeFromLeft (30), juce::Justification::centredLeft);
+        g.drawText (juce::String (channel), row.removeFromLeft (60), juce::Justification::centredLeft);
         g.setColour (TolvaColours::dark_text);
 
         if (sample == bank->samples.end())
@@ -267,7 +274,7 @@ void CardView::paintDetails (juce::Graphics& g, juce::Rectangle<int> area) const
             continue;
         }
 
-        g.drawText (sample->file, row.removeFromLeft (420), juce::Justification::centredLeft, true);
+        g.drawText (sample->file, row.removeFromLeft (390), juce::Justification::centredLeft, true);
         g.drawText (juce::String (sample->seconds, 2) + " s", row.removeFromLeft (120), juce::Justification::centredRight);
         g.drawText (shownBytes (sample->bytes), row.removeFromLeft (120), juce::Justification::centredRight);
     }
