@@ -35,7 +35,7 @@ wait_for_banks() {
         sleep 0.2
     done
     # The view lists the card again once the change is whole: until then it takes no other.
-    sleep 1
+    wait_until_steady "$CARD_ID" || fail "the card view did not settle after $2"
 }
 
 keys() {
@@ -53,8 +53,7 @@ trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 wait_for_dialog "Card card .* ${APP_TITLE}" 20 || fail "no card view opened by --card"
 CARD_ID=$DIALOG_ID
-sleep 1
-screenshot_when_steady "$CARD_ID" "$work/card-view.png" || true
+screenshot_when_steady "$CARD_ID" "$work/card-view.png" || fail "the card view did not settle"
 
 # A click on Bank 1 gives the view the keyboard.
 click_in_client "$CARD_ID" 50 64
@@ -67,11 +66,10 @@ wait_for_banks "Bank 1|Bank 2|" "Ctrl+Z"
 
 # Undo selected Bank 1 where it came back: Enter opens it in the editor.
 keys Return
-sleep 2
+wait_until_steady "$WINDOW_ID" || fail "the editor did not settle after Enter"
 close_window "$CARD_ID"
-sleep 0.5
 "$X11_WM" expose "$WINDOW_ID"
-screenshot_when_steady "$WINDOW_ID" "$work/editor.png" || true
+screenshot_when_steady "$WINDOW_ID" "$work/editor.png" || fail "the editor did not settle"
 export_through_dialog "$work/exported" "Bank 1"
 # samples FILE: a sample's frames, without the header that the export writes its own way.
 samples() { sox "$1" -t s16 - | md5sum; }
