@@ -39,7 +39,7 @@ public:
     void askForName();
 
     static constexpr int cellWidth = 84, cellHeight = 58;
-    static constexpr int topHeight = 36, detailsHeight = 176, margin = 8;
+    static constexpr int topHeight = 36, detailsHeight = 200, margin = 8;
     static constexpr int numRows = 10;
 
     /** The cell of a bank number, in the view's coordinates. */
