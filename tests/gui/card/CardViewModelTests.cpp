@@ -177,3 +177,16 @@ TEST_F (CardView, ACardThatGoesAwayTakesNoChange)
     EXPECT_FALSE (view->canWrite());
     EXPECT_EQ (view->bankAt (1)->name, "Drums") << "the last listing stays on show";
 }
+
+TEST_F (CardView, ABankWithAProblemIsMarkedAndFixProblemsMendsIt)
+{
+    ASSERT_TRUE (card.getChildFile ("Bank 2/1/._Key1.wav").replaceWithText ("a file manager's"));
+    view->refresh();
+    EXPECT_FALSE (view->hasProblem (1));
+    ASSERT_TRUE (view->hasProblem (2));
+
+    view->fixProblems();
+    EXPECT_FALSE (view->hasProblem (2));
+    EXPECT_TRUE (view->getListing().problems.empty());
+    EXPECT_EQ (banks(), "1 Drums, 2 Keys");
+}
