@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 
+#include "bank/browse/FolderContents.h"
 #include "bank/format/InputFormats.h"
 
 namespace Vesk::Cli
@@ -7,16 +8,6 @@ namespace Vesk::Cli
 
 namespace
 {
-    /** Numbers in names count as numbers, as a file manager orders them: "Kit 2" before "Kit 10". */
-    void sortInNameOrder (juce::Array<juce::File>& files)
-    {
-        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-        {
-            const auto order = a.getFileName().compareNatural (b.getFileName());
-            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
-        });
-    }
-
     juce::Array<juce::File> visibleChildren (const juce::File& folder, int whatToLookFor)
     {
         return folder.findChildFiles (whatToLookFor | juce::File::ignoreHiddenFiles, false);

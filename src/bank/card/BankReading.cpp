@@ -1,5 +1,6 @@
 #include "bank/card/BankReading.h"
 
+#include "bank/browse/FolderContents.h"
 #include "bank/card/BankLayout.h"
 #include "bank/card/BankNumber.h"
 #include "bank/card/BankStaging.h"
@@ -33,12 +34,7 @@ namespace
             if (! BankLayout::isJunkForTheModule (file) && hasInputFileExtension (file))
                 files.add (file);
 
-        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-        {
-            const auto order = a.getFileName().compareNatural (b.getFileName());
-            return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
-        });
-
+        sortInNameOrder (files);
         return files;
     }
 
