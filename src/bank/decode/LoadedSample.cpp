@@ -363,6 +363,32 @@ float normalisingGain (float peak)
     return (float) (ModuleFormat::peakTarget / (double) peak);
 }
 
+SourceHeader readSourceHeader (const juce::File& file)
+{
+    SourceHeader header;
+    const auto bytes = SourceBytes::openFile (file);
+
+    if (bytes == nullptr)
+    {
+        header.refusal = Reason::cannotOpen;
+        return header;
+    }
+
+    const auto opened = SndfileAudioFormat::open (bytes->createStream());
+
+    if (opened.reader == nullptr)
+    {
+        header.refusal = reasonFor (opened.error);
+        return header;
+    }
+
+    header.refusal = checkFormat (*opened.reader);
+    header.sampleRate = opened.reader->sampleRate;
+    header.numChannels = (int) opened.reader->numChannels;
+    header.claimedFrames = opened.reader->lengthInSamples;
+    return header;
+}
+
 LoadResult loadSample (const juce::File& file, const LoadProgress& progress, DecodedFramesBudget* budget)
 {
     auto bytes = SourceBytes::openFile (file);

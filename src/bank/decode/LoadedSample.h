@@ -119,6 +119,22 @@ using LoadProgress = std::function<bool (double fractionDone)>;
     Silence keeps unity gain. */
 float normalisingGain (float peak);
 
+/** What a source's header says, read as loadSample opens and checks it,
+    without decoding: the length is the header's claim, which a load may
+    find wrong, and a source that the header passes may still prove damaged. */
+struct SourceHeader
+{
+    /** Why loading refuses it from its header alone; none when it passes. */
+    std::optional<LoadFailure::Reason> refusal;
+
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 claimedFrames = 0;
+};
+
+/** Reads a file's header as loadSample does before it decodes. Any thread. */
+SourceHeader readSourceHeader (const juce::File& file);
+
 /** Loads a file: opens it once, checks it against LoadLimits, and decodes it
     whole to learn its true length and its peak. Runs on the calling thread.
 
