@@ -71,6 +71,14 @@ set(TOLVA_BANK_SOURCES
     src/bank/card/BankBackup.cpp
     src/bank/card/CardChange.h
     src/bank/card/CardChange.cpp
+    src/bank/browse/FolderContents.h
+    src/bank/browse/FolderContents.cpp
+    src/bank/browse/FileScan.h
+    src/bank/browse/FileScan.cpp
+    src/bank/browse/NameSearch.h
+    src/bank/browse/NameSearch.cpp
+    src/bank/browse/Audition.h
+    src/bank/browse/Audition.cpp
     src/bank/card/BankReading.h
     src/bank/card/BankReading.cpp
     src/bank/sample/NameSource.h
