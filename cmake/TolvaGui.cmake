@@ -88,6 +88,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/edit/EditMaths.cpp
     src/gui/preview/EditPreview.h
     src/gui/preview/EditPreview.cpp
+    src/gui/preview/BrowserPreview.h
+    src/gui/preview/BrowserPreview.cpp
     src/gui/edit/EditView.h
     src/gui/edit/EditView.cpp)
 

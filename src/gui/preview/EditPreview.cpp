@@ -5,8 +5,8 @@
 namespace Vesk
 {
 
-RenderedSound::RenderedSound (const juce::File& renderedFile, SampleFileResult howItWent)
-    : file (renderedFile), result (howItWent)
+RenderedSound::RenderedSound (const juce::File& renderedFile, RenderOutcome howItWent)
+    : file (renderedFile), result (howItWent.result), problem (howItWent.problem)
 {
     juce::WavAudioFormat wav;
 
@@ -55,11 +55,9 @@ namespace
 class EditRenderer::RenderJob : public juce::ThreadPoolJob
 {
 public:
-    RenderJob (EditRenderer& owner, int renderNumber, std::shared_ptr<const LoadedSample> sampleToRender,
-               const SampleEdits& editsToRender, const ConversionOptions& optionsToRender)
+    RenderJob (EditRenderer& owner, int renderNumber, RenderWriter writerToUse)
         : juce::ThreadPoolJob ("Edit render"),
-          renderer (&owner), keeper (owner.keeper), latest (owner.latestRender), number (renderNumber),
-          sample (std::move (sampleToRender)), edits (editsToRender), options (optionsToRender)
+          renderer (&owner), latest (owner.latestRender), number (renderNumber), writer (std::move (writerToUse))
     {
     }
 
@@ -68,11 +66,10 @@ public:
         // A change that a later one has overtaken is not worth writing.
         const auto overtaken = latest->load() != number;
         const auto target = juce::File::createTempFile (".tolva-edit.wav");
-        const auto result = overtaken ? SampleFileResult()
-                                      : writeSampleFile (sample, edits, target, options, *keeper);
+        const auto outcome = overtaken ? RenderOutcome() : writer (target);
 
         juce::MessageManager::callAsync ([renderer = renderer, number = number, render = std::make_shared<UnclaimedRender> (target),
-                                          result, overtaken]
+                                          outcome, overtaken]
         {
             if (renderer == nullptr)
                 return;
@@ -80,7 +77,7 @@ public:
             renderer->pendingRenders--;
 
             if (! overtaken && number > renderer->cancelledUpTo && renderer->onRendered != nullptr)
-                renderer->onRendered (std::make_unique<RenderedSound> (render->claim(), result));
+                renderer->onRendered (std::make_unique<RenderedSound> (render->claim(), outcome));
         });
 
         return jobHasFinished;
@@ -90,12 +87,9 @@ public:
 
 private:
     const juce::WeakReference<EditRenderer> renderer;
-    juce::SharedResourcePointer<DecodedMonoKeeper> keeper;
     const std::shared_ptr<std::atomic<int>> latest;
     const int number;
-    const std::shared_ptr<const LoadedSample> sample;
-    const SampleEdits edits;
-    const ConversionOptions options;
+    const RenderWriter writer;
 };
 
 //==============================================================================
@@ -123,8 +117,16 @@ EditRenderer::~EditRenderer()
 
 void EditRenderer::render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options)
 {
+    render ([keeperToUse = keeper, sample = std::move (sample), edits, options] (const juce::File& target)
+    {
+        return RenderOutcome { writeSampleFile (sample, edits, target, options, *keeperToUse), {} };
+    });
+}
+
+void EditRenderer::render (RenderWriter writer)
+{
     ++pendingRenders;
-    renderThreads->pool.addJob (new RenderJob (*this, ++*latestRender, std::move (sample), edits, options));
+    renderThreads->pool.addJob (new RenderJob (*this, ++*latestRender, std::move (writer)));
 }
 
 //==============================================================================

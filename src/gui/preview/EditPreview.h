@@ -9,16 +9,30 @@
 namespace Vesk
 {
 
+/** What writing a render gave: how the sample file was written, and, when
+    its source could not even be loaded, why. */
+struct RenderOutcome
+{
+    SampleFileResult result;
+    juce::String problem;
+};
+
+/** Writes a render into the target file, on the render thread. */
+using RenderWriter = std::function<RenderOutcome (const juce::File& target)>;
+
 /** A sample written with its edits, ready to play: the temporary file and a
     source reading it, which go together. Whoever plays it lets go of the
     source before it is destroyed. */
 struct RenderedSound
 {
-    RenderedSound (const juce::File& renderedFile, SampleFileResult howItWent);
+    RenderedSound (const juce::File& renderedFile, RenderOutcome howItWent);
     ~RenderedSound();
 
     const juce::File file;
     const SampleFileResult result;
+
+    /** Why the source could not be loaded; empty when it was. */
+    const juce::String problem;
 
     /** Null when the file could not be written or read. */
     std::unique_ptr<juce::AudioFormatReaderSource> source;
@@ -54,6 +68,10 @@ public:
     /** Starts writing the sample with these edits and the options. Changes
         that come faster than they can be written are skipped but for the last. */
     void render (std::shared_ptr<const LoadedSample> sample, const SampleEdits& edits, const ConversionOptions& options);
+
+    /** Starts a render that the writer writes, as render does with the export's
+        conversion: what plays a file that no slot holds yet. */
+    void render (RenderWriter writer);
 
     /** Drops the renders asked for so far: none of them is handed over. */
     void cancel() noexcept                                  { cancelledUpTo = *latestRender; }

@@ -31,7 +31,7 @@ namespace
 
 PreviewEngine::PreviewEngine()
     : slots (makeSlots (thumbnailCache)),
-      mixer (transportsOf (slots), &editPreview.getTransport())
+      mixer (transportsOf (slots), &editPreview.getTransport(), &browserPreview.getTransport())
 {
     // The waveforms are read on the cache's thread, which JUCE starts itself:
     // a one-off job there lowers its priority.

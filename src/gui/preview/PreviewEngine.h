@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/preview/BrowserPreview.h"
 #include "gui/preview/EditPreview.h"
 #include "gui/preview/PreviewMixer.h"
 #include "gui/preview/SlotPreview.h"
@@ -8,7 +9,8 @@ namespace Vesk
 {
 
 /** Everything the window plays, apart from its widgets: the eight slots'
-    previews, the edit view's, and the mixer that sums them into the output.
+    previews, the edit view's, the sample browser's, and the mixer that sums
+    them into the output.
     One thread builds every waveform, one writes every render of edits (see
     RenderThreads), and neither runs while there is nothing to do. Components
     ask it to play and stop and ask where a sound is; the audio thread
@@ -31,6 +33,9 @@ public:
 
     /** The edit view's preview: the sound of the slot being edited, as the export writes it. */
     EditPreview& edit() noexcept                    { return editPreview; }
+
+    /** The sample browser's preview: files as the module will play them. */
+    BrowserPreview& browser() noexcept              { return browserPreview; }
 
     /** Stops every slot's preview. */
     void stopSlots();
@@ -55,6 +60,7 @@ private:
     GiveWayOnce thumbnailThreadGivesWay;
     std::array<std::unique_ptr<SlotPreview>, numSlots> slots;
     EditPreview editPreview;
+    BrowserPreview browserPreview;
     PreviewMixer mixer;
 
     JUCE_DECLARE_NON_COPYABLE (PreviewEngine)

@@ -9,10 +9,12 @@ namespace
 }
 
 PreviewMixer::PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports,
-                            juce::AudioTransportSource* editTransport)
+                            juce::AudioTransportSource* editTransport,
+                            juce::AudioTransportSource* browserTransport)
 {
     std::copy (slotTransports.begin(), slotTransports.end(), transports.begin());
-    transports.back() = editTransport;
+    transports[numSlots] = editTransport;
+    transports[numSlots + 1] = browserTransport;
 }
 
 void PreviewMixer::prepareToPlay (int samplesPerBlockExpected, double sampleRate)

@@ -9,8 +9,9 @@
 namespace Vesk
 {
 
-/** Mixes the eight slots' previews and the edit view's into the output: each
-    transport, halved, on output channels 0 and 1; further channels stay silent.
+/** Mixes the eight slots' previews, the edit view's and the browser's into
+    the output: each transport, halved, on output channels 0 and 1; further
+    channels stay silent.
 
     prepareToPlay and releaseResources come from the thread that starts or
     stops the device, never during getNextAudioBlock, which the audio thread
@@ -23,7 +24,8 @@ public:
     static constexpr float slotMixGain = 0.5f;
 
     explicit PreviewMixer (std::array<juce::AudioTransportSource*, numSlots> slotTransports,
-                           juce::AudioTransportSource* editTransport = nullptr);
+                           juce::AudioTransportSource* editTransport = nullptr,
+                           juce::AudioTransportSource* browserTransport = nullptr);
 
     /** Prepares the transports and sizes the scratch buffers, the only
         place where they are sized. */
@@ -36,9 +38,9 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
 private:
-    static constexpr int numSources = numSlots + 1;
+    static constexpr int numSources = numSlots + 2;
 
-    /** The slots' transports, then the edit view's, if any. */
+    /** The slots' transports, then the edit view's and the browser's, if any. */
     std::array<juce::AudioTransportSource*, numSources> transports;
     std::array<juce::AudioBuffer<float>, numSources> slotBuffers;
 
