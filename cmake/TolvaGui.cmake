@@ -90,6 +90,12 @@ set(TOLVA_GUI_SOURCES
     src/gui/preview/EditPreview.cpp
     src/gui/preview/BrowserPreview.h
     src/gui/preview/BrowserPreview.cpp
+    src/gui/browse/BrowserPlaces.h
+    src/gui/browse/BrowserPlaces.cpp
+    src/gui/browse/BrowserPanel.h
+    src/gui/browse/BrowserPanel.cpp
+    src/gui/app/EditorWithBrowser.h
+    src/gui/app/EditorWithBrowser.cpp
     src/gui/edit/EditView.h
     src/gui/edit/EditView.cpp)
 

@@ -506,7 +506,7 @@ void TolvaAppWindow::focusFirstControl (bool forwards)
 //==============================================================================
 bool TolvaAppWindow::isInterestedInDragSource (const SourceDetails& details)
 {
-    return draggedSlotIndex (details).has_value();
+    return draggedSlotIndex (details).has_value() || ! draggedFiles (details).isEmpty();
 }
 
 void TolvaAppWindow::itemDragMove (const SourceDetails& details)
@@ -527,6 +527,9 @@ void TolvaAppWindow::itemDropped (const SourceDetails& details)
 
     if (from.has_value() && to >= 0 && to != *from)
         loads.swapSlots (*from, to);
+
+    if (const auto files = draggedFiles (details); ! files.isEmpty() && to >= 0)
+        placeFiles (to, files);
 }
 
 int TolvaAppWindow::slotAt (juce::Point<int> position) const

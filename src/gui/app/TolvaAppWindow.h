@@ -75,6 +75,9 @@ public:
     SessionDocument& getSessions() noexcept         { return sessions; }
     PreviewEngine& getPreview() noexcept            { return engine; }
 
+    /** The program's settings file, where the conversion choices are kept among others. */
+    juce::PropertiesFile& getSettingsFile()         { return conversionSettings.getFile(); }
+
     /** Starts or stops a slot's preview, as its play button and its number
         key do; a slot that is loading keeps still. */
     void togglePreview (int index);

@@ -28,6 +28,15 @@ void LoadController::placeFiles (int slotIndex, const juce::Array<juce::File>& f
     place (slotsForFiles (filledSlots(), slotIndex, files.size()), files);
 }
 
+void LoadController::placeInEmptySlots (const juce::Array<juce::File>& files)
+{
+    place (emptySlotsForFiles (filledSlots(), files.size()), files);
+
+    // Nothing to wait for when no file found a slot.
+    if (placement->slotsLoading.empty())
+        finishPlacement();
+}
+
 void LoadController::placeOnceOpened (const juce::Array<juce::File>& files, const juce::Array<juce::File>& notOpened)
 {
     filesAfterOpening = files;

@@ -32,6 +32,10 @@ public:
         no slot was free. */
     void placeFiles (int slotIndex, const juce::Array<juce::File>& files);
 
+    /** Audio files placed into the empty slots, first to last, as one step;
+        the files beyond the empty slots are not placed. */
+    void placeInEmptySlots (const juce::Array<juce::File>& files);
+
     /** Audio files that came with the bank folder or session just being
         opened (openBank, openSession): once it has been read, whether or not
         it gave a bank, they are placed into the empty slots (see

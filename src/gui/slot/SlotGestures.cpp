@@ -32,6 +32,18 @@ std::optional<int> draggedSlotIndex (const juce::DragAndDropTarget::SourceDetail
     return description.fromFirstOccurrenceOf (dragDescriptionPrefix, false, false).getIntValue();
 }
 
+juce::Array<juce::File> draggedFiles (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    juce::Array<juce::File> files;
+
+    if (const auto* paths = details.description.getArray())
+        for (const auto& path : *paths)
+            if (juce::File::isAbsolutePath (path.toString()))
+                files.add (juce::File (path.toString()));
+
+    return files;
+}
+
 //==============================================================================
 SlotGestures::SlotGestures (SampleComponent& slotToWatch, int slotIndex, std::function<void (int)> onMenuRequested,
                             std::function<void (int)> onEditRequested)

@@ -20,6 +20,11 @@ juce::PopupMenu createSlotMenu (bool hasSample, bool isAsAtStartUp);
 /** Where a drag of a slot's waveform comes from: the slot's index. */
 std::optional<int> draggedSlotIndex (const juce::DragAndDropTarget::SourceDetails& details);
 
+/** The files that a drag from within the window carries to be dropped as
+    from a file manager (the sample browser's list gives their paths as an
+    array); none for any other drag. */
+juce::Array<juce::File> draggedFiles (const juce::DragAndDropTarget::SourceDetails& details);
+
 //==============================================================================
 /** Listens to one slot's mouse, children included: a right-click asks for
     its menu, a double-click on a loaded slot's waveform for its edit view, and a drag that starts on a loaded slot's waveform carries the

@@ -50,11 +50,11 @@ TEST (FolderContents, ListsFoldersAndAudioFilesInNameOrder)
     for (auto name : { "Loops 10", "Loops 9", ".git" })
         ASSERT_TRUE (temp.getChildFile (name).createDirectory().wasOk());
 
-    const auto contents = Vesk::listFolder (temp);
+    const auto contents = Vesk::listFolder (temp.folder);
 
     EXPECT_EQ (contents.status, Vesk::FolderContents::Status::ok);
-    EXPECT_EQ (namesOf (contents.folders, temp), juce::StringArray ({ "Loops 9", "Loops 10" }));
-    EXPECT_EQ (namesOf (contents.audioFiles, temp),
+    EXPECT_EQ (namesOf (contents.folders, temp.folder), juce::StringArray ({ "Loops 9", "Loops 10" }));
+    EXPECT_EQ (namesOf (contents.audioFiles, temp.folder),
                juce::StringArray ({ "Kick 1.flac", "kick 2.WAV", "Kick 10.wav", "Snare.mp3" }));
 }
 
@@ -80,10 +80,10 @@ TEST (NameSearch, FindsAudioFilesBelowAFolderWhateverTheCase)
                        "drums/snare.wav", "kick notes.txt", "drums/kicks/pad.wav" })
         touch (temp.getChildFile (name));
 
-    EXPECT_EQ (search (temp, "kick"),
+    EXPECT_EQ (search (temp.folder, "kick"),
                juce::StringArray ({ "Kick 1.wav", "drums/808 KICK.aif", "drums/acoustic/kick-soft.flac" }));
-    EXPECT_EQ (search (temp, "kick", 2), juce::StringArray ({ "Kick 1.wav", "drums/808 KICK.aif" }));
-    EXPECT_TRUE (search (temp, "bass").isEmpty());
+    EXPECT_EQ (search (temp.folder, "kick", 2), juce::StringArray ({ "Kick 1.wav", "drums/808 KICK.aif" }));
+    EXPECT_TRUE (search (temp.folder, "bass").isEmpty());
 }
 
 TEST (NameSearch, EntersEachRealFolderOnceThroughLinksThatLoop)
@@ -95,7 +95,11 @@ TEST (NameSearch, EntersEachRealFolderOnceThroughLinksThatLoop)
     link (temp.getChildFile ("a/b"), temp.getChildFile ("a/b/self"));
     link (temp.getChildFile ("nowhere"), temp.getChildFile ("a/dangling"));
 
-    EXPECT_EQ (search (temp, "KICK"), juce::StringArray ({ "a/kick.wav", "a/b/kick.wav" }));
+    EXPECT_EQ (search (temp.folder, "KICK"), juce::StringArray ({ "a/kick.wav", "a/b/kick.wav" }));
+
+    // The scratch folder's clean-up follows links, and would loop through these.
+    for (auto name : { "a/b/up", "a/b/self", "a/dangling" })
+        EXPECT_TRUE (temp.getChildFile (name).deleteFile());
 }
 
 TEST (NameSearch, StopsWhenAskedTo)
@@ -104,6 +108,6 @@ TEST (NameSearch, StopsWhenAskedTo)
     touch (temp.getChildFile ("a/kick.wav"));
     int asked = 0;
 
-    Vesk::findFilesByName (temp, "kick", [] (const juce::File&) { ADD_FAILURE() << "searched after being stopped"; return true; },
+    Vesk::findFilesByName (temp.folder, "kick", [] (const juce::File&) { ADD_FAILURE() << "searched after being stopped"; return true; },
                            [&] { return asked++ < 1; });
 }

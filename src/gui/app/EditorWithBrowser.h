@@ -1,0 +1,59 @@
+#pragma once
+
+#include "gui/app/TolvaAppWindow.h"
+#include "gui/browse/BrowserPanel.h"
+
+namespace Vesk
+{
+
+/** The window's content: the bank editor, drawn as ever at its own size,
+    and while it is shown the sample browser at its left, with a divider
+    between that changes the browser's width. Showing the browser grows the
+    content by the browser's width, and the window with it, to the left, so
+    that the editor stays where it was on the screen. Whether it is shown, its
+    width and its folders are kept in the program's settings.
+
+    The browser plays through the editor's preview engine, with the editor's
+    conversion, and places files as a drop onto the slots does: Enter into
+    the empty slots, Shift+N from slot N, a drag onto a slot.
+
+    Message thread.
+*/
+class EditorWithBrowser : public juce::Component,
+                          public juce::DragAndDropContainer
+{
+public:
+    explicit EditorWithBrowser (std::unique_ptr<TolvaAppWindow> editorToShow);
+    ~EditorWithBrowser() override;
+
+    TolvaAppWindow& getEditor() noexcept        { return *editor; }
+    BrowserPanel& getBrowser() noexcept         { return browser; }
+
+    bool isBrowserShown() const                 { return browser.isVisible(); }
+
+    /** Shows or hides the browser, growing or shrinking the window to the left. */
+    void setBrowserShown (bool shouldShow);
+
+    /** Shows the browser at a folder, its list holding the keyboard focus and nothing selected. */
+    void browse (const juce::File& folder);
+
+    void resized() override;
+
+private:
+    class Divider;
+
+    std::unique_ptr<TolvaAppWindow> editor;
+    BrowserPlaces places;
+    BrowserPanel browser;
+    std::unique_ptr<Divider> divider;
+
+    int browserWidth() const;
+    void setBrowserWidth (int width);
+
+    /** Sizes the content, moving the window's left edge by the change of width. */
+    void fitWidth (int newWidth);
+
+    JUCE_DECLARE_NON_COPYABLE (EditorWithBrowser)
+};
+
+} // namespace Vesk

@@ -1,0 +1,143 @@
+#include "gui/app/EditorWithBrowser.h"
+#include "MessageLoop.h"
+#include "TestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestFixtures;
+
+namespace
+{
+    /** The window's content with the browser at a folder of four tones and a
+        file that is no audio, driven by keys as the list receives them. */
+    class BrowserPanel : public testing::Test
+    {
+    protected:
+        ScopedTempFolder temp;
+        juce::File folder = temp.getChildFile ("samples");
+        std::unique_ptr<Vesk::EditorWithBrowser> content;
+
+        BrowserPanel()
+        {
+            EXPECT_TRUE (folder.getChildFile ("sub folder").createDirectory().wasOk());
+
+            for (int i = 1; i <= 4; ++i)
+                writeWav (folder.getChildFile ("tone " + juce::String (i) + ".wav"),
+                          makeSine (1, 4410, 44100.0, 220.0 * i, 0.5f), 44100.0);
+
+            EXPECT_TRUE (folder.getChildFile ("tone 5 broken.wav").replaceWithText ("not audio"));
+
+            content = std::make_unique<Vesk::EditorWithBrowser> (
+                std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none, settingsOptions()));
+            content->getEditor().shutdownAudio();
+            content->browse (folder);
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return browser().getNumRows() == 6 && ! browser().isBusy(); }, 20000));
+        }
+
+        juce::PropertiesFile::Options settingsOptions() const
+        {
+            juce::PropertiesFile::Options options;
+            options.applicationName = "Tolva test";
+            options.filenameSuffix = ".settings";
+            options.folderName = temp.getChildFile ("settings").getFullPathName();
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            return options;
+        }
+
+        Vesk::BrowserPanel& browser()       { return content->getBrowser(); }
+        Vesk::EditorModel& model()          { return content->getEditor().getModel(); }
+
+        void press (const juce::KeyPress& key)
+        {
+            for (auto* child : browser().getChildren())
+                if (auto* list = dynamic_cast<juce::ListBox*> (child))
+                    list->keyPressed (key);
+        }
+
+        void press (int keyCode, juce::ModifierKeys modifiers = {})     { press (juce::KeyPress (keyCode, modifiers, 0)); }
+
+        juce::File sampleIn (int slotIndex)
+        {
+            const auto& sample = model().slot (slotIndex).sample;
+            return sample != nullptr ? sample->file : juce::File();
+        }
+
+        bool loadsSettled()     { return ! content->getEditor().getLoads().isLoadingAnything(); }
+    };
+}
+
+TEST_F (BrowserPanel, ListsFoldersFirstAndGreysAFileThatCannotBeLoaded)
+{
+    EXPECT_EQ (browser().getRowFile (0), folder.getChildFile ("sub folder"));
+    EXPECT_EQ (browser().getRowFile (1), folder.getChildFile ("tone 1.wav"));
+    EXPECT_EQ (browser().describeRow (1), "0.10 s  1 ch  44.1 kHz  -6.0 dB");
+    EXPECT_EQ (browser().describeRow (5), "not an audio file");
+}
+
+TEST_F (BrowserPanel, DownPlaysEachFileItReaches)
+{
+    for (int i = 0; i < 4; ++i)
+        press (juce::KeyPress::downKey);
+
+    auto& preview = content->getEditor().getPreview().browser();
+    EXPECT_EQ (preview.getFile(), folder.getChildFile ("tone 3.wav"));
+    EXPECT_TRUE (preview.isPlaying());
+
+    press (juce::KeyPress::spaceKey);
+    EXPECT_FALSE (preview.isPlaying());
+}
+
+TEST_F (BrowserPanel, EnterAndShiftNumberPlaceTheFileAsOneStepEach)
+{
+    press (juce::KeyPress::downKey);
+    press (juce::KeyPress::downKey);
+    press (juce::KeyPress::returnKey);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return sampleIn (0) != juce::File() && loadsSettled(); }, 20000));
+    EXPECT_EQ (sampleIn (0), folder.getChildFile ("tone 1.wav"));
+
+    press (juce::KeyPress::downKey);
+    press ('3', juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return sampleIn (2) != juce::File() && loadsSettled(); }, 20000));
+    press (juce::KeyPress::downKey);
+    press ('#', juce::ModifierKeys::shiftModifier);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return sampleIn (2) == folder.getChildFile ("tone 3.wav") && loadsSettled(); }, 20000));
+
+    EXPECT_EQ (sampleIn (1), juce::File());
+    EXPECT_TRUE (model().undo());
+    EXPECT_EQ (sampleIn (2), folder.getChildFile ("tone 2.wav"));
+    EXPECT_TRUE (model().undo());
+    EXPECT_EQ (sampleIn (2), juce::File());
+    EXPECT_EQ (sampleIn (0), folder.getChildFile ("tone 1.wav"));
+}
+
+TEST_F (BrowserPanel, RightGoesIntoAFolderAndLeftBackUp)
+{
+    press (juce::KeyPress::downKey);
+    press (juce::KeyPress::rightKey);
+    EXPECT_EQ (browser().getFolder(), folder.getChildFile ("sub folder"));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return ! browser().isBusy(); }, 20000));
+    EXPECT_EQ (browser().getNumRows(), 0);
+
+    press (juce::KeyPress::leftKey);
+    EXPECT_EQ (browser().getFolder(), folder);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return browser().getNumRows() == 6; }, 20000));
+}
+
+TEST_F (BrowserPanel, ShowingTheBrowserGrowsTheContentAndKeepsTheEditorsSize)
+{
+    const auto editorBounds = content->getEditor().getBounds();
+    EXPECT_EQ (content->getWidth(), editorBounds.getRight());
+    EXPECT_GT (editorBounds.getX(), 200);
+
+    content->setBrowserShown (false);
+    EXPECT_EQ (content->getWidth(), editorBounds.getWidth());
+    EXPECT_EQ (content->getEditor().getBounds().withPosition (0, 0), editorBounds.withPosition (0, 0));
+
+    // Remembered in the settings: the next window opens with it shown.
+    content->setBrowserShown (true);
+    content.reset();
+    content = std::make_unique<Vesk::EditorWithBrowser> (
+        std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none, settingsOptions()));
+    EXPECT_TRUE (content->isBrowserShown());
+    EXPECT_EQ (content->getBrowser().getFolder(), folder);
+}
