@@ -126,7 +126,9 @@ void BrowserPanel::showFolder (const juce::File& folderToShow)
 void BrowserPanel::focusList()
 {
     list->deselectAllRows();
-    list->grabKeyboardFocus();
+
+    if (list->isShowing())
+        list->grabKeyboardFocus();
 }
 
 juce::File BrowserPanel::getRowFile (int row) const

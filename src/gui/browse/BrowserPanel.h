@@ -49,7 +49,7 @@ public:
 
     juce::File getFolder() const noexcept                   { return folder; }
 
-    /** Gives the list the keyboard focus, nothing selected. */
+    /** Gives the list the keyboard focus, once it is on the screen, nothing selected. */
     void focusList();
 
     /** Whether moving the selection plays the file. */
