@@ -75,6 +75,8 @@ namespace
               [] (EditorCommands& c) { c.quit(); } },
             { showMenuBar, "Menu bar", "the menu bar", { Key (Key::F10Key) }, [] (EditorCommands& c) { return c.showMenuBar != nullptr; },
               [] (EditorCommands& c) { c.showMenuBar(); } },
+            { toggleBrowser, "Sample browser", "show or hide the sample browser", { Key ('b', ctrl, 0) },
+              [] (EditorCommands& c) { return c.toggleBrowser != nullptr; }, [] (EditorCommands& c) { c.toggleBrowser(); } },
         });
 
         return commands;
@@ -193,6 +195,7 @@ juce::PopupMenu::Item EditorCommands::menuItem (juce::CommandID id)
     item.itemID = (int) id;
     item.commandManager = &manager;
     item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    item.isTicked = id == CommandIDs::toggleBrowser && isBrowserShown != nullptr && isBrowserShown();
     item.shortcutKeyDescription = keysText (manager.getKeyMappings()->getKeyPressesAssignedToCommand (id));
     return item;
 }

@@ -33,7 +33,8 @@ namespace CommandIDs
         undo,
         redo,
         quit,
-        showMenuBar
+        showMenuBar,
+        toggleBrowser
     };
 }
 
@@ -77,6 +78,12 @@ public:
         program and open the menu bar. Unset (as when the editor is not in the
         program's window), those commands cannot act. */
     std::function<void()> quit, showMenuBar;
+
+    /** What the window around the editor does for Ctrl+B: show or hide the
+        sample browser, and whether it is shown (the menu item's tick). Unset,
+        the command cannot act. */
+    std::function<void()> toggleBrowser;
+    std::function<bool()> isBrowserShown;
 
     TolvaAppWindow& getEditor() noexcept                        { return editor; }
     juce::ApplicationCommandManager& getManager() noexcept      { return manager; }

@@ -55,10 +55,7 @@ EditorWithBrowser::EditorWithBrowser (std::unique_ptr<TolvaAppWindow> editorToSh
     setSize (editor->getWidth(), editor->getHeight());
 
     if (places.isPanelShown())
-    {
         setBrowserShown (true);
-        browser.showFolder (places.getCurrentFolder());
-    }
 }
 
 EditorWithBrowser::~EditorWithBrowser() = default;

@@ -1,6 +1,7 @@
 #include "bank/session/Autosave.h"
 #include "gui/app/BenchmarkLog.h"
 #include "gui/app/DesktopScale.h"
+#include "gui/app/EditorWithBrowser.h"
 #include "gui/app/MainMenu.h"
 #include "gui/app/WindowIcon.h"
 #include "gui/app/XEventWakeup.h"
@@ -21,7 +22,8 @@ public:
     /** The command line names audio files, a bank folder, a session file or
         several, as a file manager's "Open with" does: they are placed as a
         drop onto slot 1 is. Without them, the work of a run that never quit
-        comes back. --card FOLDER opens that card's view beside the editor. */
+        comes back. "--card FOLDER" opens that card's view beside the editor,
+        and "--browse FOLDER" the sample browser there. */
     void initialise (const juce::String&) override
     {
         benchmarkLog = Vesk::BenchmarkLog::createIfAsked();
@@ -31,13 +33,22 @@ public:
         auto editor = std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::defaultDevice,
                                                               Vesk::ConversionSettings::programSettings(),
                                                               Vesk::stateFolder());
-        scaleToDesktop (editor->getBounds().withHeight (editor->getHeight() + MainWindow::menuBarHeight));
-        mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (editor));
+        auto content = std::make_unique<Vesk::EditorWithBrowser> (std::move (editor));
         auto arguments = getCommandLineParameterArray();
-        const auto card = takeCardOption (arguments);
+        const auto card = takeFolderOption (arguments, "--card");
+        const auto folderToBrowse = takeFolderOption (arguments, "--browse");
+
+        if (folderToBrowse.has_value())
+            content->setBrowserShown (true);
+
+        scaleToDesktop (content->getBounds().withHeight (content->getHeight() + MainWindow::menuBarHeight));
+        mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (content));
         mainWindow->open (filesNamedBy (arguments));
 
-        if (card)
+        if (folderToBrowse.has_value())
+            mainWindow->content().browse (*folderToBrowse);
+
+        if (card.has_value())
             mainWindow->editor().openCard (*card);
     }
 
@@ -63,7 +74,7 @@ public:
     public:
         static constexpr int menuBarHeight = 24;
 
-        MainWindow (const juce::String& name, std::unique_ptr<Vesk::TolvaAppWindow> content)
+        MainWindow (const juce::String& name, std::unique_ptr<Vesk::EditorWithBrowser> content)
             : DocumentWindow (name,
                               juce::Desktop::getInstance().getDefaultLookAndFeel()
                                   .findColour (juce::ResizableWindow::backgroundColourId),
@@ -74,7 +85,7 @@ public:
             // The editor keeps its own look; the menu bar and its menus take the program's.
             setLookAndFeel (&menuLookAndFeel);
 
-            menu = std::make_unique<Vesk::MainMenu> (*content);
+            menu = std::make_unique<Vesk::MainMenu> (content->getEditor());
 
             // Set before the content, so that the window grows by the bar and the editor keeps its size.
             setMenuBar (menu.get(), menuBarHeight);
@@ -86,6 +97,8 @@ public:
                 if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (getMenuBarComponent()))
                     bar->showMenu (0);
             };
+            editor().getCommands().toggleBrowser = [this] { this->content().setBrowserShown (! this->content().isBrowserShown()); };
+            editor().getCommands().isBrowserShown = [this] { return this->content().isBrowserShown(); };
             setVisible (true);
             juce::Desktop::getInstance().addFocusChangeListener (this);
 
@@ -116,7 +129,7 @@ public:
             them, the window's own (Ctrl+Q, F10) among them. */
         bool keyPressed (const juce::KeyPress& key) override
         {
-            return getContentComponent()->keyPressed (key);
+            return editor().keyPressed (key);
         }
 
         /** The window itself takes the focus back from a dialog (JUCE gives it
@@ -143,7 +156,8 @@ public:
             juce::JUCEApplication::getInstance()->systemRequestedQuit();
         }
 
-        Vesk::TolvaAppWindow& editor()     { return *static_cast<Vesk::TolvaAppWindow*> (getContentComponent()); }
+        Vesk::EditorWithBrowser& content()  { return *static_cast<Vesk::EditorWithBrowser*> (getContentComponent()); }
+        Vesk::TolvaAppWindow& editor()      { return content().getEditor(); }
 
     private:
         TolvaLookAndFeel menuLookAndFeel;
@@ -178,17 +192,17 @@ private:
         desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
     }
 
-    /** The folder after --card, taken out of the arguments with it. */
-    static std::optional<juce::File> takeCardOption (juce::StringArray& arguments)
+    /** Takes "<option> FOLDER" out of the arguments: the folder, relative to where the program started. */
+    static std::optional<juce::File> takeFolderOption (juce::StringArray& arguments, const juce::String& option)
     {
-        const auto option = arguments.indexOf ("--card");
+        const auto at = arguments.indexOf (option);
 
-        if (option < 0 || option + 1 >= arguments.size())
+        if (at < 0 || at + 1 >= arguments.size())
             return std::nullopt;
 
-        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[option + 1].unquoted());
-        arguments.removeRange (option, 2);
-        return folder;
+        const auto path = arguments[at + 1].unquoted();
+        arguments.removeRange (at, 2);
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
     /** Paths as given, relative ones taken from the folder the program started in. */

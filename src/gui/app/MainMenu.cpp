@@ -33,7 +33,8 @@ MainMenu::MainMenu (TolvaAppWindow& e)
 
 juce::StringArray MainMenu::getMenuBarNames()
 {
-    return { "File", "Edit", "Options", "Help" };
+    // View after Options, so that the bar's first three keep their places.
+    return { "File", "Edit", "Options", "View", "Help" };
 }
 
 juce::PopupMenu MainMenu::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
@@ -43,12 +44,20 @@ juce::PopupMenu MainMenu::getMenuForIndex (int topLevelMenuIndex, const juce::St
         case 0:     return createFileMenu();
         case 1:     return createEditMenu();
         case 2:     return editor.createConversionMenu();
-        case 3:     return createHelpMenu();
+        case 3:     return createViewMenu();
+        case 4:     return createHelpMenu();
         default:    return {};
     }
 }
 
 //==============================================================================
+juce::PopupMenu MainMenu::createViewMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (editor.getCommands().menuItem (CommandIDs::toggleBrowser));
+    return menu;
+}
+
 juce::PopupMenu MainMenu::createFileMenu()
 {
     using namespace CommandIDs;

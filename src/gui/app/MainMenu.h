@@ -7,7 +7,7 @@ namespace Vesk
 
 /** The window's menu bar, so that every action of the editor can be found by
     name: File, Edit, Options (the conversion choices, as the Export button's
-    right-click menu has them) and Help. The menus are built afresh each time
+    right-click menu has them), View (the sample browser) and Help. The menus are built afresh each time
     one opens, so that an item that cannot act now is greyed. An item that
     is one of the editor's commands takes its name, keys and greying from
     EditorCommands. Message thread.
@@ -25,6 +25,7 @@ public:
 
     juce::PopupMenu createFileMenu();
     juce::PopupMenu createEditMenu();
+    juce::PopupMenu createViewMenu();
     juce::PopupMenu createHelpMenu();
 
     /** What Help > About tells: the version and the licences of the program and what it ships. */
