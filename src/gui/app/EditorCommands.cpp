@@ -120,7 +120,9 @@ namespace
     /** Keys that the controls take themselves, which no command of the window handles. */
     const char* const controlKeys[] = {
         "Enter on a name or field: edit it (Enter again or Tab keeps the text, Escape drops it)",
-        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels"
+        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels",
+        "In the sample browser's list: Up, Down select and play; Space plays or stops; Right or Enter goes into a folder, "
+        "Left or Backspace up; Enter places the files into the empty slots, Shift+1 to Shift+8 from that slot on"
     };
 }
 

@@ -10,7 +10,6 @@ namespace
 {
     constexpr int rowHeight = 20;
     constexpr int barHeight = 26;
-    constexpr int keyPollMs = 30;
 
     /** Shift and a digit key, 1 to 8, as X gives it on a US layout or any
         layout whose shifted digits are digits: the slot's index, or -1. */
@@ -66,6 +65,14 @@ public:
     bool keyPressed (const juce::KeyPress& key) override
     {
         return owner.keyPressedInList (key) || juce::ListBox::keyPressed (key);
+    }
+
+    bool keyStateChanged (bool isKeyDown) override
+    {
+        if (! isKeyDown)
+            owner.keyReleasedInList();
+
+        return juce::ListBox::keyStateChanged (isKeyDown);
     }
 
 private:
@@ -290,9 +297,10 @@ void BrowserPanel::moveSelection (int delta, bool extend, int keyCode)
 
     list->scrollToEnsureRowIsOnscreen (target);
 
-    // JUCE drops the releases of an auto-repeat: a key still down from the
-    // last move is repeating, and the file where it stops plays once it is let go.
-    const auto repeating = heldKey == keyCode && juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    // JUCE drops the releases of an auto-repeat: a move by the key that made
+    // the last one and has not been let go since is a repeat, and the file
+    // where it stops plays once it is let go.
+    const auto repeating = heldKey == keyCode;
     heldKey = keyCode;
 
     if (! isAutoplayOn())
@@ -307,19 +315,16 @@ void BrowserPanel::moveSelection (int delta, bool extend, int keyCode)
     {
         playSelected();
     }
-
-    startTimer (keyPollMs);
 }
 
-void BrowserPanel::timerCallback()
+void BrowserPanel::keyReleasedInList()
 {
-    if (juce::KeyPress::isKeyCurrentlyDown (heldKey))
+    if (heldKey == 0)
         return;
 
-    stopTimer();
     heldKey = 0;
 
-    if (std::exchange (playWhenReleased, false))
+    if (std::exchange (playWhenReleased, false) && isAutoplayOn())
         playSelected();
 }
 

@@ -30,8 +30,7 @@ namespace Vesk
     Message thread.
 */
 class BrowserPanel : public juce::Component,
-                     private juce::ListBoxModel,
-                     private juce::Timer
+                     private juce::ListBoxModel
 {
 public:
     BrowserPanel (BrowserPreview& preview, BrowserPlaces& places);
@@ -94,8 +93,8 @@ private:
     OnDemandThreadPool pool { 1 };
     std::shared_ptr<std::atomic<int>> generation = std::make_shared<std::atomic<int>> (0);
 
-    /** The arrow key that moved the selection and is still held: its moves
-        while it auto-repeats play nothing, and its release plays. */
+    /** The arrow key that moved the selection and has not been let go since:
+        its moves while it auto-repeats play nothing, and a release plays. */
     int heldKey = 0;
     bool playWhenReleased = false;
     bool movingByKey = false;
@@ -107,7 +106,7 @@ private:
 
     bool keyPressedInList (const juce::KeyPress& key);
     void moveSelection (int delta, bool extend, int keyCode);
-    void timerCallback() override;
+    void keyReleasedInList();
 
     void playSelected();
     void togglePlay();

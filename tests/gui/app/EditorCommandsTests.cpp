@@ -123,8 +123,11 @@ TEST (EditorCommands, TheHelpListsTheTablesKeysWithWhatTheyDoThenTheKeysOfTheFie
         "Ctrl+Shift+Z or Ctrl+Y: redo",
         "Ctrl+Q: quit",
         "F10: the menu bar",
+        "Ctrl+B: show or hide the sample browser",
         "Enter on a name or field: edit it (Enter again or Tab keeps the text, Escape drops it)",
-        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels"
+        "In a file dialog: Tab, Shift+Tab through its controls, Enter opens or chooses, Escape cancels",
+        "In the sample browser's list: Up, Down select and play; Space plays or stops; Right or Enter goes into a folder, "
+        "Left or Backspace up; Enter places the files into the empty slots, Shift+1 to Shift+8 from that slot on"
     };
     EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 

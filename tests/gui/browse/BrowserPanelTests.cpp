@@ -47,11 +47,20 @@ namespace
         Vesk::BrowserPanel& browser()       { return content->getBrowser(); }
         Vesk::EditorModel& model()          { return content->getEditor().getModel(); }
 
-        void press (const juce::KeyPress& key)
+        juce::ListBox& list()
         {
             for (auto* child : browser().getChildren())
-                if (auto* list = dynamic_cast<juce::ListBox*> (child))
-                    list->keyPressed (key);
+                if (auto* box = dynamic_cast<juce::ListBox*> (child))
+                    return *box;
+
+            throw std::logic_error ("the browser has no list");
+        }
+
+        /** A key pressed and let go, as the list receives them. */
+        void press (const juce::KeyPress& key)
+        {
+            list().keyPressed (key);
+            list().keyStateChanged (false);
         }
 
         void press (int keyCode, juce::ModifierKeys modifiers = {})     { press (juce::KeyPress (keyCode, modifiers, 0)); }
@@ -85,6 +94,26 @@ TEST_F (BrowserPanel, DownPlaysEachFileItReaches)
 
     press (juce::KeyPress::spaceKey);
     EXPECT_FALSE (preview.isPlaying());
+}
+
+TEST_F (BrowserPanel, AKeyHeldDownPlaysOnlyWhereItStops)
+{
+    auto& preview = content->getEditor().getPreview().browser();
+    press (juce::KeyPress::downKey);
+    press (juce::KeyPress::downKey);
+
+    list().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (preview.getFile(), folder.getChildFile ("tone 2.wav")) << "the press plays at once";
+
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        list().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        EXPECT_FALSE (preview.isPlaying()) << "repeat " << repeat;
+    }
+
+    list().keyStateChanged (false);
+    EXPECT_EQ (preview.getFile(), folder.getChildFile ("tone 4.wav"));
+    EXPECT_TRUE (preview.isPlaying());
 }
 
 TEST_F (BrowserPanel, EnterAndShiftNumberPlaceTheFileAsOneStepEach)
