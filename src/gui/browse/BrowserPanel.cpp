@@ -33,12 +33,13 @@ namespace
             return LoadFailure { {}, *facts.refusal }.describeReason();
 
         const auto& header = facts.header;
-        auto text = juce::String ((double) header.claimedFrames / header.sampleRate, 2) + " s  "
-                    + juce::String (header.numChannels) + " ch  "
-                    + juce::String (header.sampleRate / 1000.0, 1) + " kHz";
+        // Short, so that the columns fit beside the names in a narrow panel.
+        auto text = juce::String ((double) header.claimedFrames / header.sampleRate, 2) + "s  "
+                    + juce::String (header.numChannels) + "ch  "
+                    + juce::String (header.sampleRate / 1000.0, 1) + "k";
 
         if (facts.peak)
-            text << "  " << (*facts.peak > 0.0f ? juce::String (juce::Decibels::gainToDecibels (*facts.peak), 1) + " dB"
+            text << "  " << (*facts.peak > 0.0f ? juce::String (juce::Decibels::gainToDecibels (*facts.peak), 1) + "dB"
                                                 : juce::String ("silent"));
 
         return text;

@@ -1,5 +1,6 @@
 #include "gui/app/EditorWithBrowser.h"
 #include "MessageLoop.h"
+#include "Widgets.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F (BrowserPanel, ListsFoldersFirstAndGreysAFileThatCannotBeLoaded)
 {
     EXPECT_EQ (browser().getRowFile (0), folder.getChildFile ("sub folder"));
     EXPECT_EQ (browser().getRowFile (1), folder.getChildFile ("tone 1.wav"));
-    EXPECT_EQ (browser().describeRow (1), "0.10 s  1 ch  44.1 kHz  -6.0 dB");
+    EXPECT_EQ (browser().describeRow (1), "0.10s  1ch  44.1k  -6.0dB");
     EXPECT_EQ (browser().describeRow (5), "not an audio file");
 }
 
@@ -137,6 +138,27 @@ TEST_F (BrowserPanel, EnterAndShiftNumberPlaceTheFileAsOneStepEach)
     EXPECT_TRUE (model().undo());
     EXPECT_EQ (sampleIn (2), juce::File());
     EXPECT_EQ (sampleIn (0), folder.getChildFile ("tone 1.wav"));
+}
+
+TEST_F (BrowserPanel, FilesDraggedFromTheListOntoASlotArePlacedFromThere)
+{
+    juce::StringArray paths;
+
+    for (const auto* name : { "tone 2.wav", "tone 4.wav" })
+        paths.add (folder.getChildFile (name).getFullPathName());
+
+    auto& editor = content->getEditor();
+    const auto slot2 = Widgets::slotOf (editor, 1).getBounds().getCentre();
+    const juce::DragAndDropTarget::SourceDetails drag (juce::var (paths), &list(), slot2);
+
+    ASSERT_TRUE (editor.isInterestedInDragSource (drag));
+    editor.itemDropped (drag);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return sampleIn (2) != juce::File() && loadsSettled(); }, 20000));
+
+    EXPECT_EQ (sampleIn (1), folder.getChildFile ("tone 2.wav"));
+    EXPECT_EQ (sampleIn (2), folder.getChildFile ("tone 4.wav"));
+    EXPECT_TRUE (model().undo());
+    EXPECT_EQ (sampleIn (1), juce::File()) << "one step";
 }
 
 TEST_F (BrowserPanel, RightGoesIntoAFolderAndLeftBackUp)
