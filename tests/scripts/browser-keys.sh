@@ -26,7 +26,8 @@ done
 start_app "$app" "$work/app.log" --browse "$work/sources"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true; kill "${recorder:-}" 2>/dev/null || true' EXIT
 wait_for_window 60
-sleep 3
+# Until the list shows the folder with its columns filled in.
+wait_until_steady "$WINDOW_ID" || fail "the window did not settle"
 
 # record FILE SECONDS: records the sink for that long.
 record() {
