@@ -33,6 +33,9 @@ namespace
             content->getEditor().shutdownAudio();
             content->browse (folder);
             EXPECT_TRUE (runMessageLoopUntil ([this] { return browser().getNumRows() == 6 && ! browser().isBusy(); }, 20000));
+
+            // The scan's last figures may still be on their way.
+            EXPECT_TRUE (deliverPostedMessages());
         }
 
         juce::PropertiesFile::Options settingsOptions() const
