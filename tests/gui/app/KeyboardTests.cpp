@@ -259,9 +259,10 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
     InvokedCommands invoked;
     commands.getManager().addListener (&invoked);
 
-    int quits = 0, menuBarsShown = 0;
+    int quits = 0, menuBarsShown = 0, browserToggles = 0;
     commands.quit = [&quits] { ++quits; };
     commands.showMenuBar = [&menuBarsShown] { ++menuBarsShown; };
+    commands.toggleBrowser = [&browserToggles] { ++browserToggles; };
 
     auto& slot1 = slotOf (editor, 0);
     auto& slot1Name = sampleNameLabelOf (slot1);
@@ -298,6 +299,7 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
                                    [&] { return editor.getModel().bank().name == "Walk"; } } },
         { IDs::quit,             { nothing, [&quits] { return quits == 1; } } },
         { IDs::showMenuBar,      { nothing, [&menuBarsShown] { return menuBarsShown == 1; } } },
+        { IDs::toggleBrowser,    { nothing, [&browserToggles] { return browserToggles == 1; } } },
     };
 
     for (int i = 0; i < Vesk::TolvaAppWindow::numSlots; ++i)
@@ -311,7 +313,7 @@ TEST_F (OnScreenEditor, EveryKeyOfTheCommandTablePerformsItsCommand)
         for (const auto& key : command.keys)
         {
             SCOPED_TRACE (command.name + ", " + Vesk::keyText (key));
-            quits = menuBarsShown = 0;
+            quits = menuBarsShown = browserToggles = 0;
             editor.grabKeyboardFocus();
             check->second.prepare();
             invoked.ids.clear();
