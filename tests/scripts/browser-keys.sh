@@ -20,7 +20,7 @@ mkdir -p "$work/sources" "$work/card"
 # File N is a tone of 200 + 100 N Hz: "01 tone 300.wav" and on.
 for n in $(seq 1 20); do
     name=$(printf "%02d tone %d" "$n" $((200 + 100 * n)))
-    sox -n -r 44100 -b 16 -c 1 "$work/sources/$name.wav" synth 3 sine $((200 + 100 * n)) vol 0.5
+    sox -n -r 44100 -b 16 -c 1 "$work/sources/$name.wav" synth 4 sine $((200 + 100 * n)) vol 0.5
 done
 
 start_app "$app" "$work/app.log" --browse "$work/sources"
@@ -61,9 +61,12 @@ record "$work/third.raw" 0.8
 third=$(pitch_of "$work/third.raw")
 is_near "$third" 500 || fail "Down three times did not play the third file (500 Hz): heard $third Hz"
 
-# Held: the first press moves to the fourth file and plays it; X starts repeating after 660 ms.
+# Held: the first press moves to the fourth file and plays it; X starts
+# repeating after 660 ms, and the first repeat stops it. The recording starts
+# well after that, for a busy machine may take long to deliver the repeat,
+# and ends while the fourth file, 4 s long, would still sound had it not.
 xdotool keydown Down
-sleep 1.2
+sleep 2
 record "$work/held.raw" 0.6
 xdotool keyup Down
 held=$(stat_of "$work/held.raw" "RMS +amplitude")
