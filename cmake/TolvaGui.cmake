@@ -62,6 +62,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/model/SessionDocument.cpp
     src/gui/card/CardViewModel.h
     src/gui/card/CardViewModel.cpp
+    src/gui/app/CommandTable.h
+    src/gui/app/CommandTable.cpp
     src/gui/card/CardCommands.h
     src/gui/card/CardCommands.cpp
     src/gui/card/CardView.h

@@ -82,25 +82,6 @@ namespace
         return commands;
     }
 
-    const Command* findCommand (juce::CommandID id)
-    {
-        const auto& table = commandTable();
-        const auto found = std::find_if (table.begin(), table.end(), [id] (const Command& command) { return command.id == id; });
-        return found != table.end() ? &*found : nullptr;
-    }
-
-    /** The command as the manager registers it: names and keys, whatever it can do now. */
-    juce::ApplicationCommandInfo describe (const Command& command)
-    {
-        juce::ApplicationCommandInfo info (command.id);
-        info.setInfo (command.name, command.help, "Bank editor", 0);
-
-        for (const auto& key : command.keys)
-            info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
-
-        return info;
-    }
-
     /** The keys of commands that share a line of the help: "Tab, Shift+Tab"; a run of single keys as "1 to 8". */
     juce::String groupKeysText (const juce::Array<juce::Array<juce::KeyPress>>& group)
     {
@@ -132,78 +113,22 @@ const std::vector<Command>& commandTable()
     return table;
 }
 
-juce::String keyText (const juce::KeyPress& key)
-{
-    static const std::pair<int, const char*> names[] = {
-        { juce::KeyPress::returnKey, "Enter" },     { juce::KeyPress::deleteKey, "Delete" },
-        { juce::KeyPress::backspaceKey, "Backspace" }, { juce::KeyPress::spaceKey, "Space" },
-        { juce::KeyPress::tabKey, "Tab" },          { juce::KeyPress::escapeKey, "Escape" },
-    };
-
-    juce::String text;
-    const auto modifiers = key.getModifiers();
-
-    if (modifiers.isCtrlDown())     text << "Ctrl+";
-    if (modifiers.isShiftDown())    text << "Shift+";
-    if (modifiers.isAltDown())      text << "Alt+";
-
-    const auto code = key.getKeyCode();
-
-    for (const auto& [namedCode, name] : names)
-        if (code == namedCode)
-            return text + name;
-
-    if (code >= juce::KeyPress::F1Key && code <= juce::KeyPress::F12Key)
-        return text + "F" + juce::String (code - juce::KeyPress::F1Key + 1);
-
-    return text + juce::String::charToString (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code));
-}
-
-juce::String keysText (const juce::Array<juce::KeyPress>& keys)
-{
-    juce::StringArray texts;
-
-    for (const auto& key : keys)
-        texts.add (keyText (key));
-
-    return texts.joinIntoString (" or ");
-}
-
 //==============================================================================
 EditorCommands::EditorCommands (TolvaAppWindow& e)
-    : editor (e)
+    : CommandTable (*this, commandTable(), "Bank editor"), editor (e)
 {
-    // Registered from the table rather than through getCommandInfo, which
-    // asks the editor what it can do now, while the editor is still being made.
-    for (const auto& command : commandTable())
-        manager.registerCommand (describe (command));
-
-    manager.setFirstCommandTarget (this);
-}
-
-bool EditorCommands::keyPressed (const juce::KeyPress& key)
-{
-    return manager.getKeyMappings()->keyPressed (key, nullptr);
 }
 
 juce::PopupMenu::Item EditorCommands::menuItem (juce::CommandID id)
 {
-    juce::ApplicationCommandInfo info (id);
-    getCommandInfo (id, info);
-
-    // JUCE would write the keys in its own words ("ctrl + shift + Z"); the
-    // menus write them as the help and the README do.
-    juce::PopupMenu::Item item (info.shortName);
-    item.itemID = (int) id;
-    item.commandManager = &manager;
-    item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    auto item = CommandTable::menuItem (id);
     item.isTicked = id == CommandIDs::toggleBrowser && isBrowserShown != nullptr && isBrowserShown();
-    item.shortcutKeyDescription = keysText (manager.getKeyMappings()->getKeyPressesAssignedToCommand (id));
     return item;
 }
 
 juce::String EditorCommands::describeShortcuts()
 {
+    auto& manager = getManager();
     juce::StringArray lines;
     juce::String help;
     juce::Array<juce::Array<juce::KeyPress>> group;
@@ -237,32 +162,6 @@ juce::String EditorCommands::describeShortcuts()
         lines.add (line);
 
     return lines.joinIntoString ("\n");
-}
-
-void EditorCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    for (const auto& command : commandTable())
-        commands.add (command.id);
-}
-
-void EditorCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    if (const auto* command = findCommand (id))
-    {
-        info = describe (*command);
-        info.setActive (command->canAct (*this));
-    }
-}
-
-bool EditorCommands::perform (const InvocationInfo& invocation)
-{
-    const auto* command = findCommand (invocation.commandID);
-
-    if (command == nullptr)
-        return false;
-
-    command->act (*this);
-    return true;
 }
 
 } // namespace Vesk

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "bank/format/ModuleFormat.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "gui/app/CommandTable.h"
 
 #include <functional>
 #include <vector>
@@ -38,38 +37,21 @@ namespace CommandIDs
     };
 }
 
-/** One command of the window: its name in the menus, what Help > Keyboard
-    shortcuts says its keys do, its keys, whether it can act now (a command
-    that cannot is greyed in the menus and its keys pass on), and what it
-    does. Message thread. */
-struct Command
-{
-    juce::CommandID id;
-    juce::String name;
-    juce::String help;
-    juce::Array<juce::KeyPress> keys;
-    std::function<bool (EditorCommands&)> canAct;
-    std::function<void (EditorCommands&)> act;
-};
+/** One command of the window; the help is what Help > Keyboard shortcuts
+    says its keys do. */
+using Command = CommandRow<EditorCommands>;
 
 /** Every command of the window, in the order Help > Keyboard shortcuts
     lists them: the one place where a key, a menu item's key text and a line
     of the help are written. */
 const std::vector<Command>& commandTable();
 
-/** A key as the window writes it: "Ctrl+Shift+Z", "F10", "Enter", "1". */
-juce::String keyText (const juce::KeyPress& key);
-
-/** A command's keys for its menu item and its line of the help: "Delete or Backspace". */
-juce::String keysText (const juce::Array<juce::KeyPress>& keys);
-
 //==============================================================================
 /** The editor's commands as JUCE's command manager takes them: the keys
     that reach the editor, the menu bar's items and the help list all come
-    from commandTable() through it, so that a key that works is listed and
-    a key that is listed works. Message thread.
+    from commandTable() through it. Message thread.
 */
-class EditorCommands : public juce::ApplicationCommandTarget
+class EditorCommands : public CommandTable<EditorCommands>
 {
 public:
     explicit EditorCommands (TolvaAppWindow& editor);
@@ -86,13 +68,8 @@ public:
     std::function<bool()> isBrowserShown;
 
     TolvaAppWindow& getEditor() noexcept                        { return editor; }
-    juce::ApplicationCommandManager& getManager() noexcept      { return manager; }
 
-    /** Performs the command the key is mapped to, if it can act now; false leaves the key to others. */
-    bool keyPressed (const juce::KeyPress& key);
-
-    /** The command's menu item: its name and keys, greyed while it cannot
-        act; choosing it performs the command once the menu has closed. */
+    /** The command's menu item as every table makes it; the sample browser's is ticked while it is shown. */
     juce::PopupMenu::Item menuItem (juce::CommandID id);
 
     /** Help > Keyboard shortcuts: a line for each command with the keys the
@@ -100,14 +77,8 @@ public:
         then the keys that the fields and file dialogs take themselves. */
     juce::String describeShortcuts();
 
-    ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
-    bool perform (const InvocationInfo& info) override;
-
 private:
     TolvaAppWindow& editor;
-    juce::ApplicationCommandManager manager;
 
     JUCE_DECLARE_NON_COPYABLE (EditorCommands)
 };

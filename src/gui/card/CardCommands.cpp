@@ -1,9 +1,6 @@
 #include "gui/card/CardCommands.h"
 
-#include "gui/app/EditorCommands.h"
 #include "gui/card/CardView.h"
-
-#include <algorithm>
 
 namespace Vesk
 {
@@ -62,24 +59,6 @@ namespace
               [] (CardView& v) { modelOf (v).fixProblems(); } },
         };
     }
-
-    const CardCommand* findCommand (juce::CommandID id)
-    {
-        const auto& table = cardCommandTable();
-        const auto found = std::find_if (table.begin(), table.end(), [id] (const CardCommand& command) { return command.id == id; });
-        return found != table.end() ? &*found : nullptr;
-    }
-
-    juce::ApplicationCommandInfo describe (const CardCommand& command)
-    {
-        juce::ApplicationCommandInfo info (command.id);
-        info.setInfo (command.name, command.help, "Card", 0);
-
-        for (const auto& key : command.keys)
-            info.addDefaultKeypress (key.getKeyCode(), key.getModifiers());
-
-        return info;
-    }
 }
 
 const std::vector<CardCommand>& cardCommandTable()
@@ -90,56 +69,8 @@ const std::vector<CardCommand>& cardCommandTable()
 
 //==============================================================================
 CardCommands::CardCommands (CardView& v)
-    : view (v)
+    : CommandTable (v, cardCommandTable(), "Card")
 {
-    for (const auto& command : cardCommandTable())
-        manager.registerCommand (describe (command));
-
-    manager.setFirstCommandTarget (this);
-}
-
-bool CardCommands::keyPressed (const juce::KeyPress& key)
-{
-    return manager.getKeyMappings()->keyPressed (key, nullptr);
-}
-
-juce::PopupMenu::Item CardCommands::menuItem (juce::CommandID id)
-{
-    juce::ApplicationCommandInfo info (id);
-    getCommandInfo (id, info);
-
-    juce::PopupMenu::Item item (info.shortName);
-    item.itemID = (int) id;
-    item.commandManager = &manager;
-    item.isEnabled = (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
-    item.shortcutKeyDescription = keysText (manager.getKeyMappings()->getKeyPressesAssignedToCommand (id));
-    return item;
-}
-
-void CardCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    for (const auto& command : cardCommandTable())
-        commands.add (command.id);
-}
-
-void CardCommands::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
-{
-    if (const auto* command = findCommand (id))
-    {
-        info = describe (*command);
-        info.setActive (command->canAct (view));
-    }
-}
-
-bool CardCommands::perform (const InvocationInfo& invocation)
-{
-    const auto* command = findCommand (invocation.commandID);
-
-    if (command == nullptr)
-        return false;
-
-    command->act (view);
-    return true;
 }
 
 } // namespace Vesk
