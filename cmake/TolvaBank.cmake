@@ -85,6 +85,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/sample/NameSource.cpp
     src/bank/session/Session.h
     src/bank/session/Session.cpp
+    src/bank/session/MovedSources.h
+    src/bank/session/MovedSources.cpp
     src/bank/session/SessionLoading.h
     src/bank/session/SessionLoading.cpp
     src/bank/session/Autosave.h

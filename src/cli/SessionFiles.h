@@ -2,7 +2,7 @@
 
 #include "Console.h"
 
-#include "bank/session/Session.h"
+#include "bank/session/MovedSources.h"
 
 namespace Vesk::Cli
 {

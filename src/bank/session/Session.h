@@ -11,8 +11,8 @@ namespace Vesk
 /** A session file (".tolva"): a bank as the user arranged it, kept as JSON
     that people and other tools can read. It names each slot's source file
     instead of holding its audio, so the sources must still be found when it
-    is opened (see locateSources). README's "Session files" describes the
-    format. */
+    is opened (see locateSources in MovedSources.h). README's "Session
+    files" describes the format. */
 namespace SessionFormat
 {
     inline const juce::String formatName { "tolva-session" };
@@ -37,6 +37,9 @@ struct SessionSource
     juce::String absolute;              ///< where the source was when the session was saved
     std::optional<juce::int64> size;    ///< in bytes
     juce::String fingerprint;           ///< see fingerprintOf; empty when none was recorded
+
+    /** The file's name, from its path or, without one, its absolute path. */
+    juce::String fileName() const;
 
     bool operator== (const SessionSource&) const;
     bool operator!= (const SessionSource& other) const     { return ! operator== (other); }
@@ -140,36 +143,6 @@ juce::Result writeSession (const Session&, const juce::File& sessionFile);
     three). It tells files apart; it does not guard against a file made to
     match. None when the file cannot be read. */
 std::optional<juce::String> fingerprintOf (const juce::File&);
-
-/** Bounds of the search for sources that moved: the session's folder and
-    then its parent, each down to maxDepth levels of folders below it
-    (hidden folders left out), visiting at most maxEntries files and folders
-    in all. */
-namespace SourceSearch
-{
-    constexpr int maxDepth = 4;
-    constexpr int maxEntries = 20000;
-}
-
-/** How locateSources went. */
-struct SourceLocateResult
-{
-    /** Some source was found elsewhere than the session recorded: saving
-        again would record new places. */
-    bool changed = false;
-
-    /** The channels whose sources were found nowhere, in order. */
-    juce::Array<int> missingChannels;
-};
-
-/** Looks for each slot's source: at its path relative to the session file,
-    then at its absolute path, then by the search (see SourceSearch): first
-    a file of the same name and the same content (size and fingerprint, as
-    far as recorded), then a file of any name with the same content. A file
-    of the same name but other content is not taken: kits hold many a
-    "kick.wav". A file found at its path or absolute path is taken as it is.
-    Sets each slot's file and location. */
-SourceLocateResult locateSources (Session&, const juce::File& sessionFile);
 
 /** The edits as a session file holds them: "start", "end" (null for the
     sample's end), "fade_in_ms", "fade_out_ms", "gain_db", "reverse",

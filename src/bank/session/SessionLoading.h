@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bank/session/Session.h"
+#include "bank/session/MovedSources.h"
 
 namespace Vesk
 {
