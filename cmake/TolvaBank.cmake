@@ -94,7 +94,9 @@ set(TOLVA_BANK_SOURCES
     src/bank/slice/Onsets.h
     src/bank/slice/Onsets.cpp
     src/bank/slice/Slices.h
-    src/bank/slice/Slices.cpp)
+    src/bank/slice/Slices.cpp
+    src/bank/slice/CutFinder.h
+    src/bank/slice/CutFinder.cpp)
 
 add_library(tolva_juce_audio STATIC)
 

@@ -591,16 +591,12 @@ namespace
         const auto slots = slicesAsSlots (*cuts, 1, slicing.edits);
         auto nameSources = nameSourcesOf (plans.front());
 
-        for (size_t i = 0; i < slots.edits.size(); ++i)
-        {
-            bank.slots[i] = { loop.sample, loop.name, slots.edits[i] };
-            bank.slots[i].edits.gainDb = edits.edits.gainDb;
-            nameSources[i] = NameSource::file;
-        }
+        bank.slots.front().edits.gainDb = edits.edits.gainDb;
+        placeSlices (bank, 0, slots.edits);
+        std::fill_n (nameSources.begin(), slots.edits.size(), NameSource::file);
 
         if (slots.leftOut > 0)
-            console.message (juce::String (slots.leftOut) + " of " + juce::String ((int) cuts->size())
-                             + " slices left out: a bank has " + juce::String (ModuleFormat::numChannels) + " channels");
+            console.message (describeLeftOutSlices (slots.leftOut, (int) cuts->size()));
 
         if (! haveLegalSampleNames (*banks, console))
             return failure;

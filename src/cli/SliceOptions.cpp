@@ -127,44 +127,15 @@ std::optional<SliceRequest> parseSliceRequest (const ParsedArguments& parsed, co
 
 std::optional<std::vector<juce::int64>> findCuts (const LoadedSample& sample, const SliceRequest& request, Console& console)
 {
-    const auto length = sample.lengthInFrames;
+    auto found = CutFinder (sample).find (request);
 
-    switch (request.method)
+    if (! found.found())
     {
-        case SliceRequest::Method::equalParts:
-        {
-            auto cuts = equalPartCuts (length, request.parts);
-
-            if (! cuts)
-                console.message ("too short for " + juce::String (request.parts) + " parts: " + juce::String (length) + " frames");
-
-            return cuts;
-        }
-
-        case SliceRequest::Method::beats:
-            return beatCuts (length, sample.sourceRate, request.bpm, request.beatsPerSlice);
-
-        case SliceRequest::Method::onsets:
-            break;
-    }
-
-    const auto reader = sample.createReader();
-    const auto analysis = reader != nullptr ? analyseOnsets (*reader, length) : std::nullopt;
-    auto cuts = analysis ? findOnsetCuts (*analysis, *reader, request.onsets) : std::nullopt;
-
-    if (! cuts)
-    {
-        console.message ("cannot read " + sample.file.getFullPathName());
+        console.message (found.problem);
         return std::nullopt;
     }
 
-    if (cuts->empty())
-    {
-        console.message ("no onset found");
-        return std::nullopt;
-    }
-
-    return cuts;
+    return std::move (found.cuts);
 }
 
 } // namespace Vesk::Cli

@@ -2,23 +2,14 @@
 
 #include "CommandLine.h"
 
-#include "bank/decode/LoadedSample.h"
-#include "bank/slice/Onsets.h"
-#include "bank/slice/Slices.h"
+#include "bank/slice/CutFinder.h"
 
 namespace Vesk::Cli
 {
 
 /** What --slice and the options that go with it ask for. */
-struct SliceRequest
+struct SliceRequest : SliceMethod
 {
-    enum class Method { onsets, equalParts, beats };
-
-    Method method = Method::onsets;
-    int parts = 0;
-    double bpm = 0.0;
-    double beatsPerSlice = 0.0;
-    OnsetSettings onsets;
     SliceEdits edits;
 };
 

@@ -2,6 +2,7 @@
 
 #include "bank/format/ModuleFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vesk
@@ -44,6 +45,42 @@ std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, do
     return cuts;
 }
 
+std::vector<juce::int64> withCutMoved (std::vector<juce::int64> cuts, size_t index, juce::int64 frame,
+                                       juce::int64 lengthInFrames)
+{
+    if (index >= cuts.size())
+        return cuts;
+
+    const auto low = index > 0 ? cuts[index - 1] + 1 : (juce::int64) 0;
+    const auto high = index + 1 < cuts.size() ? cuts[index + 1] - 1 : lengthInFrames - 1;
+    cuts[index] = juce::jlimit (low, juce::jmax (low, high), frame);
+    return cuts;
+}
+
+std::vector<juce::int64> withCutAdded (std::vector<juce::int64> cuts, juce::int64 frame, juce::int64 lengthInFrames)
+{
+    if (frame < 0 || frame >= lengthInFrames)
+        return cuts;
+
+    const auto place = std::lower_bound (cuts.begin(), cuts.end(), frame);
+
+    if (place == cuts.end() || *place != frame)
+        cuts.insert (place, frame);
+
+    return cuts;
+}
+
+int sliceAt (const std::vector<juce::int64>& cuts, juce::int64 frame)
+{
+    return (int) (std::upper_bound (cuts.begin(), cuts.end(), frame) - cuts.begin()) - 1;
+}
+
+juce::String describeLeftOutSlices (int leftOut, int numSlices)
+{
+    return juce::String (leftOut) + " of " + juce::String (numSlices) + " slices left out: a bank has "
+           + juce::String (ModuleFormat::numChannels) + " channels";
+}
+
 SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, const SliceEdits& settings)
 {
     jassert (firstSlot >= 1 && firstSlot <= ModuleFormat::numChannels);
@@ -66,6 +103,18 @@ SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, 
 
     slots.leftOut = (int) (cuts.size() - slots.edits.size());
     return slots;
+}
+
+void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices)
+{
+    const auto loop = bank.slots[(size_t) index];
+
+    for (size_t i = 0; i < slices.size() && index + (int) i < ModuleFormat::numChannels; ++i)
+    {
+        auto& slot = bank.slots[(size_t) index + i];
+        slot = { loop.sample, loop.name, slices[i] };
+        slot.edits.gainDb = loop.edits.gainDb;
+    }
 }
 
 } // namespace Vesk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bank/convert/SampleEdits.h"
+#include "bank/sample/Bank.h"
 
 #include <optional>
 #include <vector>
@@ -57,8 +57,29 @@ struct SlicedSlots
     int leftOut = 0;
 };
 
+/** The cuts with cut index moved to frame, kept a frame after the cut
+    before it and a frame before the cut after it, and within the sound. */
+std::vector<juce::int64> withCutMoved (std::vector<juce::int64> cuts, size_t index, juce::int64 frame,
+                                       juce::int64 lengthInFrames);
+
+/** The cuts with one more at frame, in order; the same cuts when frame lies
+    outside the sound or holds a cut already. */
+std::vector<juce::int64> withCutAdded (std::vector<juce::int64> cuts, juce::int64 frame, juce::int64 lengthInFrames);
+
+/** The slice that holds frame, counted from 0; -1 before the first cut. */
+int sliceAt (const std::vector<juce::int64>& cuts, juce::int64 frame);
+
+/** "2 of 10 slices left out: a bank has 8 channels". */
+juce::String describeLeftOutSlices (int leftOut, int numSlices);
+
 /** Each slice as the edits of one slot: its start, its end (none for the
     last, which ends with the sound), the fade and the normalising. */
 SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, const SliceEdits&);
+
+/** Fills slot index (0 to 7) and the slots after it with slices of slot
+    index's sample, one each in their order: each takes the sample's name
+    and gain, and its slice's start, end, fade and normalising. Slices past
+    the last slot are left out. */
+void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices);
 
 } // namespace Vesk

@@ -1,5 +1,5 @@
 #include "bank/decode/LoadedSample.h"
-#include "bank/slice/Slices.h"
+#include "bank/slice/CutFinder.h"
 
 #include "TestFixtures.h"
 
@@ -92,4 +92,93 @@ TEST (SlicesAsSlots, NormalisedOnTheLoopKeepItsAccentsAndOnTheCutEachReachesTheT
     const auto onEach = peaksOf (NormaliseOn::cut);
     EXPECT_NEAR (onEach[0], 0.67f, 0.001f);
     EXPECT_NEAR (onEach[1], 0.67f, 0.001f);
+}
+
+TEST (SliceCuts, EditedByHandStayInOrderWithinTheSound)
+{
+    const Cuts cuts { 100, 500, 900 };
+
+    struct Move { size_t index; juce::int64 frame; Cuts expected; };
+    const Move moves[] = {
+        { 1, 700, { 100, 700, 900 } },
+        { 1, 5000, { 100, 899, 900 } },     // held a frame before the next cut
+        { 1, 0, { 100, 101, 900 } },        // and a frame after the one before
+        { 0, -50, { 0, 500, 900 } },
+        { 2, 5000, { 100, 500, 999 } },     // the last within the sound
+        { 3, 200, cuts },                   // no such cut
+    };
+
+    for (const auto& move : moves)
+        EXPECT_EQ (Vesk::withCutMoved (cuts, move.index, move.frame, 1000), move.expected) << move.index << " to " << move.frame;
+
+    EXPECT_EQ (Vesk::withCutAdded (cuts, 300, 1000), (Cuts { 100, 300, 500, 900 }));
+    EXPECT_EQ (Vesk::withCutAdded (cuts, 50, 1000), (Cuts { 50, 100, 500, 900 })) << "before the first cut starts a slice";
+    EXPECT_EQ (Vesk::withCutAdded (cuts, 500, 1000), cuts) << "a cut that is there already";
+    EXPECT_EQ (Vesk::withCutAdded (cuts, 1000, 1000), cuts) << "past the end";
+    EXPECT_EQ (Vesk::withCutAdded ({}, 0, 1000), (Cuts { 0 }));
+
+    EXPECT_EQ (Vesk::sliceAt (cuts, 99), -1);
+    EXPECT_EQ (Vesk::sliceAt (cuts, 100), 0);
+    EXPECT_EQ (Vesk::sliceAt (cuts, 899), 1);
+    EXPECT_EQ (Vesk::sliceAt (cuts, 950), 2);
+    EXPECT_EQ (Vesk::sliceAt ({}, 5), -1);
+}
+
+TEST (PlaceSlices, FillsTheSlotsFromTheLoopsOwnWithItsNameAndGain)
+{
+    auto loop = std::make_shared<Vesk::LoadedSample>();
+    loop->lengthInFrames = 1000;
+    auto other = std::make_shared<Vesk::LoadedSample>();
+
+    Vesk::Bank bank;
+    bank.slots[0] = { other, "Kept" };
+    bank.slots[5] = { loop, "Loop" };
+    bank.slots[5].edits.gainDb = -3.0;
+    bank.slots[5].edits.reverse = true;
+
+    const auto slots = Vesk::slicesAsSlots ({ 100, 500, 900 }, 6, {});
+    Vesk::placeSlices (bank, 5, slots.edits);
+
+    EXPECT_EQ (bank.slots[0].sample, other) << "slots before the loop's are left alone";
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto& slot = bank.slots[5 + i];
+        EXPECT_EQ (slot.sample, loop);
+        EXPECT_EQ (slot.name, "Loop");
+        EXPECT_EQ (slot.edits.gainDb, -3.0) << "the loop's gain";
+        EXPECT_FALSE (slot.edits.reverse) << "a slice's own edits, not the loop's";
+        EXPECT_EQ (slot.edits.startFrame, slots.edits[i].startFrame);
+    }
+}
+
+TEST (CutFinder, FindsByEveryMethodAndSaysWhyWhenItCannot)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("silence.wav");
+    TestFixtures::writeWav (file, TestFixtures::makeSignal (1, 44100, [] (int, int) { return 0.0f; }), 44100.0, 16);
+    const auto loaded = Vesk::loadSample (file);
+    ASSERT_TRUE (loaded.wasOk());
+
+    Vesk::CutFinder finder (*loaded.sample);
+    Vesk::SliceMethod method;
+
+    method.method = Vesk::SliceMethod::Method::equalParts;
+    method.parts = 4;
+    EXPECT_EQ (finder.find (method).cuts, (Cuts { 0, 11025, 22050, 33075 }));
+    EXPECT_FALSE (finder.hasAnalysed()) << "equal parts need no analysis";
+
+    method.method = Vesk::SliceMethod::Method::beats;
+    method.bpm = 60.0;
+    method.beatsPerSlice = 0.5;
+    EXPECT_EQ (finder.find (method).cuts, (Cuts { 0, 22050 }));
+
+    method.bpm = 0.0;
+    EXPECT_FALSE (finder.find (method).found());
+
+    method.method = Vesk::SliceMethod::Method::onsets;
+    const auto onsets = finder.find (method);
+    EXPECT_EQ (onsets.problem, "no onset found");
+    EXPECT_TRUE (onsets.cuts.empty());
+    EXPECT_TRUE (finder.hasAnalysed());
 }

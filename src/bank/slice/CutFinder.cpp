@@ -1,0 +1,65 @@
+#include "bank/slice/CutFinder.h"
+
+namespace Vesk
+{
+
+namespace
+{
+    FoundCuts noCuts (const juce::String& problem)
+    {
+        return { {}, problem };
+    }
+}
+
+CutFinder::CutFinder (const LoadedSample& sampleToCut) : sample (sampleToCut) {}
+
+CutFinder::~CutFinder() = default;
+
+FoundCuts CutFinder::find (const SliceMethod& method)
+{
+    const auto length = sample.lengthInFrames;
+
+    switch (method.method)
+    {
+        case SliceMethod::Method::equalParts:
+            if (auto cuts = equalPartCuts (length, method.parts))
+                return { std::move (*cuts), {} };
+
+            return noCuts ("too short for " + juce::String (method.parts) + " parts: " + juce::String (length) + " frames");
+
+        case SliceMethod::Method::beats:
+            if (auto cuts = beatCuts (length, sample.sourceRate, method.bpm, method.beatsPerSlice))
+                return { std::move (*cuts), {} };
+
+            return noCuts ("no tempo of " + juce::String (method.bpm) + " BPM with " + juce::String (method.beatsPerSlice)
+                           + " beats per slice");
+
+        case SliceMethod::Method::onsets:
+            break;
+    }
+
+    return findOnsets (method.onsets);
+}
+
+FoundCuts CutFinder::findOnsets (const OnsetSettings& settings)
+{
+    if (! std::exchange (analysed, true))
+    {
+        reader = sample.createReader();
+
+        if (reader != nullptr)
+            analysis = analyseOnsets (*reader, sample.lengthInFrames);
+    }
+
+    auto cuts = analysis ? findOnsetCuts (*analysis, *reader, settings) : std::nullopt;
+
+    if (! cuts)
+        return noCuts ("cannot read " + sample.file.getFullPathName());
+
+    if (cuts->empty())
+        return noCuts ("no onset found");
+
+    return { std::move (*cuts), {} };
+}
+
+} // namespace Vesk
