@@ -27,6 +27,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/look/TolvaColours.h
     src/gui/look/TolvaLookAndFeel.h
     src/gui/look/TolvaLookAndFeel.cpp
+    src/gui/look/EditControls.h
+    src/gui/look/EditControls.cpp
     src/gui/widgets/FieldLabel.h
     src/gui/widgets/FieldLabel.cpp
     src/gui/model/OnDemandThreadPool.h
@@ -98,6 +100,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/browse/BrowserPanel.cpp
     src/gui/app/EditorWithBrowser.h
     src/gui/app/EditorWithBrowser.cpp
+    src/gui/edit/EditWaveform.h
+    src/gui/edit/EditWaveform.cpp
     src/gui/edit/EditView.h
     src/gui/edit/EditView.cpp)
 
