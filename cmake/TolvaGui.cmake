@@ -103,7 +103,13 @@ set(TOLVA_GUI_SOURCES
     src/gui/edit/EditWaveform.h
     src/gui/edit/EditWaveform.cpp
     src/gui/edit/EditView.h
-    src/gui/edit/EditView.cpp)
+    src/gui/edit/EditView.cpp
+    src/gui/edit/LiveCuts.h
+    src/gui/edit/LiveCuts.cpp
+    src/gui/edit/SliceWaveform.h
+    src/gui/edit/SliceWaveform.cpp
+    src/gui/edit/SliceView.h
+    src/gui/edit/SliceView.cpp)
 
 add_library(tolva_juce_gui STATIC)
 

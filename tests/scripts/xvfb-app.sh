@@ -305,18 +305,21 @@ export_through_dialog() {
     wait_until_steady "$WINDOW_ID" || fail "the window did not settle after the export"
 }
 
-# open_edit_view: double-clicks slot 1's waveform (x 15 to 257, y 35 to 95 of
-# the editor) until the window "Edit sample 1" shows; sets EDIT_ID.
+# open_edit_view [SLOT]: double-clicks the slot's waveform (slot 1's is x 15
+# to 257, y 35 to 95 of the editor; the slots lie in two columns 262 apart
+# and four rows 162 apart) until the window "Edit sample SLOT" shows; sets
+# EDIT_ID.
 open_edit_view() {
-    local attempt origin
+    local slot=${1:-1} attempt origin
+    local x=$((130 + (slot - 1) % 2 * 262)) y=$((56 + (slot - 1) / 2 * 162))
     for attempt in 1 2 3; do
         read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-        move_pointer $((origin[0] + 130)) $((origin[1] + MENU_BAR_HEIGHT + 56))
+        move_pointer $((origin[0] + x)) $((origin[1] + MENU_BAR_HEIGHT + y))
         sleep 0.3
         xdotool click --repeat 2 --delay 80 1
-        wait_for_dialog "Edit sample 1" 5 && break
+        wait_for_dialog "Edit sample $slot" 5 && break
     done
-    dialog_is_open "Edit sample 1" || fail "no window 'Edit sample 1' after a double-click on slot 1's waveform"
+    dialog_is_open "Edit sample $slot" || fail "no window 'Edit sample $slot' after a double-click on slot $slot's waveform"
     EDIT_ID=$DIALOG_ID
     sleep 1
 }

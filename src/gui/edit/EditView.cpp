@@ -54,6 +54,11 @@ EditView::EditView (EditorModel& modelToEdit, int slotIndex, EditPreview& previe
     setUpButton (zoomOutButton, "zoomOut", [this] { waveform.zoom (1.0 / zoomStep); });
     setUpButton (resetButton, "reset", [this] { setEdits ({}); });
     setUpButton (trimButton, "trimSilence", [this] { trimSilence(); });
+    setUpButton (sliceButton, "sliceIntoSlots", [this]
+    {
+        if (onSliceRequested != nullptr)
+            onSliceRequested();
+    });
 
     setUpButton (loopToggle, "loop", [this] { preview.setLooping (loopToggle.getToggleState()); });
     setUpButton (reverseToggle, "reverse", [this]
@@ -139,6 +144,8 @@ void EditView::resized()
         button->setBounds (top.removeFromLeft (100).withTrimmedRight (gap));
 
     resetButton.setBounds (top.removeFromRight (90));
+    top.removeFromRight (gap);
+    sliceButton.setBounds (top.removeFromRight (150));
 
     // The length and the file's size are the longest texts.
     auto readouts = area.removeFromBottom (24);
@@ -303,15 +310,57 @@ void EditView::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
 }
 
 //==============================================================================
-EditWindow::EditWindow (EditorModel& model, int slotIndex, EditPreview& preview)
+EditWindow::EditWindow (EditorModel& modelToEdit, int slotIndex, EditPreview& previewToUse)
     : juce::DocumentWindow ("Edit sample " + juce::String (slotIndex + 1), juce::Colours::white, juce::DocumentWindow::closeButton, false),
-      view (model, slotIndex, preview)
+      model (modelToEdit), preview (previewToUse), view (modelToEdit, slotIndex, previewToUse)
 {
     setComponentID ("editWindow");
     setUsingNativeTitleBar (true);
     setContentNonOwned (&view, true);
     setResizable (true, false);
     setResizeLimits (EditView::minimumWidth, EditView::minimumHeight, 10000, 10000);
+    view.onSliceRequested = [this] { startSlicing(); };
+}
+
+EditWindow::~EditWindow()
+{
+    clearContentComponent();
+}
+
+void EditWindow::showContent (juce::Component& content, const juce::String& titleWord)
+{
+    content.setSize (getContentComponent()->getWidth(), getContentComponent()->getHeight());
+    setContentNonOwned (&content, true);
+    setName (titleWord + " sample " + juce::String (view.getSlotIndex() + 1));
+
+    if (isShowing())
+        content.grabKeyboardFocus();
+}
+
+void EditWindow::startSlicing()
+{
+    if (slicing != nullptr)
+        return;
+
+    view.stop();
+    slicing = std::make_unique<SliceView> (model, view.getSlotIndex(), preview);
+    // Ended after the button's click has returned: the view goes with it.
+    slicing->onFinished = [safeThis = juce::Component::SafePointer<EditWindow> (this)]
+    {
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->endSlicing();
+        });
+    };
+    showContent (*slicing, "Slice");
+}
+
+void EditWindow::endSlicing()
+{
+    showContent (view, "Edit");
+    slicing.reset();
+    view.showEdits();
 }
 
 void EditWindow::closeButtonPressed()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/edit/EditWaveform.h"
+#include "gui/edit/SliceView.h"
 #include "gui/look/TolvaLookAndFeel.h"
 #include "gui/preview/EditPreview.h"
 
@@ -28,6 +29,12 @@ public:
     /** Called with keys the view does not use, for the bank editor's shortcuts. */
     std::function<bool (const juce::KeyPress&)> onOtherKey;
 
+    /** Called when "Slice into slots..." is pressed. */
+    std::function<void()> onSliceRequested;
+
+    /** Shows the slot's edits in the controls and readouts, and has the preview write their sound. */
+    void showEdits();
+
     /** Cuts the silence around the sound at the threshold set, as one step;
         a sample that never reaches it is left as it is. */
     void trimSilence();
@@ -53,7 +60,7 @@ private:
     EditWaveform waveform;
     juce::ScrollBar scrollBar { false };
     juce::TextButton playButton { "Play" }, stopButton { "Stop" }, zoomInButton { "Zoom in" }, zoomOutButton { "Zoom out" };
-    juce::TextButton resetButton { "Reset" }, trimButton { "Trim silence" };
+    juce::TextButton resetButton { "Reset" }, trimButton { "Trim silence" }, sliceButton { "Slice into slots..." };
     juce::ToggleButton loopToggle { "Loop" }, reverseToggle { "Reverse" }, snapToggle { "Snap to zero crossings" };
     juce::Slider gainSlider, thresholdSlider;
     juce::Label gainCaption { {}, "Gain" }, thresholdCaption { {}, "Below peak" }, gainNote;
@@ -69,8 +76,6 @@ private:
     void conversionChanged() override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
-    /** Shows the slot's edits in the controls and readouts, and has the preview write their sound. */
-    void showEdits();
     void showWindow();
 
     /** The preview has taken over the last edits' sound. */
@@ -85,13 +90,21 @@ private:
 
 //==============================================================================
 /** The window of an edit view: "Edit sample <n>", resizable, larger than a
-    slot. It is put on the desktop by its owner. */
+    slot; while its sample is being sliced, "Slice sample <n>" with the
+    slicing view in its place. It is put on the desktop by its owner. */
 class EditWindow : public juce::DocumentWindow
 {
 public:
     EditWindow (EditorModel& model, int slotIndex, EditPreview& preview);
+    ~EditWindow() override;
 
     EditView& getView() noexcept        { return view; }
+
+    /** The slicing view while it shows, else null. */
+    SliceView* getSliceView() noexcept  { return slicing.get(); }
+
+    /** Shows the slicing view in place of the edit view. */
+    void startSlicing();
 
     /** Called when the user closes the window; its owner deletes it. */
     std::function<void()> onClose;
@@ -99,7 +112,13 @@ public:
     void closeButtonPressed() override;
 
 private:
+    EditorModel& model;
+    EditPreview& preview;
     EditView view;
+    std::unique_ptr<SliceView> slicing;
+
+    void showContent (juce::Component& content, const juce::String& titleWord);
+    void endSlicing();
 
     JUCE_DECLARE_NON_COPYABLE (EditWindow)
 };

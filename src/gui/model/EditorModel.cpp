@@ -75,6 +75,14 @@ void EditorModel::claimSlotName (int index)
         renameSlot (index, slot (index).name);
 }
 
+void EditorModel::sliceSlot (int index, const SlicedSlots& slices, int numSlices)
+{
+    change ("Slice", [&] (EditorState& state) { placeSlices (state, index, slices.edits); });
+
+    if (slices.leftOut > 0)
+        showStatus (describeLeftOutSlices (slices.leftOut, numSlices), StatusLine::Tone::neutral);
+}
+
 void EditorModel::setSlotEdits (int index, const SampleEdits& edits)
 {
     change ("Edit sample", [&] (EditorState& state) { state.bank.slots[(size_t) index].edits = edits; });

@@ -2,6 +2,7 @@
 
 #include "bank/card/BankExport.h"
 #include "bank/card/BankReading.h"
+#include "bank/slice/Slices.h"
 #include "gui/model/BankHistory.h"
 
 namespace Vesk
@@ -104,6 +105,11 @@ public:
     /** The user opened a slot's name for typing: a default name is theirs
         from now on, as if typed, though that alone makes no step. */
     void claimSlotName (int index);
+
+    /** Cuts slot index's sample into the slices, which fill that slot and the
+        slots after it (see placeSlices), as one step; the status line says
+        how many slices found no slot. */
+    void sliceSlot (int index, const SlicedSlots& slices, int numSlices);
 
     /** Gives slot index's sample these edits, as one step. */
     void setSlotEdits (int index, const SampleEdits& edits);

@@ -56,6 +56,18 @@ void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSam
     state.missingSources[(size_t) index].reset();
 }
 
+void placeSlices (EditorState& state, int index, const std::vector<SampleEdits>& slices)
+{
+    placeSlices (state.bank, index, slices);
+    const auto nameFrom = state.nameSources[(size_t) index];
+
+    for (auto slot = (size_t) index; slot < (size_t) index + slices.size() && slot < state.nameSources.size(); ++slot)
+    {
+        state.nameSources[slot] = nameFrom;
+        state.missingSources[slot].reset();
+    }
+}
+
 void renameSlot (EditorState& state, int index, const juce::String& name)
 {
     state.bank.slots[(size_t) index].name = name;

@@ -3,6 +3,7 @@
 #include "bank/sample/Bank.h"
 #include "bank/sample/NameSource.h"
 #include "bank/session/Session.h"
+#include "bank/slice/Slices.h"
 
 namespace Vesk
 {
@@ -37,6 +38,11 @@ void swapSlots (EditorState& state, int indexA, int indexB);
 
 /** Puts a freshly loaded sample into slot index, named after its file and unedited. */
 void placeSample (EditorState& state, int index, std::shared_ptr<const LoadedSample> sample);
+
+/** Fills slot index and the slots after it with slices of slot index's
+    sample (see placeSlices for a bank); each slice's name comes from where
+    the sample's did. */
+void placeSlices (EditorState& state, int index, const std::vector<SampleEdits>& slices);
 
 /** Gives slot index the name the user typed. */
 void renameSlot (EditorState& state, int index, const juce::String& name);

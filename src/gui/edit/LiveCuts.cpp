@@ -1,0 +1,70 @@
+#include "gui/edit/LiveCuts.h"
+
+namespace Vesk
+{
+
+/** What the search thread shares with the message thread: the finder with its
+    analysis, and the last method asked for. */
+struct LiveCuts::Search
+{
+    explicit Search (std::shared_ptr<const LoadedSample> sampleToCut)
+        : sample (std::move (sampleToCut)), finder (*sample) {}
+
+    const std::shared_ptr<const LoadedSample> sample;
+    CutFinder finder;
+
+    juce::CriticalSection lock;
+    std::optional<SliceMethod> wanted;
+    int wantedNumber = 0;
+};
+
+LiveCuts::LiveCuts (std::shared_ptr<const LoadedSample> sample)
+    : search (std::make_shared<Search> (std::move (sample)))
+{
+}
+
+LiveCuts::~LiveCuts()
+{
+    thread.removeAllJobs (true, -1);
+}
+
+void LiveCuts::find (const SliceMethod& method)
+{
+    {
+        const juce::ScopedLock sl (search->lock);
+        search->wanted = method;
+        search->wantedNumber = ++asked;
+    }
+
+    // One job for each request; a job that finds the request taken by an
+    // earlier one has nothing to do.
+    thread.addJob ([search = search, owner = juce::WeakReference<LiveCuts> (this)]
+    {
+        std::optional<SliceMethod> method;
+        int number = 0;
+
+        {
+            const juce::ScopedLock sl (search->lock);
+            method = std::exchange (search->wanted, std::nullopt);
+            number = search->wantedNumber;
+        }
+
+        if (! method)
+            return;
+
+        auto found = search->finder.find (*method);
+
+        juce::MessageManager::callAsync ([owner, number, found = std::move (found)]
+        {
+            if (owner == nullptr || number < owner->answered)
+                return;
+
+            owner->answered = number;
+
+            if (number == owner->asked && owner->onFound != nullptr)
+                owner->onFound (found);
+        });
+    });
+}
+
+} // namespace Vesk
