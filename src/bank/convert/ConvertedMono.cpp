@@ -12,14 +12,6 @@ namespace
     // Silence handed to the resampler after the source, a block at a time,
     // until the frames that the source's length asks for are made.
     constexpr int silenceBlockFrames = 4096;
-
-    std::unique_ptr<StreamResampler> createResampler (ConversionOptions::Resampler kind, double sourceRate)
-    {
-        if (kind == ConversionOptions::Resampler::highQuality)
-            return SoxrResampler::create (sourceRate);
-
-        return std::make_unique<LagrangeResampler> (planResampling (0, sourceRate).ratio);
-    }
 }
 
 ConvertedMono::ConvertedMono (MonoSource monoSource, ConversionOptions::Resampler resamplerUsed)

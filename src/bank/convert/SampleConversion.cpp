@@ -15,19 +15,10 @@ namespace
     constexpr int outputBlockFrames = 16384;
 
     // Frames of every channel read at a time to mix them, and source frames
-    // handed to libsoxr at a time: memory stays fixed whatever the rate and
-    // the number of channels.
+    // handed to the resampler at a time: memory stays fixed whatever the
+    // rate and the number of channels.
     constexpr int mixBlockFrames = 4096;
-    constexpr int soxrInputFrames = 8192;
-
-    /** Source frames that can be consumed while producing numOutputFrames.
-        The interpolator's position starts below 1 + ratio and moves by ratio
-        per output frame, so it takes fewer than 1 + numOutputFrames * ratio
-        frames; one more frame covers rounding in its position arithmetic. */
-    int sourceFramesNeededFor (int numOutputFrames, float ratio)
-    {
-        return (int) std::ceil ((double) numOutputFrames * (double) ratio) + 2;
-    }
+    constexpr int resamplerInputFrames = 8192;
 
     /** The mono signal that the options pick out of the plan's region of the
         reader's source, backwards when the plan reverses it, followed by
@@ -128,102 +119,23 @@ namespace
         virtual bool render (float* output, int numFrames) = 0;
     };
 
-    /** Hands the interpolator the mono source, block after block. */
-    class SourceFeed
-    {
-    public:
-        SourceFeed (MonoReader& monoSource, int capacity)
-            : source (monoSource), buffer (1, capacity)
-        {
-        }
-
-        /** Tops the buffered frames up to numFrames. Returns false when the
-            reader failed; the frames it should have given are then silent. */
-        bool fillTo (int numFrames)
-        {
-            jassert (numFrames <= buffer.getNumSamples());
-
-            const auto wanted = numFrames - numBuffered;
-
-            if (wanted <= 0)
-                return true;
-
-            const auto ok = source.read (buffer.getWritePointer (0, numBuffered), readPosition, wanted);
-            readPosition += wanted;
-            numBuffered = numFrames;
-            return ok;
-        }
-
-        const float* data() const    { return buffer.getReadPointer (0); }
-        int size() const             { return numBuffered; }
-
-        /** Drops the frames that the interpolator has taken; the rest moves to the front. */
-        void consume (int numFrames)
-        {
-            jassert (numFrames <= numBuffered);
-            numBuffered -= numFrames;
-            auto* frames = buffer.getWritePointer (0);
-            std::memmove (frames, frames + numFrames, (size_t) numBuffered * sizeof (float));
-        }
-
-    private:
-        MonoReader& source;
-        juce::AudioBuffer<float> buffer;
-        juce::int64 readPosition = 0;
-        int numBuffered = 0;
-    };
-
-    /** The standard resampler: JUCE's Lagrange interpolator at the plan's
-        single-precision ratio, without a low-pass filter. */
-    class LagrangeResampling : public Resampling
-    {
-    public:
-        LagrangeResampling (MonoReader& source, float sourceFramesPerOutputFrame)
-            : ratio (sourceFramesPerOutputFrame),
-              feed (source, sourceFramesNeededFor (outputBlockFrames, sourceFramesPerOutputFrame)),
-              interpolator (sourceFramesPerOutputFrame)
-        {
-        }
-
-        bool render (float* output, int numFrames) override
-        {
-            const auto ok = feed.fillTo (sourceFramesNeededFor (numFrames, ratio));
-            const auto step = interpolator.process (feed.data(), feed.size(), output, numFrames);
-
-            // The feed always holds enough frames; silence stands in should that ever not be so.
-            juce::FloatVectorOperations::clear (output + step.produced, numFrames - step.produced);
-            feed.consume (step.consumed);
-            return ok && step.produced == numFrames;
-        }
-
-    private:
-        const float ratio;
-        SourceFeed feed;
-        LagrangeResampler interpolator;
-    };
-
-    /** The high-quality resampler: libsoxr's linear-phase "very high quality"
-        filter, which keeps what lies below 20 kHz and rejects what would fold
-        back from above 22.05 kHz.
+    /** Feeds a resampler the mono source, a block of resamplerInputFrames
+        at a time. Either resampler makes the same frames however its input
+        is cut into blocks, so this feeding and a load's, block by decoded
+        block (see ConvertedMono), make the same frames.
 
         libsoxr takes its filter's delay out itself: output frame n stands for
         source time n / 44100 s, so a sound starts on the first frame, where
-        the Lagrange path is two source frames late. What libsoxr holds back
-        at the end (soxr_delay) is pushed out by feeding it silence past the
-        source rather than by ending its input: the frames come out the same,
-        and as many as planResampling asks for. Its output does not depend on
-        how the input is cut into blocks. */
-    class SoxrResampling : public Resampling
+        the Lagrange interpolator is two source frames late. What libsoxr
+        holds back at the end (soxr_delay) is pushed out by feeding it the
+        silence past the source rather than by ending its input: the frames
+        come out the same, and as many as planResampling asks for. */
+    class StreamResampling : public Resampling
     {
     public:
-        static std::unique_ptr<Resampling> create (MonoReader& source, double sourceRate)
+        StreamResampling (MonoReader& monoSource, std::unique_ptr<StreamResampler> resamplerToFeed)
+            : source (monoSource), resampler (std::move (resamplerToFeed)), input ((size_t) resamplerInputFrames)
         {
-            auto soxr = SoxrResampler::create (sourceRate);
-
-            if (soxr == nullptr)
-                return {};
-
-            return std::unique_ptr<Resampling> (new SoxrResampling (source, std::move (soxr)));
         }
 
         bool render (float* output, int numFrames) override
@@ -234,13 +146,13 @@ namespace
             {
                 if (numPending == 0)
                 {
-                    ok = source.read (input.data(), readPosition, soxrInputFrames) && ok;
-                    readPosition += soxrInputFrames;
+                    ok = source.read (input.data(), readPosition, resamplerInputFrames) && ok;
+                    readPosition += resamplerInputFrames;
                     firstPending = 0;
-                    numPending = soxrInputFrames;
+                    numPending = resamplerInputFrames;
                 }
 
-                const auto step = soxr->process (input.data() + firstPending, numPending, output + made, numFrames - made);
+                const auto step = resampler->process (input.data() + firstPending, numPending, output + made, numFrames - made);
 
                 if (step.failed)
                 {
@@ -257,26 +169,12 @@ namespace
         }
 
     private:
-        SoxrResampling (MonoReader& monoSource, std::unique_ptr<SoxrResampler> resampler)
-            : source (monoSource), soxr (std::move (resampler)), input ((size_t) soxrInputFrames)
-        {
-        }
-
         MonoReader& source;
-        std::unique_ptr<SoxrResampler> soxr;
+        std::unique_ptr<StreamResampler> resampler;
         std::vector<float> input;
         juce::int64 readPosition = 0;
         int firstPending = 0, numPending = 0;
     };
-
-    std::unique_ptr<Resampling> createResampling (ConversionOptions::Resampler resampler, MonoReader& source,
-                                                  double sourceRate, const ResamplingPlan& plan)
-    {
-        if (resampler == ConversionOptions::Resampler::highQuality)
-            return SoxrResampling::create (source, sourceRate);
-
-        return std::make_unique<LagrangeResampling> (source, plan.ratio);
-    }
 
     /** Turns blocks of float frames into 16-bit samples and writes them. */
     class Quantiser
@@ -440,10 +338,14 @@ namespace
     bool withResampling (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& conversion,
                          const ConversionOptions& options, Use&& use)
     {
-        const auto plan = planResampling (conversion.numSourceFrames, sourceRate);
+        auto resampler = createResampler (options.resampler, sourceRate);
+
+        if (resampler == nullptr)
+            return false;
+
         MonoReader source (reader, options.mono, conversion);
-        const auto resampling = createResampling (options.resampler, source, sourceRate, plan);
-        return resampling != nullptr && use (*resampling, plan.numOutputFrames);
+        StreamResampling resampling (source, std::move (resampler));
+        return use (resampling, planResampling (conversion.numSourceFrames, sourceRate).numOutputFrames);
     }
 
     /** Writes numOutputFrames of the resampling's frames, with the plan's gain and fades. */
@@ -498,6 +400,19 @@ ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate)
     plan.ratio = (float) (sourceRate / ModuleFormat::sampleRate);
     plan.numOutputFrames = (juce::int64) ((float) numSourceFrames / plan.ratio);
     return plan;
+}
+
+std::unique_ptr<StreamResampler> createResampler (ConversionOptions::Resampler kind, double sourceRate)
+{
+    // The high-quality resampler is libsoxr's linear-phase "very high quality"
+    // filter, which keeps what lies below 20 kHz and rejects what would fold
+    // back from above 22.05 kHz; the standard one is JUCE's Lagrange
+    // interpolator at the plan's single-precision ratio, without a low-pass
+    // filter, as the module's sample files have always been made.
+    if (kind == ConversionOptions::Resampler::highQuality)
+        return SoxrResampler::create (sourceRate);
+
+    return std::make_unique<LagrangeResampler> (planResampling (0, sourceRate).ratio);
 }
 
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, float gain,

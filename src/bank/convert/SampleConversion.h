@@ -23,6 +23,13 @@ struct ResamplingPlan
 /** The plan for a source of this many frames at this rate (in Hz, above zero). */
 ResamplingPlan planResampling (juce::int64 numSourceFrames, double sourceRate);
 
+class StreamResampler;
+
+/** The resampler that the choice names, from sourceRate to the module's
+    rate, for a conversion fed from a reader and for one fed as a load
+    decodes alike. Null when libsoxr cannot be set up for this rate. */
+std::unique_ptr<StreamResampler> createResampler (ConversionOptions::Resampler, double sourceRate);
+
 /** What of the source a conversion writes, and how: the source frames
     firstSourceFrame.. firstSourceFrame + numSourceFrames, played backwards
     when reversed, then resampled; the written frames multiplied by gain,
