@@ -40,19 +40,19 @@ void LiveCuts::find (const SliceMethod& method)
     // earlier one has nothing to do.
     thread.addJob ([search = search, owner = juce::WeakReference<LiveCuts> (this)]
     {
-        std::optional<SliceMethod> method;
+        std::optional<SliceMethod> latest;
         int number = 0;
 
         {
             const juce::ScopedLock sl (search->lock);
-            method = std::exchange (search->wanted, std::nullopt);
+            latest = std::exchange (search->wanted, std::nullopt);
             number = search->wantedNumber;
         }
 
-        if (! method)
+        if (! latest)
             return;
 
-        auto found = search->finder.find (*method);
+        auto found = search->finder.find (*latest);
 
         juce::MessageManager::callAsync ([owner, number, found = std::move (found)]
         {

@@ -231,7 +231,7 @@ TEST_F (SliceView, AClickedSlicePlaysAsTheExportWritesIt)
     ASSERT_EQ (cuts.size(), 4u);
 
     auto& preview = editor.getPreview().edit();
-    const auto inThird = juce::Point<float> ((waveform.xOf (cuts[2]) + waveform.xOf (cuts[3])) / 2.0f, waveform.getHeight() / 2.0f);
+    const auto inThird = juce::Point<float> ((waveform.xOf (cuts[2]) + waveform.xOf (cuts[3])) / 2.0f, (float) waveform.getHeight() / 2.0f);
     waveform.mouseDown (mouseAt (waveform, inThird, inThird, 1));
     waveform.mouseUp (mouseAt (waveform, inThird, inThird, 1));
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&preview] { return ! preview.isRendering() && preview.getFile().existsAsFile(); }, 30000));
