@@ -4,7 +4,11 @@
 # screen's height over the 1x window's), lies wholly on the screen, and the
 # screen shows the whole editor, as the 1x editor scaled to that size looks
 # within hidpi.sh's tolerance. Then a desktop whose panel takes 40 pixels
-# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels.
+# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels. In a work area
+# 1000 pixels wide, Ctrl+B's sample browser (320 pixels and the divider's 5
+# at 1x) takes the window down to the scale at which it is 1000 wide, on the
+# work area, its editor as the 1x one scaled, and hiding the browser gives the
+# window back its size.
 # Usage (on a virtual screen of 1920x1080, see virtual-screen.sh): fits-screen.sh APP X11_WM OUTPUT_DIR
 set -euo pipefail
 
@@ -57,6 +61,31 @@ wait_for_window 60
 wait_for_client_size "$beside_panel" 10 || fail "beside a panel the window is $(client_size "$WINDOW_ID"), not $beside_panel"
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
+
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1000, 1080"
+start_app "$app" "$work/narrow.log"
+wait_for_window 60
+wait_for_client_size "$fitted" 10 || fail "in a narrow work area the window is $(client_size "$WINDOW_ID"), not $fitted"
+read -r x y <<<"$(window_origin "$WINDOW_ID")"
+move_pointer $((x + 20)) $((y + bar + 20))
+xdotool key ctrl+b
+with_browser="1000x$(awk 'BEGIN { printf "%d", 743 * 1000 / 857 + 0.5 }')"
+wait_for_client_size "$with_browser" 10 || fail "with the browser the window is $(client_size "$WINDOW_ID"), not $with_browser"
+read -r x y <<<"$(window_origin "$WINDOW_ID")"
+((x == 0)) || fail "with the browser the window lies at $x,$y, not on the work area's left edge"
+small() { awk -v n="$1" 'BEGIN { printf "%d", n * 1000 / 857 + 0.5 }'; }
+small_editor="$(small 532)x$(small 719)"
+screenshot_when_steady root "$work/with-browser.png" || true
+convert "$work/with-browser.png" -crop "${small_editor}+$((1000 - $(small 532)))+$((y + $(small "$MENU_BAR_HEIGHT")))" +repage "$work/small-editor.png"
+convert "$work/one.png" -crop "${EDITOR_SIZE}+0+${MENU_BAR_HEIGHT}" +repage -resize "${small_editor}!" "$work/one-small.png"
+small_difference=$(normalised_rmse "$work/one-small.png" "$work/small-editor.png")
+awk -v d="$small_difference" 'BEGIN { exit !(d < 0.06) }' \
+    || fail "the editor beside the browser differs from the 1x editor scaled to $small_editor by $small_difference (RMSE), more than 0.06"
+move_pointer $((x + 990)) $((y + bar + 20))
+xdotool key ctrl+b
+wait_for_client_size "$fitted" 10 || fail "with the browser hidden again the window is $(client_size "$WINDOW_ID"), not $fitted"
+close_window "$WINDOW_ID"
+wait_for_exit 10 || fail "the application did not quit"
 xprop -root -remove _NET_WORKAREA
 
-echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen (its editor against the 1x one scaled: RMSE $difference), $beside_panel beside a panel"
+echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen (its editor against the 1x one scaled: RMSE $difference), $beside_panel beside a panel, $with_browser with the browser in a work area 1000 wide (its editor: RMSE $small_difference)"

@@ -1,8 +1,12 @@
 #include "gui/app/DesktopScale.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Vesk
@@ -86,14 +90,52 @@ double desktopScale (const ScaleSettings& settings)
     return 1.0;
 }
 
-double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX)
+double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX,
+                   juce::BorderSize<int> frame)
 {
     if (workArea.isEmpty() || windowAtOneX.isEmpty())
         return desiredScale;
 
-    const auto fitting = juce::jmin ((double) workArea.getWidth() / windowAtOneX.getWidth(),
-                                     (double) workArea.getHeight() / windowAtOneX.getHeight());
+    const auto room = frame.subtractedFrom (workArea);
+    const auto fitting = juce::jmin ((double) room.getWidth() / windowAtOneX.getWidth(),
+                                     (double) room.getHeight() / windowAtOneX.getHeight());
     return juce::jlimit (juce::jmin (smallestScale, desiredScale), desiredScale, fitting);
+}
+
+int widestToFit (double scale, juce::Rectangle<int> workArea, juce::BorderSize<int> frame)
+{
+    if (workArea.isEmpty())
+        return std::numeric_limits<int>::max();
+
+    return (int) std::floor ((workArea.getWidth() - frame.getLeftAndRight()) / scale);
+}
+
+void scaleDesktopToFit (juce::Rectangle<int> windowAtOneX, juce::BorderSize<int> frame)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto scaledByJuce = currentWindowScale() / desktop.getGlobalScaleFactor();
+    const auto scale = scaleToFit (desktopScale (readScaleSettings()), screenWorkArea(), windowAtOneX, frame);
+    desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
+}
+
+double currentWindowScale()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
+}
+
+juce::Rectangle<int> screenWorkArea()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+    // JUCE gives the work area in its own units, the screen's pixels divided
+    // by its scale, and on Linux with the desktop's panels in it.
+    auto workArea = display != nullptr ? (display->userArea.toDouble() * currentWindowScale()).toNearestInt() : juce::Rectangle<int>();
+
+    if (const auto besidePanels = workArea.getIntersection (readDesktopWorkArea()); ! besidePanels.isEmpty())
+        workArea = besidePanels;
+
+    return workArea;
 }
 
 ScaleSettings readScaleSettings()

@@ -23,9 +23,31 @@ double desktopScale (const ScaleSettings& settings);
 
 /** The scale the window is drawn at: the desired one where the window fits
     the work area at it, else the largest at which it fits, though not below
-    0.5. The work area is in the screen's pixels, the window's size at a
-    scale of 1; an empty work area (no display known) keeps the desired scale. */
-double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX);
+    0.5. The work area and the frame that the window manager draws around the
+    window (which no scale changes) are in the screen's pixels, the window's
+    size at a scale of 1; an empty work area (no display known) keeps the
+    desired scale. */
+double scaleToFit (double desiredScale, juce::Rectangle<int> workArea, juce::Rectangle<int> windowAtOneX,
+                   juce::BorderSize<int> frame = {});
+
+/** The widest a window may be at a scale of 1 to fit the work area, with its
+    frame, when drawn at the scale; no limit where the work area is empty. */
+int widestToFit (double scale, juce::Rectangle<int> workArea, juce::BorderSize<int> frame = {});
+
+/** Draws every window at the desktop's scale, fractional ones included, where
+    JUCE itself knows only whole ones (whatever JUCE already scales by is
+    taken out), but never so large that a window, of windowAtOneX at a scale
+    of 1 and with the frame around it, would not fit the screen's work area.
+    Windows already open take the new scale at once. Message thread. */
+void scaleDesktopToFit (juce::Rectangle<int> windowAtOneX, juce::BorderSize<int> frame = {});
+
+/** How many of the screen's pixels one unit of a window takes now. Message thread. */
+double currentWindowScale();
+
+/** The screen's work area in its pixels: JUCE's area of the primary display,
+    narrowed to the desktop's own where it names one; empty where no display
+    is known. Message thread. */
+juce::Rectangle<int> screenWorkArea();
 
 /** The settings of this process's environment and X display. Message thread. */
 ScaleSettings readScaleSettings();

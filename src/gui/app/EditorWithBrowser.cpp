@@ -1,11 +1,23 @@
 #include "gui/app/EditorWithBrowser.h"
 
+#include "gui/app/DesktopScale.h"
+
+#include <limits>
+
 namespace Vesk
 {
 
 namespace
 {
     constexpr int dividerWidth = 5;
+
+    /** The window manager's frame in the screen's pixels, which JUCE gives in
+        its own units and knows only once the window is on the screen. */
+    juce::BorderSize<int> frameInPixels (const juce::ComponentPeer& peer)
+    {
+        const auto frame = peer.getFrameSizeIfPresent();
+        return frame ? (*frame).multipliedBy (peer.getPlatformScaleFactor()) : juce::BorderSize<int>();
+    }
 }
 
 /** The line between browser and editor: dragging it widens or narrows the browser. */
@@ -22,16 +34,20 @@ public:
         g.fillAll (juce::Colours::black.withAlpha (0.4f));
     }
 
-    void mouseDown (const juce::MouseEvent&) override      { widthAtStart = owner.browserWidth(); }
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        widthAtStart = owner.browserWidth();
+        widest = owner.widestBrowser();
+    }
 
     void mouseDrag (const juce::MouseEvent& e) override
     {
-        owner.setBrowserWidth (widthAtStart + e.getDistanceFromDragStartX());
+        owner.setBrowserWidth (juce::jmin (widest, widthAtStart + e.getDistanceFromDragStartX()));
     }
 
 private:
     EditorWithBrowser& owner;
-    int widthAtStart = 0;
+    int widthAtStart = 0, widest = 0;
 };
 
 EditorWithBrowser::EditorWithBrowser (std::unique_ptr<TolvaAppWindow> editorToShow)
@@ -75,7 +91,7 @@ void EditorWithBrowser::setBrowserShown (bool shouldShow)
     if (! shouldShow)
         editor->getPreview().browser().stop();
 
-    fitWidth (editor->getWidth() + (shouldShow ? browserWidth() + dividerWidth : 0));
+    fitWidth (editor->getWidth() + (shouldShow ? browserWidth() + dividerWidth : 0), Scale::fitted);
 }
 
 void EditorWithBrowser::browse (const juce::File& folder)
@@ -93,25 +109,64 @@ int EditorWithBrowser::browserWidth() const
 void EditorWithBrowser::setBrowserWidth (int width)
 {
     places.setPanelWidth (width);
-    fitWidth (editor->getWidth() + browserWidth() + dividerWidth);
+    fitWidth (editor->getWidth() + browserWidth() + dividerWidth, Scale::kept);
 }
 
-void EditorWithBrowser::fitWidth (int newWidth)
+juce::ComponentPeer* EditorWithBrowser::windowPeer() const
 {
-    const auto change = newWidth - getWidth();
+    auto* window = getTopLevelComponent();
+    return window != this ? window->getPeer() : nullptr;
+}
 
-    if (change == 0)
+int EditorWithBrowser::widestBrowser() const
+{
+    auto* peer = windowPeer();
+
+    if (peer == nullptr)
+        return std::numeric_limits<int>::max();
+
+    const auto besideBrowser = peer->getComponent().getWidth() - getWidth() + editor->getWidth() + dividerWidth;
+    const auto widest = widestToFit (currentWindowScale(), screenWorkArea(), frameInPixels (*peer));
+    return widest == std::numeric_limits<int>::max() ? widest : widest - besideBrowser;
+}
+
+void EditorWithBrowser::fitWidth (int newWidth, Scale scale)
+{
+    if (newWidth == getWidth())
     {
         resized();
         return;
     }
 
-    auto* window = getTopLevelComponent();
+    auto* peer = windowPeer();
 
-    if (window != this && window->isOnDesktop())
-        window->setTopLeftPosition (window->getX() - change, window->getY());
+    if (peer == nullptr)
+    {
+        setSize (newWidth, getHeight());
+        return;
+    }
 
-    setSize (newWidth, getHeight());
+    // The editor keeps its place by the window's right edge on the screen,
+    // also when the scale changes, and the window stays within the work area
+    // though it grows to the left.
+    auto& window = peer->getComponent();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto rightEdge = displays.logicalToPhysical (window.getScreenBounds()).getRight();
+    const auto frame = frameInPixels (*peer);
+    const auto height = getHeight();
+
+    if (scale == Scale::fitted)
+        scaleDesktopToFit (window.getLocalBounds().withWidth (window.getWidth() - getWidth() + newWidth), frame);
+
+    setSize (newWidth, height);
+
+    auto placed = displays.logicalToPhysical (window.getScreenBounds());
+    placed.setX (rightEdge - placed.getWidth());
+
+    if (const auto room = frame.subtractedFrom (screenWorkArea()); ! room.isEmpty())
+        placed = placed.constrainedWithin (room);
+
+    window.setTopLeftPosition (displays.physicalToLogical (placed.getTopLeft()));
 }
 
 void EditorWithBrowser::resized()

@@ -10,7 +10,9 @@ namespace Vesk
     and while it is shown the sample browser at its left, with a divider
     between that changes the browser's width. Showing the browser grows the
     content by the browser's width, and the window with it, to the left, so
-    that the editor stays where it was on the screen. Whether it is shown, its
+    that the editor stays where it was on the screen; where the wider window
+    would not fit the screen's work area, every window is drawn smaller
+    until it does, and hiding the browser gives the scale back. Whether it is shown, its
     width and its folders are kept in the program's settings.
 
     The browser plays through the editor's preview engine, with the editor's
@@ -50,8 +52,20 @@ private:
     int browserWidth() const;
     void setBrowserWidth (int width);
 
-    /** Sizes the content, moving the window's left edge by the change of width. */
-    void fitWidth (int newWidth);
+    /** The window's peer, once the content is in a window on the screen. */
+    juce::ComponentPeer* windowPeer() const;
+
+    /** The widest the browser may be for the window to fit the work area at its scale now. */
+    int widestBrowser() const;
+
+    /** A divider dragged keeps the scale: rescaling under the pointer would
+        change the width the drag asks for. */
+    enum class Scale { fitted, kept };
+
+    /** Sizes the content and the window with it, the window's right edge kept
+        on the screen; fitted, at the largest scale up to the desktop's at
+        which the window fits the work area. */
+    void fitWidth (int newWidth, Scale scale);
 
     JUCE_DECLARE_NON_COPYABLE (EditorWithBrowser)
 };

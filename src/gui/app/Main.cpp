@@ -41,7 +41,7 @@ public:
         if (folderToBrowse.has_value())
             content->setBrowserShown (true);
 
-        scaleToDesktop (content->getBounds().withHeight (content->getHeight() + MainWindow::menuBarHeight));
+        Vesk::scaleDesktopToFit (content->getBounds().withHeight (content->getHeight() + MainWindow::menuBarHeight));
         mainWindow = std::make_unique<MainWindow> (getApplicationName(), std::move (content));
         mainWindow->open (filesNamedBy (arguments));
 
@@ -170,27 +170,6 @@ public:
 
 private:
     std::unique_ptr<Vesk::BenchmarkLog> benchmarkLog;
-
-    /** Draws at the desktop's scale, fractional ones included, where JUCE
-        itself knows only whole ones (whatever JUCE already scales by is
-        taken out), but never so large that the window, of that size at a
-        scale of 1, would not fit the screen's work area. */
-    static void scaleToDesktop (juce::Rectangle<int> windowAtOneX)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        const auto* display = desktop.getDisplays().getPrimaryDisplay();
-        const auto scaledByJuce = display != nullptr && display->scale > 0.0 ? display->scale : 1.0;
-
-        // JUCE gives the work area in its own units, the screen's pixels
-        // divided by its scale, and on Linux with the desktop's panels in it.
-        auto workArea = display != nullptr ? (display->userArea.toDouble() * scaledByJuce).toNearestInt() : juce::Rectangle<int>();
-
-        if (const auto besidePanels = workArea.getIntersection (Vesk::readDesktopWorkArea()); ! besidePanels.isEmpty())
-            workArea = besidePanels;
-
-        const auto scale = Vesk::scaleToFit (Vesk::desktopScale (Vesk::readScaleSettings()), workArea, windowAtOneX);
-        desktop.setGlobalScaleFactor ((float) (scale / scaledByJuce));
-    }
 
     /** Takes "<option> FOLDER" out of the arguments: the folder, relative to where the program started. */
     static std::optional<juce::File> takeFolderOption (juce::StringArray& arguments, const juce::String& option)
