@@ -78,6 +78,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/app/DesktopScale.cpp
     src/gui/app/WindowIcon.h
     src/gui/app/WindowIcon.cpp
+    src/gui/app/HoverTooltips.h
+    src/gui/app/HoverTooltips.cpp
     src/gui/app/XEventWakeup.h
     src/gui/app/XEventWakeup.cpp
     src/gui/app/TolvaAppWindow.h

@@ -57,8 +57,6 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     for (int i = 0; i < numSlots; ++i)
         setUpSlot (i);
 
-    addAndMakeVisible (tooltipWindow);
-
     exportButton.setComponentID ("export");
     exportButton.setButtonText ("Export");
     exportButton.setMouseClickGrabsKeyboardFocus (false);

@@ -2,6 +2,7 @@
 
 #include "bank/sample/Placement.h"
 #include "gui/app/EditorCommands.h"
+#include "gui/app/HoverTooltips.h"
 #include "gui/card/CardView.h"
 #include "gui/edit/EditView.h"
 #include "gui/look/TolvaLookAndFeel.h"
@@ -171,7 +172,7 @@ private:
     SessionDocument sessions;
     std::unique_ptr<juce::FileChooser> bankChooser;
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    HoverTooltips tooltips { *this };
     std::unique_ptr<EditWindow> editWindow;
     std::unique_ptr<CardWindow> cardWindow;
 
