@@ -9,6 +9,8 @@
 #   converted;
 # - the window (bench/window.sh, under Xvfb): loading a 60-minute 96 kHz
 #   stereo file, and its idle CPU use and memory with 0 and 8 slots loaded;
+#   (bench/window-export.sh) the longest stall while eight 10-minute samples
+#   export;
 #   and (bench/edit-view.sh) how soon the edit view makes a change of one of
 #   the 60-second files heard and drawn.
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
@@ -85,5 +87,7 @@ done
 echo "the window (release build, under Xvfb):"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window.sh "$app" "$build/tests/tools/x11_wm" \
     "$PWD/$data/window/hour" "$PWD/$data/window/eight" "$PWD/$build/window"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window-export.sh "$app" "$build/tests/tools/x11_wm" \
+    "$PWD/$data/window/eight" "$PWD/$build/window-export"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/edit-view.sh "$app" "$build/tests/tools/x11_wm" \
     "$PWD/${inputs[0]}" "$PWD/$build/edit-view"

@@ -13,26 +13,10 @@ set -euo pipefail
 
 app=$1 X11_WM=$2 hour_folder=$3 eight_folder=$4 work=$5
 source "$(dirname "$0")/../tests/scripts/xvfb-app.sh"
+source "$(dirname "$0")/window-lib.sh"
 mkdir -p "$work"
 
-open_title="Select a Wave/AIF/MP3 file to play..."
 log="$work/benchmark.log"
-
-slot1_open=(237 137)
-
-# load_from_folder FOLDER COUNT: chooses the first COUNT files of the folder in
-# slot 1's open dialog; they fill slot 1 and the slots after it.
-load_from_folder() {
-    open_dialog "${slot1_open[@]}" "$open_title"
-    choose_files_in_dialog "$open_title" "$1/" 1 "$2"
-}
-
-# cpu_ticks: the application's user and system time, in clock ticks. The
-# process name in /proc/PID/stat may hold spaces: the fields are counted after
-# its closing parenthesis, where utime and stime are the 12th and 13th.
-cpu_ticks() {
-    sed 's/.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'
-}
 
 # cpu_ns: the same time as the scheduler counts it, in nanoseconds, a second
 # reading to check the first against. /proc/PID/schedstat holds the main
@@ -54,18 +38,6 @@ cpu_percent_over() {
         'BEGIN { printf "%.2f (%.2f)", (a - b) / t / s * 100, (na - nb) / 1e9 / s * 100 }'
 }
 
-# wait_until_settled SECONDS: until the application uses under 5 % of a core
-# over two seconds, as once every waveform is built.
-wait_until_settled() {
-    local deadline=$((SECONDS + $1)) before
-    while ((SECONDS < deadline)); do
-        before=$(cpu_ticks)
-        sleep 2
-        (( ($(cpu_ticks) - before) * 100 < 10 * $(getconf CLK_TCK) )) && return 0
-    done
-    fail "the application did not settle within $1 s"
-}
-
 # threads: how many threads the application runs, and their names.
 threads() {
     echo "$(ls "/proc/$APP_PID/task" | wc -l) threads ($(cat /proc/"$APP_PID"/task/*/comm | tr '\n' ' ' | sed 's/ $//'))"
@@ -81,17 +53,9 @@ wait_for_window 60
 
 load_from_folder "$hour_folder" 1
 
-# Meanwhile, as a user sees it: how long the window takes to draw a patch
-# that another window uncovers, again and again until the waveform is whole.
-read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+# Meanwhile, as a user sees it, until the waveform is whole.
 repaints="$work/repaint-times"
-: >"$repaints"
-deadline=$((SECONDS + 600))
-until grep -q " waveform complete\$" "$log"; do
-    ((SECONDS < deadline)) || fail "no whole waveform after 600 s"
-    "$X11_WM" repaint-time $((origin[0] + 263)) $((origin[1] + MENU_BAR_HEIGHT + 300)) 40 40 >>"$repaints"
-    sleep 0.2
-done
+repaint_times_until " waveform complete\$" "$log" "$repaints"
 
 awk '
     $2 == "load" && $3 == "started" && ! started { started = $1 }
@@ -102,7 +66,7 @@ awk '
         printf "  a %s: sample shown after %.2f s, whole waveform after %.2f s\n", name, (shown - started) / 1000, (complete - started) / 1000
         printf "  longest stall of the message thread meanwhile: %.1f ms (ticks due every 10 ms)\n", stall
     }' name="60-minute 96 kHz stereo file" "$log"
-sort -g "$repaints" | awk '{ v[NR] = $1 } END { printf "  a patch uncovered meanwhile drawn again after: median %.1f ms, longest %.1f ms (%d times)\n", v[int((NR + 1) / 2)], v[NR], NR }'
+echo "  a patch uncovered meanwhile drawn again after: $(repaint_summary "$repaints")"
 
 close_window "$WINDOW_ID"
 wait_for_exit 30 || fail "the application did not quit"

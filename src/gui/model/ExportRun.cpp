@@ -1,5 +1,6 @@
 #include "gui/model/ExportRun.h"
 
+#include "gui/app/BenchmarkLog.h"
 #include "gui/app/FileDialogKeys.h"
 
 namespace Vesk
@@ -49,6 +50,7 @@ void ExportRun::start (const juce::File& location)
                                                  [] (const BankSlot& slot) { return slot.sample != nullptr; });
     model.showExportProgress (0, numSamples);
     runningChanged (true);
+    BenchmarkLog::note ("export started");
 
     running = std::make_unique<BackgroundExport> (bank, location, model.conversion(), BackgroundExport::Callbacks {
         [this] (int converted, int total) { model.showExportProgress (converted, total); },
@@ -60,6 +62,7 @@ void ExportRun::finished (const ExportResult& result)
     running.reset();
     runningChanged (false);
     model.showExportResult (result);
+    BenchmarkLog::note ("export finished");
 }
 
 } // namespace Vesk

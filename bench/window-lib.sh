@@ -1,0 +1,50 @@
+# Shell functions that the window's benchmarks share: source it after
+# tests/scripts/xvfb-app.sh, with APP_PID the running application.
+
+open_title="Select a Wave/AIF/MP3 file to play..."
+slot1_open=(237 137)
+
+# load_from_folder FOLDER COUNT: chooses the first COUNT files of the folder in
+# slot 1's open dialog; they fill slot 1 and the slots after it.
+load_from_folder() {
+    open_dialog "${slot1_open[@]}" "$open_title"
+    choose_files_in_dialog "$open_title" "$1/" 1 "$2"
+}
+
+# cpu_ticks: the application's user and system time, in clock ticks. The
+# process name in /proc/PID/stat may hold spaces: the fields are counted after
+# its closing parenthesis, where utime and stime are the 12th and 13th.
+cpu_ticks() {
+    sed 's/.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'
+}
+
+# wait_until_settled SECONDS: until the application uses under 5 % of a core
+# over two seconds, as once every waveform is built.
+wait_until_settled() {
+    local deadline=$((SECONDS + $1)) before
+    while ((SECONDS < deadline)); do
+        before=$(cpu_ticks)
+        sleep 2
+        (( ($(cpu_ticks) - before) * 100 < 10 * $(getconf CLK_TCK) )) && return 0
+    done
+    fail "the application did not settle within $1 s"
+}
+
+# repaint_times_until PATTERN LOG TIMES: how long the window takes to draw a
+# patch that another window uncovers, into TIMES again and again until a line
+# of the benchmark log LOG matches PATTERN (600 s at most).
+repaint_times_until() {
+    local origin deadline=$((SECONDS + 600))
+    read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
+    : >"$3"
+    until grep -q "$1" "$2"; do
+        ((SECONDS < deadline)) || fail "no '$1' in the benchmark log after 600 s"
+        "$X11_WM" repaint-time $((origin[0] + 263)) $((origin[1] + MENU_BAR_HEIGHT + 300)) 40 40 >>"$3"
+        sleep 0.2
+    done
+}
+
+# repaint_summary TIMES: the median and longest of the repaint times.
+repaint_summary() {
+    sort -g "$1" | awk '{ v[NR] = $1 } END { printf "median %.1f ms, longest %.1f ms (%d times)", v[int((NR + 1) / 2)], v[NR], NR }'
+}
