@@ -86,8 +86,9 @@ TEST_F (BankEditor, EveryChildIsVisible)
     for (auto* child : editor.getChildren())
         EXPECT_TRUE (child->isVisible()) << child->getName();
 
-    // eight slots, four labels of the bank, the status line, the button and the tooltip window
-    EXPECT_EQ (editor.getNumChildComponents(), 15);
+    // eight slots, four labels of the bank, the status line and the button;
+    // the tooltip window comes only while the pointer is over the editor
+    EXPECT_EQ (editor.getNumChildComponents(), 14);
 }
 
 TEST_F (BankEditor, PaintsAnOpaqueWhitePanel)
