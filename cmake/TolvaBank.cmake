@@ -25,6 +25,8 @@ set(TOLVA_BANK_SOURCES
     src/bank/decode/DecodedFrames.cpp
     src/bank/convert/ConvertedMono.h
     src/bank/convert/ConvertedMono.cpp
+    src/bank/convert/MonoSignal.h
+    src/bank/convert/MonoSignal.cpp
     src/bank/sample/SampleName.h
     src/bank/sample/SampleName.cpp
     src/bank/convert/ConversionOptions.h

@@ -145,17 +145,4 @@ ConversionOptions restoreConversionOptions (const juce::PropertySet& settings)
     return options;
 }
 
-std::optional<int> channelTakenBy (ConversionOptions::MonoSource mono, int numChannels)
-{
-    switch (mono)
-    {
-        case ConversionOptions::MonoSource::first:
-        case ConversionOptions::MonoSource::left:   return 0;
-        case ConversionOptions::MonoSource::right:  return juce::jmin (1, numChannels - 1);
-        case ConversionOptions::MonoSource::mix:    break;
-    }
-
-    return std::nullopt;
-}
-
 } // namespace Vesk

@@ -58,11 +58,6 @@ juce::String nameOf (ConversionOptions::Resampler);
 juce::String nameOf (ConversionOptions::MonoSource);
 juce::String nameOf (ConversionOptions::Dither);
 
-/** The channel that a mono source takes of a source of this many channels:
-    the first, or the second (the only one of a mono source); none for the
-    mix, which takes them all. */
-std::optional<int> channelTakenBy (ConversionOptions::MonoSource, int numChannels);
-
 /** Every value of a choice, in the order the menu lists them, the default first. */
 template <typename Choice>
 const std::vector<Choice>& allChoices();

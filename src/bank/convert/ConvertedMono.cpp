@@ -1,5 +1,6 @@
 #include "bank/convert/ConvertedMono.h"
 
+#include "bank/convert/MonoSignal.h"
 #include "bank/convert/SampleConversion.h"
 
 namespace Vesk
@@ -109,7 +110,8 @@ void MonoConverter::add (const float* const* channels, int numFrames)
     jassert (numFrames <= DecodedFrames::framesPerRead);
 
     if (converted != nullptr)
-        resample (monoOf (channels, numFrames), numFrames, std::numeric_limits<juce::int64>::max());
+        resample (MonoSignal::framesOf (channels, numChannels, converted->mono, mono.data(), numFrames), numFrames,
+                  std::numeric_limits<juce::int64>::max());
 }
 
 void MonoConverter::finish (juce::int64 numSourceFrames)
@@ -133,15 +135,6 @@ std::shared_ptr<const ConvertedMono> MonoConverter::handOver()
 {
     bytesTaken = 0;
     return std::move (converted);
-}
-
-const float* MonoConverter::monoOf (const float* const* channels, int numFrames)
-{
-    if (const auto channel = channelTakenBy (converted->mono, numChannels))
-        return channels[*channel];
-
-    mixChannels (channels, numChannels, mono.data(), numFrames);
-    return mono.data();
 }
 
 /** Makes frames out of the input until it is used up or framesWanted are made. */

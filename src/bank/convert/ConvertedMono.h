@@ -93,7 +93,6 @@ private:
     std::vector<float> mono;
     juce::int64 bytesTaken = 0;
 
-    const float* monoOf (const float* const* channels, int numFrames);
     void resample (const float* frames, int numFrames, juce::int64 framesWanted);
     bool makeRoom();
     void drop();

@@ -1,6 +1,7 @@
 #include "bank/convert/SampleConversion.h"
 
 #include "bank/convert/ConvertedMono.h"
+#include "bank/convert/MonoSignal.h"
 #include "bank/convert/Resamplers.h"
 
 namespace Vesk
@@ -78,7 +79,7 @@ namespace
 
         bool readSource (float* destination, juce::int64 startFrame, int numFrames)
         {
-            if (const auto channel = channelTakenBy (source, numChannels))
+            if (const auto channel = MonoSignal::channelOf (source, numChannels))
                 return readChannel (destination, *channel, startFrame, numFrames);
 
             return readMix (destination, startFrame, numFrames);
@@ -101,7 +102,7 @@ namespace
             {
                 const auto n = juce::jmin (mixBlockFrames, numFrames - done);
                 ok = reader.read (channels.getArrayOfWritePointers(), numChannels, startFrame + done, n) && ok;
-                mixChannels (channels.getArrayOfReadPointers(), numChannels, destination + done, n);
+                MonoSignal::mix (channels.getArrayOfReadPointers(), numChannels, destination + done, n);
             }
 
             return ok;
@@ -495,33 +496,6 @@ bool copyModuleFrames (juce::AudioFormatReader& reader, const juce::StringPairAr
     }
 
     return file.close() && ok;
-}
-
-void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames)
-{
-    jassert (numChannels > 0);
-    const auto scale = 1.0f / (float) numChannels;
-
-    if (numChannels == 1)
-    {
-        juce::FloatVectorOperations::copyWithMultiply (mono, channels[0], scale, numFrames);
-        return;
-    }
-
-    // The channels summed in their order, then scaled, as the mix has always
-    // been made; the last sum and the scale share one pass over the frames.
-    const auto* sum = channels[0];
-
-    for (int c = 1; c < numChannels - 1; ++c)
-    {
-        juce::FloatVectorOperations::add (mono, sum, channels[c], numFrames);
-        sum = mono;
-    }
-
-    const auto* last = channels[numChannels - 1];
-
-    for (int i = 0; i < numFrames; ++i)
-        mono[i] = (sum[i] + last[i]) * scale;
 }
 
 } // namespace Vesk

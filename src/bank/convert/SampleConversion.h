@@ -99,10 +99,6 @@ bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, cons
                         const juce::StringPairArray& metadata, const juce::File& target,
                         const ConversionOptions& options = {});
 
-/** The mean of the channels, frame by frame: the mono signal that the mix
-    source writes, and whose peak loading measures. */
-void mixChannels (const float* const* channels, int numChannels, float* mono, int numFrames);
-
 /** The same conversion of the plan into a stream, which is deleted when done. */
 bool writeModuleSample (juce::AudioFormatReader& reader, double sourceRate, const ConversionPlan& plan,
                         const juce::StringPairArray& metadata, std::unique_ptr<juce::OutputStream> stream,

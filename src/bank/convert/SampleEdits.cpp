@@ -1,5 +1,6 @@
 #include "bank/convert/SampleEdits.h"
 
+#include "bank/convert/MonoSignal.h"
 #include "bank/format/ModuleFormat.h"
 
 #include <numeric>
@@ -19,12 +20,15 @@ namespace
     constexpr double millisecondsPerSecond = 1000.0;
 
     /** Reads frames first.. first + count of every channel, block after block,
-        handing each block to the visitor. Returns false when a read failed. */
+        handing each block and the mono signal that the choice makes of it to
+        the visitor. Returns false when a read failed. */
     template <typename Visitor>
-    bool forEachBlock (juce::AudioFormatReader& reader, juce::int64 first, juce::int64 count, Visitor&& visit)
+    bool forEachBlock (juce::AudioFormatReader& reader, juce::int64 first, juce::int64 count, MonoSource mono, Visitor&& visit)
     {
         const auto numChannels = (int) reader.numChannels;
         juce::AudioBuffer<float> block (numChannels, scanBlockFrames);
+        const auto mixFrames = juce::jlimit ((juce::int64) 0, (juce::int64) scanBlockFrames, count);
+        std::vector<float> mix (mono == MonoSource::mix ? (size_t) mixFrames : 0);
 
         for (juce::int64 done = 0; done < count;)
         {
@@ -33,7 +37,8 @@ namespace
             if (! reader.read (block.getArrayOfWritePointers(), numChannels, first + done, n))
                 return false;
 
-            visit (block, n, first + done);
+            const auto* monoFrames = MonoSignal::framesOf (block.getArrayOfReadPointers(), numChannels, mono, mix.data(), n);
+            visit (block, monoFrames, n, first + done);
             done += n;
         }
 
@@ -46,17 +51,6 @@ namespace
         return juce::jmax (0.0f, range.getEnd(), -range.getStart());
     }
 
-    /** The mono signal that the choice writes, out of a block of every channel. */
-    const float* monoOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, std::vector<float>& mix)
-    {
-        if (const auto channel = channelTakenBy (mono, channels.getNumChannels()))
-            return channels.getReadPointer (*channel);
-
-        mix.resize ((size_t) count);
-        mixChannels (channels.getArrayOfReadPointers(), channels.getNumChannels(), mix.data(), count);
-        return mix.data();
-    }
-
     /** The peak of a block as loading measures the choice, given the mono
         signal that the choice writes of it: the first channel normalises on
         the first two channels' peak. */
@@ -67,7 +61,7 @@ namespace
         if (mono != MonoSource::first)
             return peak;
 
-        const auto second = *channelTakenBy (MonoSource::right, channels.getNumChannels());
+        const auto second = *MonoSignal::channelOf (MonoSource::right, channels.getNumChannels());
         return juce::jmax (peak, magnitudeOf (channels.getReadPointer (second), count));
     }
 
@@ -96,11 +90,11 @@ namespace
             return std::nullopt;
 
         auto peak = 0.0f;
-        std::vector<float> mix;
 
-        if (! forEachBlock (*reader, first, count, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64)
+        if (! forEachBlock (*reader, first, count, mono, [&] (const juce::AudioBuffer<float>& block, const float* monoFrames,
+                                                              int n, juce::int64)
                             {
-                                peak = juce::jmax (peak, peakOf (block, n, mono, monoOf (block, n, mono, mix)));
+                                peak = juce::jmax (peak, peakOf (block, n, mono, monoFrames));
                             }))
             return std::nullopt;
 
@@ -257,11 +251,10 @@ std::shared_ptr<const DecodedMono> DecodedMono::decode (std::shared_ptr<const Lo
     std::shared_ptr<DecodedMono> decoded (new DecodedMono (sample, mono));
     decoded->frames.resize ((size_t) length);
     decoded->blockPeaks.reserve ((size_t) ((length + framesPerBlock - 1) / framesPerBlock));
-    std::vector<float> mix;
 
-    const auto read = forEachBlock (*reader, 0, length, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 first)
+    const auto read = forEachBlock (*reader, 0, length, mono, [&] (const juce::AudioBuffer<float>& block, const float* monoFrames,
+                                                                   int n, juce::int64 first)
     {
-        const auto* monoFrames = monoOf (block, n, mono, mix);
         juce::FloatVectorOperations::copy (decoded->frames.data() + first, monoFrames, n);
         decoded->blockPeaks.push_back (peakOf (block, n, mono, monoFrames));
     });
@@ -369,11 +362,10 @@ bool forEachMonoBlock (const LoadedSample& sample, juce::int64 first, juce::int6
     if (reader == nullptr)
         return false;
 
-    std::vector<float> mix;
-
-    return forEachBlock (*reader, first, count, [&] (const juce::AudioBuffer<float>& block, int n, juce::int64 firstIndex)
+    return forEachBlock (*reader, first, count, mono, [&] (const juce::AudioBuffer<float>&, const float* monoFrames, int n,
+                                                           juce::int64 firstIndex)
                          {
-                             visit (monoOf (block, n, mono, mix), n, firstIndex);
+                             visit (monoFrames, n, firstIndex);
                          });
 }
 

@@ -1,5 +1,6 @@
 #include "bank/decode/LoadedSample.h"
 
+#include "bank/convert/MonoSignal.h"
 #include "bank/convert/SampleConversion.h"
 #include "bank/format/ModuleFormat.h"
 #include "bank/format/SndfileAudioFormat.h"
@@ -119,8 +120,8 @@ namespace
         /** Largest magnitude of the first two channels. */
         float peak() const              { return juce::jmax (leftPeak(), rightPeak()); }
 
-        float leftPeak() const          { return magnitude (ranges[0]); }
-        float rightPeak() const         { return magnitude (ranges[numMeasured - 1]); }
+        float leftPeak() const          { return peakOfChannelTakenBy (MonoSignal::Choice::left); }
+        float rightPeak() const         { return peakOfChannelTakenBy (MonoSignal::Choice::right); }
         float mixPeak() const           { return numChannels > 1 ? magnitude (mixRange) : leftPeak(); }
 
     private:
@@ -135,10 +136,16 @@ namespace
             return juce::jmax (0.0f, r.getEnd(), -r.getStart());
         }
 
+        /** Left and right each take one of the two channels measured. */
+        float peakOfChannelTakenBy (MonoSignal::Choice choice) const
+        {
+            return magnitude (ranges[*MonoSignal::channelOf (choice, numChannels)]);
+        }
+
         void addToMix (const float* const* floats, int numFrames)
         {
             auto* mono = mix.getWritePointer (0);
-            mixChannels (floats, numChannels, mono, numFrames);
+            MonoSignal::mix (floats, numChannels, mono, numFrames);
             const auto range = juce::FloatVectorOperations::findMinAndMax (mono, numFrames);
             mixRange = seenAny ? mixRange.getUnionWith (range) : range;
         }

@@ -9,12 +9,6 @@ namespace
 {
     using MonoSource = ConversionOptions::MonoSource;
 
-    /** The first channel is the left one where a single channel is read. */
-    MonoSource singleChannelOf (MonoSource mono)
-    {
-        return mono == MonoSource::first ? MonoSource::left : mono;
-    }
-
     bool startsAfterCrossing (float before, float frame)
     {
         return before * frame <= 0.0f && ! (before == 0.0f && frame == 0.0f);
@@ -77,7 +71,7 @@ juce::int64 nearestZeroCrossing (const LoadedSample& sample, juce::int64 frame, 
     auto bestDistance = std::numeric_limits<juce::int64>::max();
     auto previous = 0.0f;
 
-    const auto read = forEachMonoBlock (sample, first, end - first, singleChannelOf (options.mono),
+    const auto read = forEachMonoBlock (sample, first, end - first, options.mono,
                                         [&] (const float* frames, int n, juce::int64 firstIndex)
                                         {
                                             for (int i = 0; i < n; ++i)
@@ -131,7 +125,7 @@ std::optional<WaveformPeaks> WaveformPeaks::scan (const LoadedSample& sample, Mo
     // Blocks start at multiples of binFrames, so a bin never spans two of them.
     static_assert (4096 % binFrames == 0);
 
-    if (! forEachMonoBlock (sample, 0, sample.lengthInFrames, singleChannelOf (mono),
+    if (! forEachMonoBlock (sample, 0, sample.lengthInFrames, mono,
                             [&peaks] (const float* frames, int n, juce::int64 firstIndex)
                             {
                                 for (int i = 0; i < n; i += binFrames)
@@ -159,7 +153,7 @@ std::vector<juce::Range<float>> WaveformPeaks::columns (const LoadedSample& samp
         const auto end = juce::jmin (length, frameOfColumn (width) + 1);
         std::vector<float> frames ((size_t) juce::jmax ((juce::int64) 0, end - first));
 
-        forEachMonoBlock (sample, first, end - first, singleChannelOf (mono), [&] (const float* block, int n, juce::int64 firstIndex)
+        forEachMonoBlock (sample, first, end - first, mono, [&] (const float* block, int n, juce::int64 firstIndex)
                           {
                               std::copy (block, block + n, frames.begin() + (firstIndex - first));
                           });

@@ -1,0 +1,58 @@
+#include "bank/convert/MonoSignal.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace Vesk
+{
+
+std::optional<int> MonoSignal::channelOf (Choice choice, int numChannels)
+{
+    switch (choice)
+    {
+        case Choice::first:
+        case Choice::left:   return 0;
+        case Choice::right:  return juce::jmin (1, numChannels - 1);
+        case Choice::mix:    break;
+    }
+
+    return std::nullopt;
+}
+
+void MonoSignal::mix (const float* const* channels, int numChannels, float* mono, int numFrames)
+{
+    jassert (numChannels > 0);
+    const auto scale = 1.0f / (float) numChannels;
+
+    if (numChannels == 1)
+    {
+        juce::FloatVectorOperations::copyWithMultiply (mono, channels[0], scale, numFrames);
+        return;
+    }
+
+    // The channels summed in their order, then scaled, as the mix has always
+    // been made; the last sum and the scale share one pass over the frames.
+    const auto* sum = channels[0];
+
+    for (int c = 1; c < numChannels - 1; ++c)
+    {
+        juce::FloatVectorOperations::add (mono, sum, channels[c], numFrames);
+        sum = mono;
+    }
+
+    const auto* last = channels[numChannels - 1];
+
+    for (int i = 0; i < numFrames; ++i)
+        mono[i] = (sum[i] + last[i]) * scale;
+}
+
+const float* MonoSignal::framesOf (const float* const* channels, int numChannels, Choice choice, float* mixSpace,
+                                   int numFrames)
+{
+    if (const auto channel = channelOf (choice, numChannels))
+        return channels[*channel];
+
+    mix (channels, numChannels, mixSpace, numFrames);
+    return mixSpace;
+}
+
+} // namespace Vesk
