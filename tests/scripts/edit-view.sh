@@ -43,13 +43,7 @@ xdotool mouseup 1
 wait_until_steady "$EDIT_ID" || fail "the edit view did not settle after the drag"
 import -window root "$work/edit-view.png"
 
-close_window "$EDIT_ID"
-deadline=$((SECONDS + 10))
-while dialog_is_open "Edit sample 1"; do
-    ((SECONDS < deadline)) || fail "the edit view did not close"
-    sleep 0.2
-done
-"$X11_WM" expose "$WINDOW_ID"
+close_edit_view
 screenshot_when_steady "$WINDOW_ID" "$work/edited-slot.png" || true
 
 export_through_dialog "$work/card" "Bank 1"

@@ -47,13 +47,7 @@ import -window "$EDIT_ID" "$work/slicing.png"
 click_in_client "$EDIT_ID" $((width - 8 - 55)) $((height - 8 - 16))
 wait_for_dialog "Edit sample 3" 10 || fail "'Slice' did not bring the edit view back"
 
-close_window "$EDIT_ID"
-deadline=$((SECONDS + 10))
-while dialog_is_open "Edit sample 3"; do
-    ((SECONDS < deadline)) || fail "the edit view did not close"
-    sleep 0.2
-done
-"$X11_WM" expose "$WINDOW_ID"
+close_edit_view
 
 export_through_dialog "$work/card" "Bank 1"
 close_window "$WINDOW_ID"

@@ -324,6 +324,20 @@ open_edit_view() {
     sleep 1
 }
 
+# close_edit_view: closes the window EDIT_ID, "Edit sample SLOT", waits until
+# it has gone and has the main window drawn again where it was.
+close_edit_view() {
+    local title
+    title=$(xdotool getwindowname "$EDIT_ID")
+    close_window "$EDIT_ID"
+    local deadline=$((SECONDS + 10))
+    while dialog_is_open "$title"; do
+        ((SECONDS < deadline)) || fail "the window '$title' did not close"
+        sleep 0.2
+    done
+    "$X11_WM" expose "$WINDOW_ID"
+}
+
 # type_into_field X Y TEXT: opens a field's editor in the main window, replaces its text, commits.
 type_into_field() {
     click_at "$WINDOW_ID" "$1" "$2"

@@ -2,6 +2,7 @@
 
 #include "gui/look/TolvaColours.h"
 #include "EditorTestHelpers.h"
+#include "MouseEvents.h"
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
@@ -48,11 +49,7 @@ namespace
 
     juce::MouseEvent pressOn (juce::Component& component, juce::ModifierKeys::Flags button)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, juce::ModifierKeys (button),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, now, { 10.0f, 10.0f }, now, 1, false };
+        return MouseEvents::at (component, { 10.0f, 10.0f }, { 10.0f, 10.0f }, 1, juce::ModifierKeys (button));
     }
 }
 

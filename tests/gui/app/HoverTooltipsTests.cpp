@@ -1,18 +1,11 @@
 #include "gui/app/HoverTooltips.h"
 
+#include "MouseEvents.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::MouseEvent pointerAt (juce::Component& component, juce::Point<float> position)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                 &component, &component, now, position, now, 0, false };
-    }
-
     juce::TooltipWindow* tooltipWindowIn (juce::Component& area)
     {
         for (auto* child : area.getChildren())
@@ -34,20 +27,20 @@ TEST (HoverTooltips, ExistOnlyWhileThePointerIsOverTheArea)
     EXPECT_FALSE (tooltips.isShowingTips()) << "the pointer has not come yet";
     EXPECT_EQ (tooltipWindowIn (area), nullptr);
 
-    tooltips.mouseEnter (pointerAt (widget, { 5.0f, 5.0f }));
+    tooltips.mouseEnter (MouseEvents::hoveringAt (widget, { 5.0f, 5.0f }));
     ASSERT_TRUE (tooltips.isShowingTips());
     ASSERT_NE (tooltipWindowIn (area), nullptr) << "shown inside the area, as the editor's always were";
 
     // From the widget back onto the area around it: still over the area.
-    tooltips.mouseExit (pointerAt (widget, { -5.0f, 5.0f }));
+    tooltips.mouseExit (MouseEvents::hoveringAt (widget, { -5.0f, 5.0f }));
     EXPECT_TRUE (tooltips.isShowingTips());
 
     // Out of the area altogether, from the widget or from the area.
-    tooltips.mouseExit (pointerAt (widget, { -20.0f, 5.0f }));
+    tooltips.mouseExit (MouseEvents::hoveringAt (widget, { -20.0f, 5.0f }));
     EXPECT_FALSE (tooltips.isShowingTips());
     EXPECT_EQ (tooltipWindowIn (area), nullptr);
 
-    tooltips.mouseEnter (pointerAt (area, { 100.0f, 50.0f }));
-    tooltips.mouseExit (pointerAt (area, { 100.0f, 150.0f }));
+    tooltips.mouseEnter (MouseEvents::hoveringAt (area, { 100.0f, 50.0f }));
+    tooltips.mouseExit (MouseEvents::hoveringAt (area, { 100.0f, 150.0f }));
     EXPECT_FALSE (tooltips.isShowingTips());
 }

@@ -4,6 +4,7 @@
 
 #include "EditorTestHelpers.h"
 #include "ImageChecks.h"
+#include "MouseEvents.h"
 #include "SlotTestHelpers.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
@@ -32,24 +33,15 @@ namespace
         });
     }
 
-    juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now, 1, position != downAt };
-    }
-
     /** Drags from one point to another in steps, as a hand does. */
     void drag (juce::Component& component, juce::Point<float> from, juce::Point<float> to)
     {
-        component.mouseDown (mouseAt (component, from, from));
+        component.mouseDown (MouseEvents::at (component, from, from));
 
         for (int step = 1; step <= 5; ++step)
-            component.mouseDrag (mouseAt (component, from + (to - from) * ((float) step / 5.0f), from));
+            component.mouseDrag (MouseEvents::at (component, from + (to - from) * ((float) step / 5.0f), from));
 
-        component.mouseUp (mouseAt (component, to, from));
+        component.mouseUp (MouseEvents::at (component, to, from));
     }
 
     juce::Image render (juce::Component& component)

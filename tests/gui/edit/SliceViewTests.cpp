@@ -2,6 +2,7 @@
 #include "gui/app/TolvaAppWindow.h"
 
 #include "EditorTestHelpers.h"
+#include "MouseEvents.h"
 #include "TestFixtures.h"
 #include "Widgets.h"
 
@@ -34,15 +35,6 @@ namespace
 
             return 0.0f;
         });
-    }
-
-    juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downAt, int clicks)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now, clicks, position != downAt };
     }
 
     class SliceView : public testing::Test
@@ -189,15 +181,15 @@ TEST_F (SliceView, CutsEditedByHandAreTheOnesSlicedAndCancelChangesNothing)
 
     // Removed: a double-click on the second cut. Added: one between the third and fourth.
     const auto onSecond = juce::Point<float> (waveform.xOf (found[1]), y);
-    waveform.mouseDoubleClick (mouseAt (waveform, onSecond, onSecond, 2));
+    waveform.mouseDoubleClick (MouseEvents::at (waveform, onSecond, onSecond, 2));
     const auto between = juce::Point<float> (waveform.xOf (32000), y);
-    waveform.mouseDoubleClick (mouseAt (waveform, between, between, 2));
+    waveform.mouseDoubleClick (MouseEvents::at (waveform, between, between, 2));
 
     // Dragged: the first cut to frame 2000.
     const auto from = juce::Point<float> (waveform.xOf (found[0]), y), to = juce::Point<float> (waveform.xOf (2000), y);
-    waveform.mouseDown (mouseAt (waveform, from, from, 1));
-    waveform.mouseDrag (mouseAt (waveform, to, from, 1));
-    waveform.mouseUp (mouseAt (waveform, to, from, 1));
+    waveform.mouseDown (MouseEvents::at (waveform, from, from, 1));
+    waveform.mouseDrag (MouseEvents::at (waveform, to, from, 1));
+    waveform.mouseUp (MouseEvents::at (waveform, to, from, 1));
 
     const auto& edited = waveform.getCuts();
     ASSERT_EQ (edited.size(), 4u);
@@ -214,9 +206,9 @@ TEST_F (SliceView, CutsEditedByHandAreTheOnesSlicedAndCancelChangesNothing)
 
     auto& again = openSlicing();
     const auto firstAgain = juce::Point<float> (again.getWaveform().xOf (found[0]), y);
-    again.getWaveform().mouseDown (mouseAt (again.getWaveform(), firstAgain, firstAgain, 1));
-    again.getWaveform().mouseDrag (mouseAt (again.getWaveform(), to, firstAgain, 1));
-    again.getWaveform().mouseUp (mouseAt (again.getWaveform(), to, firstAgain, 1));
+    again.getWaveform().mouseDown (MouseEvents::at (again.getWaveform(), firstAgain, firstAgain, 1));
+    again.getWaveform().mouseDrag (MouseEvents::at (again.getWaveform(), to, firstAgain, 1));
+    again.getWaveform().mouseUp (MouseEvents::at (again.getWaveform(), to, firstAgain, 1));
     const auto sliced = again.getWaveform().getCuts();
     EXPECT_TRUE (again.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     ASSERT_TRUE (waitForEditView());
@@ -232,8 +224,8 @@ TEST_F (SliceView, AClickedSlicePlaysAsTheExportWritesIt)
 
     auto& preview = editor.getPreview().edit();
     const auto inThird = juce::Point<float> ((waveform.xOf (cuts[2]) + waveform.xOf (cuts[3])) / 2.0f, (float) waveform.getHeight() / 2.0f);
-    waveform.mouseDown (mouseAt (waveform, inThird, inThird, 1));
-    waveform.mouseUp (mouseAt (waveform, inThird, inThird, 1));
+    waveform.mouseDown (MouseEvents::at (waveform, inThird, inThird, 1));
+    waveform.mouseUp (MouseEvents::at (waveform, inThird, inThird, 1));
     ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&preview] { return ! preview.isRendering() && preview.getFile().existsAsFile(); }, 30000));
     juce::MemoryBlock heard;
     ASSERT_TRUE (preview.getFile().loadFileAsData (heard));
