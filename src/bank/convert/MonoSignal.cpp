@@ -1,9 +1,20 @@
 #include "bank/convert/MonoSignal.h"
 
+#include "bank/decode/LoadedSample.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace Vesk
 {
+
+namespace
+{
+    float magnitudeOf (const float* frames, int numFrames)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, numFrames);
+        return juce::jmax (0.0f, range.getEnd(), -range.getStart());
+    }
+}
 
 std::optional<int> MonoSignal::channelOf (Choice choice, int numChannels)
 {
@@ -53,6 +64,36 @@ const float* MonoSignal::framesOf (const float* const* channels, int numChannels
 
     mix (channels, numChannels, mixSpace, numFrames);
     return mixSpace;
+}
+
+float MonoSignal::peakOf (const LoadedSample& sample, Choice choice)
+{
+    switch (choice)
+    {
+        case Choice::first:
+        case Choice::left:   return sample.leftPeak;
+        case Choice::right:  return sample.rightPeak;
+        case Choice::mix:    return sample.mixPeak;
+    }
+
+    return sample.leftPeak;
+}
+
+float MonoSignal::normalisingPeakOf (const LoadedSample& sample, Choice choice)
+{
+    return choice == Choice::first ? sample.peak : peakOf (sample, choice);
+}
+
+float MonoSignal::normalisingPeakOf (const float* const* channels, int numChannels, Choice choice,
+                                     const float* monoFrames, int numFrames)
+{
+    const auto peak = magnitudeOf (monoFrames, numFrames);
+
+    if (choice != Choice::first)
+        return peak;
+
+    const auto second = *channelOf (Choice::right, numChannels);
+    return juce::jmax (peak, magnitudeOf (channels[second], numFrames));
 }
 
 } // namespace Vesk

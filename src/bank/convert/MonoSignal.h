@@ -7,10 +7,13 @@
 namespace Vesk
 {
 
+struct LoadedSample;
+
 /** The one mono signal that the module plays of a source, as a choice of
-    ConversionOptions::MonoSource makes it. Every reader, converter, meter and
-    view of the mono signal takes the rule from here, so that what is heard,
-    drawn, measured and written is the same signal. */
+    ConversionOptions::MonoSource makes it, and the peak that belongs to each
+    choice. Every reader, converter, meter and view of the mono signal takes
+    these rules from here, so that what is heard, drawn, measured, normalised
+    and written is the same signal. */
 namespace MonoSignal
 {
     using Choice = ConversionOptions::MonoSource;
@@ -27,6 +30,21 @@ namespace MonoSignal
         itself, not copied, or the mix, written into mixSpace (room for
         numFrames; unused, and may be null, for a single channel). */
     const float* framesOf (const float* const* channels, int numChannels, Choice, float* mixSpace, int numFrames);
+
+    /** The peak of the mono signal itself, as loading measured it. */
+    float peakOf (const LoadedSample&, Choice);
+
+    /** The peak that normalising brings to ModuleFormat::peakTarget, as
+        loading measured it. The mono signal's own peak, except for the first
+        channel: it writes the first channel but normalises on the first two
+        channels' peak (LoadedSample::peak), as the standard conversion always
+        has, where left writes the same frames on their own peak. */
+    float normalisingPeakOf (const LoadedSample&, Choice);
+
+    /** The same rule for a block of every channel, given the mono signal
+        that framesOf made of it. */
+    float normalisingPeakOf (const float* const* channels, int numChannels, Choice,
+                             const float* monoFrames, int numFrames);
 }
 
 } // namespace Vesk

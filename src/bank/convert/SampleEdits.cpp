@@ -45,38 +45,9 @@ namespace
         return true;
     }
 
-    float magnitudeOf (const float* frames, int count)
+    float normalisingPeakOf (const juce::AudioBuffer<float>& block, int count, MonoSource mono, const float* monoFrames)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, count);
-        return juce::jmax (0.0f, range.getEnd(), -range.getStart());
-    }
-
-    /** The peak of a block as loading measures the choice, given the mono
-        signal that the choice writes of it: the first channel normalises on
-        the first two channels' peak. */
-    float peakOf (const juce::AudioBuffer<float>& channels, int count, MonoSource mono, const float* monoFrames)
-    {
-        const auto peak = magnitudeOf (monoFrames, count);
-
-        if (mono != MonoSource::first)
-            return peak;
-
-        const auto second = *MonoSignal::channelOf (MonoSource::right, channels.getNumChannels());
-        return juce::jmax (peak, magnitudeOf (channels.getReadPointer (second), count));
-    }
-
-    /** The whole sample's peak for the choice, as loading measured it. */
-    float wholePeakOf (const LoadedSample& sample, MonoSource mono)
-    {
-        switch (mono)
-        {
-            case MonoSource::first: return sample.peak;
-            case MonoSource::left:  return sample.leftPeak;
-            case MonoSource::right: return sample.rightPeak;
-            case MonoSource::mix:   return sample.mixPeak;
-        }
-
-        return sample.peak;
+        return MonoSignal::normalisingPeakOf (block.getArrayOfReadPointers(), block.getNumChannels(), mono, monoFrames, count);
     }
 
     std::optional<float> readPeakOf (const LoadedSample& sample, juce::int64 first, juce::int64 count, MonoSource mono)
@@ -94,7 +65,7 @@ namespace
         if (! forEachBlock (*reader, first, count, mono, [&] (const juce::AudioBuffer<float>& block, const float* monoFrames,
                                                               int n, juce::int64)
                             {
-                                peak = juce::jmax (peak, peakOf (block, n, mono, monoFrames));
+                                peak = juce::jmax (peak, normalisingPeakOf (block, n, mono, monoFrames));
                             }))
             return std::nullopt;
 
@@ -256,7 +227,7 @@ std::shared_ptr<const DecodedMono> DecodedMono::decode (std::shared_ptr<const Lo
                                                                    int n, juce::int64 first)
     {
         juce::FloatVectorOperations::copy (decoded->frames.data() + first, monoFrames, n);
-        decoded->blockPeaks.push_back (peakOf (block, n, mono, monoFrames));
+        decoded->blockPeaks.push_back (normalisingPeakOf (block, n, mono, monoFrames));
     });
 
     return read ? decoded : nullptr;
@@ -379,7 +350,7 @@ std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample
     if (kept != nullptr && ! kept->isOf (sample, options.mono))
         kept = nullptr;
 
-    const auto peak = onWholeSource ? std::optional<float> (wholePeakOf (sample, options.mono))
+    const auto peak = onWholeSource ? std::optional<float> (MonoSignal::normalisingPeakOf (sample, options.mono))
                                     : regionPeakOf (sample, start, end - start, options.mono, kept);
 
     if (! peak)
@@ -405,15 +376,16 @@ std::optional<EditedConversion> planEditedConversion (const LoadedSample& sample
 std::optional<SilenceTrim> findSilenceTrim (const LoadedSample& sample, double thresholdDbBelowPeak,
                                             const ConversionOptions& options)
 {
-    const auto mono = options.mono == MonoSource::first ? MonoSource::left : options.mono;
-    const auto peak = wholePeakOf (sample, mono);
+    // The threshold follows the sound that is written, so the first channel's
+    // own peak, not the one it normalises on.
+    const auto peak = MonoSignal::peakOf (sample, options.mono);
 
     if (! (peak > 0.0f))
         return std::nullopt;
 
     TrimScan scan (peak * (float) juce::Decibels::decibelsToGain (-thresholdDbBelowPeak, -1000.0));
 
-    if (! forEachMonoBlock (sample, 0, sample.lengthInFrames, mono, [&scan] (const float* frames, int n, juce::int64 first)
+    if (! forEachMonoBlock (sample, 0, sample.lengthInFrames, options.mono, [&scan] (const float* frames, int n, juce::int64 first)
                             {
                                 scan.add (frames, n, first);
                             }))

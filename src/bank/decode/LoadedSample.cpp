@@ -331,17 +331,13 @@ juce::int64 LoadedSample::framesWritten (juce::int64 numSourceFrames, bool edite
 
 float LoadedSample::gainFor (ConversionOptions::MonoSource mono) const
 {
-    using MonoSource = ConversionOptions::MonoSource;
+    // The sample's own gain is normalisingGain (peak), the first channel's
+    // normalising peak, but for a card's module sample, which readBank sets
+    // to unity so that it plays as the module plays it.
+    if (mono == ConversionOptions::MonoSource::first)
+        return gain;
 
-    switch (mono)
-    {
-        case MonoSource::first:     return gain;
-        case MonoSource::mix:       return normalisingGain (mixPeak);
-        case MonoSource::left:      return normalisingGain (leftPeak);
-        case MonoSource::right:     return normalisingGain (rightPeak);
-    }
-
-    return gain;
+    return normalisingGain (MonoSignal::normalisingPeakOf (*this, mono));
 }
 
 juce::String LoadFailure::describeReason() const
