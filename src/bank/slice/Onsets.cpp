@@ -202,10 +202,9 @@ namespace
             this hop, unless the rule finds its rise too small. */
         Placement place (size_t hop, const PeakRule& rule)
         {
-            const auto hopFrames = (juce::int64) analysis.hopFrames;
-            const auto windowEnd = ((juce::int64) hop + 1) * hopFrames;
-            const auto regionStart = juce::jmax ((juce::int64) 0, windowEnd - analysis.windowFrames - 2 * hopFrames);
-            const auto regionEnd = juce::jmin (analysis.lengthInFrames, windowEnd + hopFrames);
+            const auto windowEnd = ((juce::int64) hop + 1) * analysis.hopFrames;
+            const auto regionStart = juce::jmax ((juce::int64) 0, windowEnd - analysis.windowFrames - 2 * (juce::int64) analysis.hopFrames);
+            const auto regionEnd = endOfRegion (hop);
 
             if (regionEnd <= regionStart)
                 return {};
@@ -229,6 +228,12 @@ namespace
 
             const auto attack = attackStart (measure, rise);
             return { false, first + snapToCrossing (startOfRise (measure, attack, rise.quiet), attack) };
+        }
+
+        /** The end of the frames in which the cut of this hop's attack is looked for: no cut lies at or after it. */
+        juce::int64 endOfRegion (size_t hop) const
+        {
+            return juce::jmin (analysis.lengthInFrames, ((juce::int64) hop + 2) * analysis.hopFrames);
         }
 
     private:
@@ -487,6 +492,11 @@ std::optional<std::vector<juce::int64>> findOnsetCuts (const OnsetAnalysis& anal
     for (size_t hop = 0; hop < detection.size(); ++hop)
     {
         if (! rule.picks (detection, hop))
+            continue;
+
+        // A cut within the gap after the last would be left out: at a high
+        // sensitivity most attacks picked are, and placing them cost most of the time.
+        if (! cuts.empty() && placer.endOfRegion (hop) <= cuts.back() + gap)
             continue;
 
         const auto placed = placer.place (hop, rule);

@@ -107,3 +107,29 @@ TEST (Onsets, BadInputEndsInAClearOutcome)
     EXPECT_GT (cuts.size(), 300u);
     EXPECT_TRUE (std::is_sorted (cuts.begin(), cuts.end()) && std::adjacent_find (cuts.begin(), cuts.end()) == cuts.end());
 }
+
+TEST (Onsets, TheGapKeepsEachCutThatLiesFarEnoughAfterTheLastOneKept)
+{
+    ScopedTempFolder temp;
+    const auto file = temp.getChildFile ("noise.wav");
+    TestFixtures::writeWav (file, TestFixtures::makeNoise (2, 441000, 0.5f), 44100.0, 16);
+    const auto loaded = Vesk::loadSample (file);
+    ASSERT_TRUE (loaded.wasOk());
+
+    // Every attack of noise at full sensitivity, then the gap applied to them
+    // as the rule says: the picking may leave out early what the gap would,
+    // but must keep the same cuts.
+    const auto every = cutsOf (*loaded.sample, { 1.0, 0.0 });
+
+    for (const auto gapMs : { 5.0, 50.0, 400.0 })
+    {
+        const auto gap = (juce::int64) std::llround (gapMs / 1000.0 * 44100.0);
+        std::vector<juce::int64> expected;
+
+        for (const auto cut : every)
+            if (expected.empty() || cut >= expected.back() + gap)
+                expected.push_back (cut);
+
+        EXPECT_EQ (cutsOf (*loaded.sample, { 1.0, gapMs }), expected) << gapMs << " ms";
+    }
+}
