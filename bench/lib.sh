@@ -83,3 +83,17 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 peak_kib() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
 }
+
+# make_drum_loop FILE: unless it is there, a 60-second 96 kHz 24-bit stereo
+# loop of kicks, snares and hats at 120 BPM, an eighth apart, with accents.
+make_drum_loop() {
+    [[ -f "$1" ]] && return 0
+    local parts
+    parts=$(mktemp -d)
+    sox -R -r 96000 -n -b 24 -c 2 "$parts/kick.wav" synth 0.25 sine 150-50 fade q 0 0.25 0.2 vol 0.9
+    sox -R -r 96000 -n -b 24 -c 2 "$parts/snare.wav" synth 0.25 whitenoise fade q 0 0.25 0.2 vol 0.5
+    sox -R -r 96000 -n -b 24 -c 2 "$parts/hat.wav" synth 0.25 whitenoise highpass 6000 fade q 0 0.25 0.22 vol 0.2
+    sox "$parts/kick.wav" "$parts/hat.wav" "$parts/snare.wav" "$parts/hat.wav" "$parts/bar.wav"
+    sox "$parts/bar.wav" "$1" repeat 59
+    rm -rf "$parts"
+}

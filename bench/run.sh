@@ -11,8 +11,10 @@
 #   stereo file, and its idle CPU use and memory with 0 and 8 slots loaded;
 #   (bench/window-export.sh) the longest stall while eight 10-minute samples
 #   export;
-#   and (bench/edit-view.sh) how soon the edit view makes a change of one of
-#   the 60-second files heard and drawn.
+#   (bench/edit-view.sh) how soon the edit view makes a change of one of
+#   the 60-second files heard and drawn; and (bench/slice-view.sh) how soon
+#   the slicing view draws the cuts of a 60-second loop, on opening and
+#   after a change of the sensitivity.
 # Usage: bench/run.sh [RUNS]   (default 5 runs; run it when no build is busy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -91,3 +93,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/window-export.sh "$app" "
     "$PWD/$data/window/eight" "$PWD/$build/window-export"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/edit-view.sh "$app" "$build/tests/tools/x11_wm" \
     "$PWD/${inputs[0]}" "$PWD/$build/edit-view"
+make_drum_loop "$data/loop60.wav"
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bench/slice-view.sh "$app" "$build/tests/tools/x11_wm" \
+    "$PWD/$data/loop60.wav" "$PWD/$build/slice-view"

@@ -16,15 +16,8 @@ bench=$bench_build/bench/tolva_slice_bench
 data=$bench_data/slice
 mkdir -p "$data"
 
-# Kicks, snares and hats at 120 BPM, an eighth apart, with accents.
 loop=$data/loop60.wav
-if [[ ! -f "$loop" ]]; then
-    sox -R -r 96000 -n -b 24 -c 2 "$data/kick.wav" synth 0.25 sine 150-50 fade q 0 0.25 0.2 vol 0.9
-    sox -R -r 96000 -n -b 24 -c 2 "$data/snare.wav" synth 0.25 whitenoise fade q 0 0.25 0.2 vol 0.5
-    sox -R -r 96000 -n -b 24 -c 2 "$data/hat.wav" synth 0.25 whitenoise highpass 6000 fade q 0 0.25 0.22 vol 0.2
-    sox "$data/kick.wav" "$data/hat.wav" "$data/snare.wav" "$data/hat.wav" "$data/bar.wav"
-    sox "$data/bar.wav" "$loop" repeat 59
-fi
+make_drum_loop "$loop"
 
 echo "onsets of a 60 s 96 kHz 24-bit stereo loop, the file loaded:"
 "$bench" speed "$loop" | sed 's/^/  /'

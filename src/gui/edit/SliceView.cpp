@@ -1,6 +1,7 @@
 #include "gui/edit/SliceView.h"
 
 #include "bank/format/ModuleFormat.h"
+#include "gui/app/BenchmarkLog.h"
 #include "gui/look/EditControls.h"
 
 namespace Vesk
@@ -24,6 +25,14 @@ SliceView::SliceView (EditorModel& modelToEdit, int slotIndex, EditPreview& prev
     addAndMakeVisible (waveform);
     waveform.onCutsEdited = [this] (const std::vector<juce::int64>& edited) { showCuts (edited); };
     waveform.onSliceClicked = [this] (int slice) { playSlice (slice); };
+    waveform.onPainted = [this]
+    {
+        if (cuts.isFinding())
+            return;
+
+        if (const auto since = std::exchange (changedMs, std::nullopt))
+            BenchmarkLog::note ("cuts drawn " + juce::String (juce::Time::getMillisecondCounterHiRes() - *since, 1));
+    };
     cuts.onFound = [this] (const FoundCuts& found)
     {
         problem = found.problem;
@@ -127,6 +136,9 @@ SliceEdits SliceView::getSliceEdits() const
 
 void SliceView::findCuts()
 {
+    if (! changedMs)
+        changedMs = juce::Time::getMillisecondCounterHiRes();
+
     summary.setText ("Finding cuts...", juce::dontSendNotification);
     sliceButton.setEnabled (false);
     cuts.find (getMethod());

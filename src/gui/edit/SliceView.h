@@ -54,6 +54,9 @@ private:
     LiveCuts cuts;
     juce::String problem;
 
+    /** When the settings first changed since cuts were last drawn (for the benchmark log). */
+    std::optional<double> changedMs;
+
     juce::ToggleButton onsetsChoice { "Onsets" }, partsChoice { "Equal parts" }, beatsChoice { "Beats" };
     juce::Slider sensitivitySlider, gapSlider, partsSlider, tempoSlider, beatsSlider, fadeSlider;
     juce::Label sensitivityCaption { {}, "Sensitivity" }, gapCaption { {}, "Minimum gap" }, partsCaption { {}, "Parts" };

@@ -161,6 +161,9 @@ void SliceWaveform::paint (juce::Graphics& g)
 
     g.setColour (TolvaColours::border);
     g.drawRect (bounds, 1.0f);
+
+    if (onPainted != nullptr)
+        onPainted();
 }
 
 } // namespace Vesk

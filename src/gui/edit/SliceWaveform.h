@@ -34,6 +34,9 @@ public:
     /** Called with the slice (from 0) that a click chose. */
     std::function<void (int slice)> onSliceClicked;
 
+    /** Called after each paint. */
+    std::function<void()> onPainted;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
