@@ -1,4 +1,5 @@
 #include "bank/card/BankExport.h"
+#include "bank/convert/MonoSignal.h"
 #include "bank/convert/SampleConversion.h"
 
 #include "ConversionReference.h"
@@ -197,5 +198,54 @@ TEST (MonoSource, EachSourceIsWrittenAtTheGainOfWhatItWrites)
         SCOPED_TRACE (Vesk::nameOf (c.mono));
         EXPECT_NEAR (sample->gainFor (c.mono), c.gain, 1e-5f);
         EXPECT_NEAR (peakOf (exportWith (source, withChoices (c.mono), temp.getChildFile ("out.wav"))), c.writtenPeak, oneStep);
+    }
+}
+
+TEST (MonoSource, EachChoiceTakesItsChannelAndABlockHasThePeaksThatLoadingMeasured)
+{
+    // Channel 0 peaks at 0.4 (frame 10), channel 1 at -0.6 (frame 20), channel 2 at 0.9 (frame 30).
+    struct Case { int numChannels; Mono mono; float ownPeak, normalisingPeak; };
+    const Case cases[] = {
+        { 1, Mono::first, 0.4f, 0.4f },
+        { 1, Mono::right, 0.4f, 0.4f },
+        { 1, Mono::mix,   0.4f, 0.4f },
+        { 2, Mono::first, 0.4f, 0.6f },
+        { 2, Mono::left,  0.4f, 0.4f },
+        { 2, Mono::right, 0.6f, 0.6f },
+        { 2, Mono::mix,   0.3f, 0.3f },
+        // A third channel counts in the mix alone: the first normalises on the first two.
+        { 3, Mono::first, 0.4f, 0.6f },
+        { 3, Mono::right, 0.6f, 0.6f },
+        { 3, Mono::mix,   0.3f, 0.3f },
+    };
+
+    ScopedTempFolder temp;
+    constexpr int numFrames = 64;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.numChannels) + " channels, " + Vesk::nameOf (c.mono));
+        const auto source = temp.getChildFile ("source.wav");
+        TestFixtures::writeWav (source, TestFixtures::makeSignal (c.numChannels, numFrames, [] (int channel, int i)
+        {
+            const float peaks[] = { 0.4f, -0.6f, 0.9f };
+            return i == 10 * (channel + 1) ? peaks[channel] : 0.0f;
+        }), 44100.0, 32);
+
+        const auto sample = load (source);
+        ASSERT_NE (sample, nullptr);
+        EXPECT_NEAR (Vesk::MonoSignal::peakOf (*sample, c.mono), c.ownPeak, 1e-6f);
+        EXPECT_NEAR (Vesk::MonoSignal::normalisingPeakOf (*sample, c.mono), c.normalisingPeak, 1e-6f);
+
+        // The whole source as one block: what a cut of all of it measures.
+        juce::AudioBuffer<float> block (c.numChannels, numFrames);
+        ASSERT_TRUE (sample->createReader()->read (block.getArrayOfWritePointers(), c.numChannels, 0, numFrames));
+        std::vector<float> mixSpace ((size_t) numFrames);
+        const auto* frames = Vesk::MonoSignal::framesOf (block.getArrayOfReadPointers(), c.numChannels, c.mono,
+                                                         mixSpace.data(), numFrames);
+        const auto range = juce::FloatVectorOperations::findMinAndMax (frames, numFrames);
+        EXPECT_EQ (juce::jmax (range.getEnd(), -range.getStart()), Vesk::MonoSignal::peakOf (*sample, c.mono));
+        EXPECT_EQ (Vesk::MonoSignal::normalisingPeakOf (block.getArrayOfReadPointers(), c.numChannels, c.mono, frames, numFrames),
+                   Vesk::MonoSignal::normalisingPeakOf (*sample, c.mono));
     }
 }
