@@ -256,66 +256,99 @@ namespace
         };
 
         /** Reads frames from..to, keeping those of the last read that it
-            still holds. Attacks come in order, so the reader only ever reads
-            forwards: a decoder that cannot seek decodes each frame once. */
+            still holds, with their measures. Attacks come in order, so the
+            reader only ever reads forwards: a decoder that cannot seek
+            decodes each frame once, and each frame is measured once. */
         bool read (juce::int64 from, juce::int64 to)
         {
             const auto numChannels = (int) reader.numChannels;
             const auto keptFrom = juce::jlimit (first, first + frames.getNumSamples(), from);
-            const auto kept = (int) (first + frames.getNumSamples() - keptFrom);
+            const auto shift = (size_t) (keptFrom - first);
             const auto count = (size_t) (to - from);
+            const auto kept = juce::jmin (count, (size_t) (first + frames.getNumSamples() - keptFrom));
 
             for (int c = 0; c < numChannels && kept > 0; ++c)
             {
                 auto* channel = frames.getWritePointer (c);
-                std::copy (channel + (keptFrom - first), channel + (keptFrom - first) + kept, channel);
+                std::copy (channel + shift, channel + shift + kept, channel);
+            }
+
+            for (auto* measure : { &level, &slope })
+            {
+                std::copy (measure->frames.begin() + (std::ptrdiff_t) shift,
+                           measure->frames.begin() + (std::ptrdiff_t) (shift + kept), measure->frames.begin());
+                measure->frames.resize (count);
             }
 
             frames.setSize (numChannels, (int) count, true, false, true);
             first = from;
-            const auto fresh = juce::jmax (0, (int) count - kept);
+            const auto fresh = (int) (count - kept);
 
             if (fresh > 0)
             {
                 std::vector<float*> freshFrames;
 
                 for (int c = 0; c < numChannels; ++c)
-                    freshFrames.push_back (frames.getWritePointer (c, (int) count - fresh));
+                    freshFrames.push_back (frames.getWritePointer (c, (int) kept));
 
                 if (! reader.read (freshFrames.data(), numChannels, to - fresh, fresh))
                     return false;
             }
 
-            level.frames.assign (count, 0.0f);
-            slope.frames.assign (count, 0.0f);
+            std::fill (level.frames.begin() + (std::ptrdiff_t) kept, level.frames.end(), 0.0f);
+            std::fill (slope.frames.begin() + (std::ptrdiff_t) kept, slope.frames.end(), 0.0f);
 
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto* channel = frames.getReadPointer (c);
-                level.frames[0] = juce::jmax (level.frames[0], std::abs (channel[0]));
 
-                for (size_t i = 1; i < count; ++i)
+                for (auto i = kept; i < count; ++i)
                 {
                     level.frames[i] = juce::jmax (level.frames[i], std::abs (channel[i]));
-                    slope.frames[i] = juce::jmax (slope.frames[i], std::abs (channel[i] - channel[i - 1]));
+
+                    if (i > 0)
+                        slope.frames[i] = juce::jmax (slope.frames[i], std::abs (channel[i] - channel[i - 1]));
                 }
             }
 
-            measureGrains (level);
-            measureGrains (slope);
+            // The first frame read has no frame before it to rise from, whatever it rose from when kept.
+            if (count > 0)
+                slope.frames[0] = 0.0f;
+
+            measureGrains (level, shift, kept);
+            measureGrains (slope, shift, kept);
             return true;
         }
 
-        void measureGrains (Measure& measure) const
+        /** The peak of each grain of the frames, grains starting on the first
+            frame read. Where the frames kept moved by whole grains, the peaks
+            of the grains that lie wholly within them move along, but the
+            first, whose first frame's slope was measured again. */
+        void measureGrains (Measure& measure, size_t shift, size_t kept) const
         {
-            measure.grainPeaks.clear();
+            const auto grain = (size_t) grainFrames;
+            size_t keptGrains = 0;
 
-            for (size_t start = 0; start < measure.frames.size(); start += (size_t) grainFrames)
+            if (shift % grain == 0 && measure.grainPeaks.size() > shift / grain)
             {
-                const auto end = juce::jmin (measure.frames.size(), start + (size_t) grainFrames);
-                measure.grainPeaks.push_back (*std::max_element (measure.frames.begin() + (std::ptrdiff_t) start,
-                                                                 measure.frames.begin() + (std::ptrdiff_t) end));
+                const auto moved = shift / grain;
+                keptGrains = juce::jmin (kept / grain, measure.grainPeaks.size() - moved);
+                std::copy (measure.grainPeaks.begin() + (std::ptrdiff_t) moved,
+                           measure.grainPeaks.begin() + (std::ptrdiff_t) (moved + keptGrains), measure.grainPeaks.begin());
             }
+
+            measure.grainPeaks.resize (keptGrains);
+            const auto peakFrom = [&measure, grain] (size_t start)
+            {
+                const auto end = juce::jmin (measure.frames.size(), start + grain);
+                return *std::max_element (measure.frames.begin() + (std::ptrdiff_t) start, measure.frames.begin() + (std::ptrdiff_t) end);
+            };
+
+            if (keptGrains > 0)
+                measure.grainPeaks.front() = peakFrom (0);
+
+            for (auto start = keptGrains * grain; start < measure.frames.size(); start += grain)
+                measure.grainPeaks.push_back (peakFrom (start));
         }
 
         /** Grains before the first one read lie before the sound: silence. */
