@@ -1,5 +1,7 @@
 #include "gui/edit/LiveCuts.h"
 
+#include "gui/app/BenchmarkLog.h"
+
 namespace Vesk
 {
 
@@ -52,10 +54,14 @@ void LiveCuts::find (const SliceMethod& method)
         if (! latest)
             return;
 
+        const auto startMs = juce::Time::getMillisecondCounterHiRes();
         auto found = search->finder.find (*latest);
+        const auto tookMs = juce::Time::getMillisecondCounterHiRes() - startMs;
 
-        juce::MessageManager::callAsync ([owner, number, found = std::move (found)]
+        juce::MessageManager::callAsync ([owner, number, tookMs, found = std::move (found)]
         {
+            BenchmarkLog::note ("cuts found " + juce::String (tookMs, 1));
+
             if (owner == nullptr || number < owner->answered)
                 return;
 
