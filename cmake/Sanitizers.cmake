@@ -3,4 +3,8 @@
 if(TOLVA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    # A report names each frame's function, file and line, which line tables
+    # give; the full debug information that a debug build adds besides made
+    # this build a third slower (4:36 against 3:25 on two cores).
+    add_compile_options(-gline-tables-only)
 endif()
