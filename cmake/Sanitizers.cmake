@@ -5,6 +5,6 @@ if(TOLVA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
     # A report names each frame's function, file and line, which line tables
     # give; the full debug information that a debug build adds besides made
-    # this build a third slower (4:36 against 3:25 on two cores).
+    # this build a tenth slower (255 s against 232 s from scratch on two cores).
     add_compile_options(-gline-tables-only)
 endif()
