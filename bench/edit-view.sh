@@ -11,21 +11,11 @@ set -euo pipefail
 
 app=$1 X11_WM=$2 sample=$3 work=$4
 source "$(dirname "$0")/../tests/scripts/xvfb-app.sh"
+source "$(dirname "$0")/window-lib.sh"
 mkdir -p "$work"
-log="$work/benchmark.log"
-rm -f "$log"
 
-TOLVA_BENCHMARK_LOG="$log" start_app "$app" "$work/app.log" "$sample"
-trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
-wait_for_window 60
-
-deadline=$((SECONDS + 120))
-until grep -q " waveform complete$" "$log" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the sample's waveform did not complete"
-    sleep 0.2
-done
-
-open_edit_view
+edit_view_of "$app" "$sample" "$work"
+log=$BENCHMARK_LOG
 
 # drag X1 Y1 X2 Y2: in the edit view's client coordinates, in small moves.
 drag() {

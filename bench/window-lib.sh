@@ -48,3 +48,22 @@ repaint_times_until() {
 repaint_summary() {
     sort -g "$1" | awk '{ v[NR] = $1 } END { printf "median %.1f ms, longest %.1f ms (%d times)", v[int((NR + 1) / 2)], v[NR], NR }'
 }
+
+# edit_view_of APP FILE WORK_DIR: starts APP with FILE in slot 1 and
+# a benchmark log in WORK_DIR (its path in BENCHMARK_LOG), waits until the
+# file's waveform is whole and opens its edit view (EDIT_ID).
+edit_view_of() {
+    BENCHMARK_LOG="$3/benchmark.log"
+    rm -f "$BENCHMARK_LOG"
+    TOLVA_BENCHMARK_LOG="$BENCHMARK_LOG" start_app "$1" "$3/app.log" "$2"
+    trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+    wait_for_window 60
+
+    local deadline=$((SECONDS + 120))
+    until grep -q " waveform complete$" "$BENCHMARK_LOG" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "the waveform of $(basename "$2") did not complete"
+        sleep 0.2
+    done
+
+    open_edit_view
+}
