@@ -322,29 +322,24 @@ void TolvaAppWindow::takeInput (bool shouldTakeInput)
 //==============================================================================
 void TolvaAppWindow::openBankDialog()
 {
-    bankChooser = std::make_unique<juce::FileChooser> ("Open a bank folder...",
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-
-    launchWithKeyboard (*bankChooser,
-                        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                        [this] (const juce::FileChooser& chooser)
-                        {
-                            if (chooser.getResult() != juce::File())
-                                loads.openBank (chooser.getResult());
-                        });
+    chooseFolder ("Open a bank folder...", [this] (const juce::File& folder) { loads.openBank (folder); });
 }
 
 void TolvaAppWindow::openCardDialog()
 {
-    bankChooser = std::make_unique<juce::FileChooser> ("Open a card...",
-                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    chooseFolder ("Open a card...", [this] (const juce::File& folder) { openCard (folder); });
+}
 
-    launchWithKeyboard (*bankChooser,
+void TolvaAppWindow::chooseFolder (const juce::String& title, std::function<void (const juce::File&)> whenChosen)
+{
+    folderChooser = std::make_unique<juce::FileChooser> (title, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    launchWithKeyboard (*folderChooser,
                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                        [this] (const juce::FileChooser& chooser)
+                        [whenChosen = std::move (whenChosen)] (const juce::FileChooser& chooser)
                         {
                             if (chooser.getResult() != juce::File())
-                                openCard (chooser.getResult());
+                                whenChosen (chooser.getResult());
                         });
 }
 

@@ -170,7 +170,7 @@ private:
     LoadController loads;
     ExportRun exportRun;
     SessionDocument sessions;
-    std::unique_ptr<juce::FileChooser> bankChooser;
+    std::unique_ptr<juce::FileChooser> folderChooser;
     std::vector<std::unique_ptr<SlotGestures>> slotGestures;
     HoverTooltips tooltips { *this };
     std::unique_ptr<EditWindow> editWindow;
@@ -196,6 +196,9 @@ private:
     void focusFirstControl (bool forwards);
 
     void chooseConversion (const ConversionOptions& options);
+
+    /** Asks for a folder in the folder dialog, and hands on the one chosen, if any. */
+    void chooseFolder (const juce::String& title, std::function<void (const juce::File&)> whenChosen);
     void takeInput (bool shouldTakeInput);
 
     /** An export that has ended may have written into the card on view. */
