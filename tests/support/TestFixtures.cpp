@@ -8,6 +8,20 @@
 namespace TestFixtures
 {
 
+void writeCardBank (const juce::File& card, int number, const juce::String& name, int numSamples, int framesPerChannel)
+{
+    const auto folder = card.getChildFile ("Bank " + juce::String (number));
+
+    for (int channel = 1; channel <= numSamples; ++channel)
+    {
+        const auto file = folder.getChildFile (juce::String (channel)).getChildFile (name.substring (0, 3) + juce::String (channel) + ".wav");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        writeWav (file, makeNoise (1, framesPerChannel * channel, 0.5f, number * 10 + channel), 44100.0);
+    }
+
+    ASSERT_TRUE (folder.getChildFile ("info.txt").replaceWithText (name));
+}
+
 juce::File createUniqueTempFolder (const juce::String& prefix)
 {
     auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)

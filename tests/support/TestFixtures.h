@@ -50,6 +50,12 @@ namespace TestFixtures
     void writeAiff (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
                     int bitsPerSample = 16, const juce::StringPairArray& metadata = {});
 
+    /** Writes "Bank <number>" on the card, named name in its info.txt, with
+        numSamples channels of noise that differ by bank and channel: channel
+        c holds framesPerChannel * c frames, in "<first three letters of the
+        name><c>.wav". */
+    void writeCardBank (const juce::File& card, int number, const juce::String& name, int numSamples, int framesPerChannel);
+
     /** A file's whole content; an empty block, and a test failure, when it cannot be read. */
     juce::MemoryBlock bytesOf (const juce::File& file);
 

@@ -35,16 +35,7 @@ namespace
 
         void writeBank (int number, const juce::String& name, int numSamples)
         {
-            const auto folder = card.getChildFile ("Bank " + juce::String (number));
-
-            for (int channel = 1; channel <= numSamples; ++channel)
-            {
-                const auto file = folder.getChildFile (juce::String (channel)).getChildFile (name.substring (0, 3) + juce::String (channel) + ".wav");
-                ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-                TestFixtures::writeWav (file, TestFixtures::makeNoise (1, 4410 * channel, 0.5f, number * 10 + channel), 44100.0);
-            }
-
-            ASSERT_TRUE (folder.getChildFile ("info.txt").replaceWithText (name));
+            TestFixtures::writeCardBank (card, number, name, numSamples, 4410);
         }
 
         /** The banks on the card as "number name", in order. */
