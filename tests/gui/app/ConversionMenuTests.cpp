@@ -68,12 +68,7 @@ protected:
 
     juce::PropertiesFile::Options settingsOptions() const
     {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "Tolva test";
-        options.filenameSuffix = ".settings";
-        options.folderName = temp.getChildFile ("settings").getFullPathName();
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        return options;
+        return EditorTestHelpers::settingsIn (temp.folder);
     }
 
     void choose (const juce::String& text)

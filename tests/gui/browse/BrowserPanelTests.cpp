@@ -1,4 +1,5 @@
 #include "gui/app/EditorWithBrowser.h"
+#include "EditorTestHelpers.h"
 #include "MessageLoop.h"
 #include "Widgets.h"
 #include "TestFixtures.h"
@@ -40,12 +41,7 @@ namespace
 
         juce::PropertiesFile::Options settingsOptions() const
         {
-            juce::PropertiesFile::Options options;
-            options.applicationName = "Tolva test";
-            options.filenameSuffix = ".settings";
-            options.folderName = temp.getChildFile ("settings").getFullPathName();
-            options.storageFormat = juce::PropertiesFile::storeAsXML;
-            return options;
+            return EditorTestHelpers::settingsIn (temp.folder);
         }
 
         Vesk::BrowserPanel& browser()       { return content->getBrowser(); }

@@ -8,6 +8,17 @@
 /** Helpers for tests of the bank editor. */
 namespace EditorTestHelpers
 {
+    /** Settings kept in a "settings" folder of the test's own, apart from the user's. */
+    inline juce::PropertiesFile::Options settingsIn (const juce::File& testFolder)
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Tolva test";
+        options.filenameSuffix = ".settings";
+        options.folderName = testFolder.getChildFile ("settings").getFullPathName();
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        return options;
+    }
+
     /** Runs the message loop until the editor loads nothing, opens no bank
         and exports nothing (bounded). Returns whether it got there. */
     inline bool waitUntilIdle (Vesk::TolvaAppWindow& editor)
