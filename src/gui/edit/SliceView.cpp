@@ -1,6 +1,5 @@
 #include "gui/edit/SliceView.h"
 
-#include "bank/format/ModuleFormat.h"
 #include "gui/app/BenchmarkLog.h"
 #include "gui/look/EditControls.h"
 
@@ -148,7 +147,8 @@ void SliceView::showCuts (const std::vector<juce::int64>& shown)
 {
     const auto numSlices = (int) shown.size();
     const auto firstSlot = index + 1;
-    const auto filled = juce::jmin (numSlices, ModuleFormat::numChannels - index);
+    const auto slots = slicesAsSlots (shown, firstSlot, getSliceEdits());
+    const auto filled = (int) slots.edits.size();
 
     sliceButton.setEnabled (numSlices > 0);
 
@@ -163,8 +163,8 @@ void SliceView::showCuts (const std::vector<juce::int64>& shown)
               + (filled == 1 ? "slot " + juce::String (firstSlot)
                              : "slots " + juce::String (firstSlot) + " to " + juce::String (firstSlot + filled - 1));
 
-    if (numSlices > filled)
-        text << "; " << describeLeftOutSlices (numSlices - filled, numSlices);
+    if (slots.leftOut > 0)
+        text << "; " << describeLeftOutSlices (slots.leftOut, numSlices);
 
     summary.setText (text, juce::dontSendNotification);
 }
