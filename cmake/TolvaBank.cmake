@@ -9,7 +9,18 @@
 # compiling the modules again.
 
 pkg_check_modules(TOLVA_BANK_LIBS REQUIRED IMPORTED_TARGET
-    sndfile soxr flac vorbis vorbisenc vorbisfile ogg aubio)
+    sndfile soxr flac vorbis vorbisenc vorbisfile ogg)
+
+# Slicing uses aubio's FFT and spectral descriptors only. Its shared library
+# brings FFmpeg and some 120 libraries more (for its own file reading, which
+# we never use), loaded at every start of every program and test; from its
+# static library only the parts used are linked, with FFTW, which they call.
+pkg_check_modules(TOLVA_FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+find_library(TOLVA_AUBIO_ARCHIVE NAMES libaubio.a REQUIRED)
+add_library(tolva_aubio STATIC IMPORTED)
+set_target_properties(tolva_aubio PROPERTIES
+    IMPORTED_LOCATION "${TOLVA_AUBIO_ARCHIVE}"
+    INTERFACE_LINK_LIBRARIES "PkgConfig::TOLVA_FFTW3F;m")
 
 set(TOLVA_BANK_SOURCES
     src/bank/format/ModuleFormat.h
@@ -128,7 +139,8 @@ target_link_libraries(tolva_juce_audio
         juce::juce_audio_formats
         juce::juce_cryptography
     PUBLIC
-        PkgConfig::TOLVA_BANK_LIBS)
+        PkgConfig::TOLVA_BANK_LIBS
+        tolva_aubio)
 
 add_library(tolva_bank STATIC ${TOLVA_BANK_SOURCES})
 tolva_use_recommended_warnings(${TOLVA_BANK_SOURCES})

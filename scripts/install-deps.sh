@@ -13,8 +13,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # every input file is read through libsndfile; the high-quality resampler
     libsndfile1-dev libsoxr-dev
-    # the onset detection function of slicing
-    libaubio-dev
+    # the onset detection function of slicing, and the FFT library that it calls
+    libaubio-dev libfftw3-dev
     # the embedded typeface
     fonts-lato
     # the Debian package's dependencies, from dpkg-shlibdeps
