@@ -7,4 +7,9 @@ if(TOLVA_SANITIZE)
     # give; the full debug information that a debug build adds besides made
     # this build a tenth slower (255 s against 232 s from scratch on two cores).
     add_compile_options(-gline-tables-only)
+    # The tests start these programs some thousand times in a run. As
+    # position-independent executables each start applied a million
+    # relocations (the GUI tests' 26 MB of them), a third of the start's time;
+    # at a fixed address they need none. The package keeps its PIE build.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
