@@ -24,7 +24,7 @@ done
 
 phase "building the package"
 # What users install carries no sanitizer: the package has a release build of its own.
-clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 cmake -S . -B build/package -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build build/package -j "$(nproc)"
 rm -f build/package/*.deb
