@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
 # Safe to run again: apt-get skips what is already there.
-# Usage: scripts/install-deps.sh [--with-tests | --test-build | --test-tools]
-#   (nothing)      what building and running the application needs
-#   --with-tests   that, and everything that the tests need
-#   --test-build   the application's, and what building the tests needs
-#   --test-tools   only what running the tests needs besides
 set -euo pipefail
 
 packages=(
@@ -26,43 +21,30 @@ packages=(
     dpkg-dev
 )
 
-# What building the tests and the package needs.
-test_build=(
-    libgtest-dev
-    # the compiler of the tests and the package, and the load fuzzer; LLVM's
-    # linker, which links the tests in a sixth of the time GNU ld takes
-    clang libclang-rt-14-dev libfuzzer-14-dev lld
-)
-
-# What running the tests needs besides.
-test_tools=(
-    # a display, a window manager's view of it, screenshots and input
-    xvfb xauth x11-utils xdotool imagemagick
-    # audio fixtures and a sound device without hardware
-    lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
-    # peak memory figures of the export benchmark
-    time
-    # the threads of an application that hangs in a window test
-    gdb
-    # checks of tolva's JSON and of the package: lintian, its desktop entry
-    # and the types it opens, its man pages and changelog
-    python3 lintian desktop-file-utils shared-mime-info groff-base
-    # clang's sanitizers name the frames of their reports with llvm-symbolizer:
-    # the leak suppressions match those names
-    llvm
-    # the card file systems the export is tested on: exFAT images served by FUSE
-    exfatprogs exfat-fuse
-)
-
-case "${1:-}" in
-    "") ;;
-    --with-tests) packages+=("${test_build[@]}" "${test_tools[@]}") ;;
-    --test-build) packages+=("${test_build[@]}") ;;
-    # Installed while the builds run (scripts/test.sh), so the application's
-    # packages are not listed again.
-    --test-tools) packages=("${test_tools[@]}") ;;
-    *) echo "usage: $0 [--with-tests | --test-build | --test-tools]" >&2; exit 2 ;;
-esac
+if [[ "${1:-}" == "--with-tests" ]]; then
+    packages+=(
+        libgtest-dev
+        # a display, a window manager's view of it, screenshots and input
+        xvfb xauth x11-utils xdotool imagemagick
+        # audio fixtures and a sound device without hardware
+        lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
+        # peak memory figures of the export benchmark
+        time
+        # the threads of an application that hangs in a window test
+        gdb
+        # checks of tolva's JSON and of the package: lintian, its desktop entry
+        # and the types it opens, its man pages and changelog
+        python3 lintian desktop-file-utils shared-mime-info groff-base
+        # the compiler of the tests and the package, and the load fuzzer; LLVM's
+        # linker, which links the tests in a sixth of the time GNU ld takes
+        clang libclang-rt-14-dev libfuzzer-14-dev lld
+        # clang's sanitizers name the frames of their reports with llvm-symbolizer:
+        # the leak suppressions match those names
+        llvm
+        # the card file systems the export is tested on: exFAT images served by FUSE
+        exfatprogs exfat-fuse
+    )
+fi
 
 sudo_if_needed=()
 if [[ "$(id -u)" -ne 0 ]]; then

@@ -11,22 +11,8 @@ cd "$(dirname "$0")/.."
 # where its time went.
 phase() { echo "== $(date -u -d "@$SECONDS" +%M:%S) $*"; }
 
-phase "installing what the builds need"
-scripts/install-deps.sh --test-build
-
-# What only running the tests needs installs while the builds run, when no
-# password has to be asked for (sudo can ask only in the foreground).
-mkdir -p build
-tools_log=build/test-tools-install.log
-if [[ "$(id -u)" -eq 0 ]] || sudo -n true 2>/dev/null; then
-    scripts/install-deps.sh --test-tools </dev/null >"$tools_log" 2>&1 &
-    tools_install=$!
-    # A build that fails still lets the installation finish, not break off.
-    trap 'wait "$tools_install" 2>/dev/null || true' EXIT
-else
-    scripts/install-deps.sh --test-tools
-    tools_install=
-fi
+phase "installing what the build and the tests need"
+scripts/install-deps.sh --with-tests
 
 # No compiler cache: on a fresh machine it only adds work, and the build
 # folders stay between runs anyway.
@@ -49,15 +35,6 @@ phase "building the tests and the load fuzzer"
 cmake -S . -B build/tests -G Ninja "${clang[@]}" -DCMAKE_BUILD_TYPE=Debug \
       -DTOLVA_SANITIZE=ON -DTOLVA_BUILD_TESTS=ON -DTOLVA_BUILD_FUZZER=ON -DTOLVA_PACKAGE="$package"
 cmake --build build/tests -j "$(nproc)"
-
-if [[ -n "$tools_install" ]]; then
-    phase "waiting for what the tests need to be installed"
-    if ! wait "$tools_install"; then
-        cat "$tools_log" >&2
-        echo "installing what the tests need failed (its output is above)" >&2
-        exit 1
-    fi
-fi
 
 phase "running the tests"
 # Most tests of the real application wait on its window, so three run at a
