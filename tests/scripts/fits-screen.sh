@@ -4,7 +4,8 @@
 # screen's height over the 1x window's), lies wholly on the screen, and the
 # screen shows the whole editor, as the 1x editor scaled to that size looks
 # within hidpi.sh's tolerance. Then a desktop whose panel takes 40 pixels
-# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels. In a work area
+# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels, and a frame
+# that the window manager draws around it is counted too. In a work area
 # 1000 pixels wide, Ctrl+B's sample browser (320 pixels and the divider's 5
 # at 1x) takes the window down to the scale at which it is 1000 wide, on the
 # work area, its editor as the 1x one scaled, and hiding the browser gives the
@@ -43,6 +44,12 @@ wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting
 screenshot_when_steady root "$work/screen.png" || true
 read -r x y <<<"$(window_origin "$WINDOW_ID")"
 ((x >= 0 && y >= 0 && x + $(scaled 532) <= 1920 && y + 1080 <= 1080)) || fail "the window at $x,$y does not lie on the screen"
+
+# A window manager that draws a frame makes it known once the window is on the
+# screen: the window fits again, its frame counted (30 pixels above, 2 below).
+"$X11_WM" frame "$WINDOW_ID" 0 0 30 2
+framed="$(scaled 532 1048)x1048"
+wait_for_client_size "$framed" 10 || fail "in a frame the window is $(client_size "$WINDOW_ID"), not $framed"
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
 

@@ -1,5 +1,5 @@
-/* Stands in for the three things a window manager does that the tests need;
-   Xvfb runs without one.
+/* Stands in for the things a window manager does that the tests need; Xvfb
+   runs without one.
 
    x11_wm intern-atoms
        Creates the window-manager atoms. JUCE only looks these atoms up (it
@@ -11,6 +11,12 @@
        Asks a top-level window to close as a window manager does: a
        WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
 
+   x11_wm frame WINDOW_ID LEFT RIGHT TOP BOTTOM
+       Frames a top-level window as a window manager that draws a title bar
+       does once the window is on the screen: says the frame's edges in
+       _NET_FRAME_EXTENTS, then moves the window into the frame. Nothing is
+       drawn.
+
    x11_wm repaint-time X Y WIDTH HEIGHT
        Covers that patch of the screen with a window of its own, uncovers it,
        and prints how many milliseconds the window below took to draw the
@@ -18,6 +24,7 @@
        The program's windows have no background of their own, so the X
        server leaves the cover's colour there until the program paints. */
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -65,6 +72,26 @@ static int exposeWindow (Display* display, const char* windowId)
 {
     const Window window = (Window) strtoul (windowId, NULL, 0);
     XClearArea (display, window, 0, 0, 0, 0, True);
+    XSync (display, False);
+    return 0;
+}
+
+static int frameWindow (Display* display, char** arguments)
+{
+    const Window window = (Window) strtoul (arguments[0], NULL, 0);
+    long edges[4];
+
+    for (int i = 0; i < 4; ++i)
+        edges[i] = strtol (arguments[i + 1], NULL, 10);
+
+    XWindowAttributes attributes;
+
+    if (! XGetWindowAttributes (display, window, &attributes))
+        return fprintf (stderr, "no window %s\n", arguments[0]), 1;
+
+    XChangeProperty (display, window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                     PropModeReplace, (const unsigned char*) edges, 4);
+    XMoveWindow (display, window, attributes.x + (int) edges[0], attributes.y + (int) edges[2]);
     XSync (display, False);
     return 0;
 }
@@ -133,11 +160,13 @@ int main (int argc, char** argv)
     const int isIntern = argc == 2 && strcmp (argv[1], "intern-atoms") == 0;
     const int isClose = argc == 3 && strcmp (argv[1], "close") == 0;
     const int isExpose = argc == 3 && strcmp (argv[1], "expose") == 0;
+    const int isFrame = argc == 7 && strcmp (argv[1], "frame") == 0;
     const int isRepaintTime = argc == 6 && strcmp (argv[1], "repaint-time") == 0;
 
-    if (! isIntern && ! isClose && ! isExpose && ! isRepaintTime)
+    if (! isIntern && ! isClose && ! isExpose && ! isFrame && ! isRepaintTime)
     {
-        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID | repaint-time X Y WIDTH HEIGHT\n", argv[0]);
+        fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID"
+                         " | frame WINDOW_ID LEFT RIGHT TOP BOTTOM | repaint-time X Y WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
 
@@ -151,6 +180,7 @@ int main (int argc, char** argv)
 
     const int result = isIntern      ? internAtoms (display)
                      : isClose       ? closeWindow (display, argv[2])
+                     : isFrame       ? frameWindow (display, argv + 2)
                      : isRepaintTime ? repaintTime (display, argv + 2)
                                      : exposeWindow (display, argv[2]);
     XCloseDisplay (display);

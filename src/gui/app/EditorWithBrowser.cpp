@@ -138,21 +138,33 @@ void EditorWithBrowser::fitWidth (int newWidth, Scale scale)
         return;
     }
 
-    auto* peer = windowPeer();
-
-    if (peer == nullptr)
-    {
+    if (auto* peer = windowPeer())
+        placeWindow (*peer, newWidth, scale);
+    else
         setSize (newWidth, getHeight());
-        return;
-    }
+}
 
+bool EditorWithBrowser::isFrameKnown() const
+{
+    auto* peer = windowPeer();
+    return peer != nullptr && ! frameInPixels (*peer).isEmpty();
+}
+
+void EditorWithBrowser::fitToWorkArea()
+{
+    if (auto* peer = windowPeer())
+        placeWindow (*peer, getWidth(), Scale::fitted);
+}
+
+void EditorWithBrowser::placeWindow (juce::ComponentPeer& peer, int newWidth, Scale scale)
+{
     // The editor keeps its place by the window's right edge on the screen,
     // also when the scale changes, and the window stays within the work area
     // though it grows to the left.
-    auto& window = peer->getComponent();
+    auto& window = peer.getComponent();
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     const auto rightEdge = displays.logicalToPhysical (window.getScreenBounds()).getRight();
-    const auto frame = frameInPixels (*peer);
+    const auto frame = frameInPixels (peer);
     const auto height = getHeight();
 
     if (scale == Scale::fitted)

@@ -39,6 +39,14 @@ public:
     /** Shows the browser at a folder, its list holding the keyboard focus and nothing selected. */
     void browse (const juce::File& folder);
 
+    /** True once the window manager has said what frame it draws around the
+        window, which it does only once the window is on the screen. */
+    bool isFrameKnown() const;
+
+    /** Fits the window to the work area again, at the largest scale up to the
+        desktop's, its frame counted. */
+    void fitToWorkArea();
+
     void resized() override;
 
 private:
@@ -66,6 +74,7 @@ private:
         on the screen; fitted, at the largest scale up to the desktop's at
         which the window fits the work area. */
     void fitWidth (int newWidth, Scale scale);
+    void placeWindow (juce::ComponentPeer& peer, int newWidth, Scale scale);
 
     JUCE_DECLARE_NON_COPYABLE (EditorWithBrowser)
 };

@@ -124,6 +124,20 @@ public:
             setLookAndFeel (nullptr);
         }
 
+        /** A window manager makes the frame that it draws known only once the
+            window is on the screen, and moves the window into it: the window
+            then fits itself to the work area once more, the frame counted. */
+        void moved() override
+        {
+            DocumentWindow::moved();
+
+            if (! fittedWithFrame && getContentComponent() != nullptr && content().isFrameKnown())
+            {
+                fittedWithFrame = true;
+                content().fitToWorkArea();
+            }
+        }
+
         /** Keys come here while nothing in the window has the focus, as at
             start-up or once a menu has closed: the editor's commands take
             them, the window's own (Ctrl+Q, F10) among them. */
@@ -162,6 +176,7 @@ public:
     private:
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
+        bool fittedWithFrame = false;
         juce::Component::SafePointer<juce::Component> lastKeyboardControl;
         Vesk::XEventWakeup xEventWakeup { *this };
 
