@@ -31,6 +31,8 @@ set(TOLVA_GUI_SOURCES
     src/gui/look/EditControls.cpp
     src/gui/widgets/FieldLabel.h
     src/gui/widgets/FieldLabel.cpp
+    src/gui/widgets/KeyboardFocus.h
+    src/gui/widgets/KeyboardFocus.cpp
     src/gui/model/OnDemandThreadPool.h
     src/gui/model/OnDemandThreadPool.cpp
     src/gui/model/BackgroundPriority.h

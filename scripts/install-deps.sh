@@ -24,8 +24,9 @@ packages=(
 if [[ "${1:-}" == "--with-tests" ]]; then
     packages+=(
         libgtest-dev
-        # a display, a window manager's view of it, screenshots and input
-        xvfb xauth x11-utils xdotool imagemagick
+        # a display, a window manager as desktops have one, a window manager's
+        # view of it, screenshots and input
+        xvfb xauth openbox x11-utils xdotool imagemagick
         # audio fixtures and a sound device without hardware
         lame sox alsa-utils pulseaudio pulseaudio-utils libasound2-plugins
         # peak memory figures of the export benchmark

@@ -52,9 +52,8 @@ pitch_of() {
 # is_near VALUE TARGET: within 5 % of the target.
 is_near() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > 0.95 * t && v < 1.05 * t) }'; }
 
-# The keyboard to the window, which no window manager gives it: a click on
-# the list below its rows, which selects nothing.
-click_in_client "$WINDOW_ID" 100 650
+# No click: the window manager gives the new window the keyboard, and the
+# list that --browse opened takes it.
 xdotool key Down Down Down
 sleep 0.4
 record "$work/third.raw" 0.8

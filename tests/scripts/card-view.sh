@@ -55,8 +55,7 @@ wait_for_dialog "Card card .* ${APP_TITLE}" 20 || fail "no card view opened by -
 CARD_ID=$DIALOG_ID
 screenshot_when_steady "$CARD_ID" "$work/card-view.png" || fail "the card view did not settle"
 
-# A click on Bank 1 gives the view the keyboard.
-click_in_client "$CARD_ID" 50 64
+# No click: the card view holds the keyboard as it opens, Bank 1 selected.
 keys ctrl+x Right Right ctrl+v
 wait_for_banks "Bank 2|Bank 3|" "Ctrl+X, Right, Right, Ctrl+V"
 [[ "$(md5sum <"$work/card/Bank 3/1/Kick.wav")" == "$kick" ]] || fail "the moved bank's sample changed"

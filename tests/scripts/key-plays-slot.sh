@@ -42,8 +42,7 @@ rms_after_pressing() {
     sox -t raw -r "$TOLVA_NULL_SINK_RATE" -e floating-point -b 32 -c 2 "$2" -n stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'
 }
 
-# The keyboard to the window: a click on the editor's background.
-click_at "$WINDOW_ID" 529 400
+# No click: the window manager gives the new window the keyboard.
 screenshot_when_steady "$WINDOW_ID" "$work/loaded.png" || true
 
 silent=$(rms_after_pressing 1 "$work/key1.raw")

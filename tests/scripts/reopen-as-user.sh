@@ -79,12 +79,12 @@ drag_in_window() {
 
 
 # choose_menu_item N: clicks the Nth item of the popup menu that is showing
-# (a window of its own, the only one besides the editor's).
+# (a window of its own that the window manager leaves unframed).
 choose_menu_item() {
     local deadline=$((SECONDS + 5)) menu=""
     while ((SECONDS < deadline)) && [[ -z "$menu" ]]; do
         menu=$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -vx "$WINDOW_ID" \
-               | while read -r id; do [[ "$(client_size "$id")" =~ ^[0-9]{3}x ]] && echo "$id"; done | head -n 1 || true)
+               | while read -r id; do xwininfo -id "$id" | grep -q "Override Redirect State: yes" && [[ "$(client_size "$id")" =~ ^[0-9]{3}x ]] && echo "$id"; done | head -n 1 || true)
         sleep 0.2
     done
     [[ -n "$menu" ]] || fail "no popup menu showed"
@@ -157,7 +157,9 @@ for slot in 1 2 3 4 5 6 7 8; do
         || fail "slot $slot's name differs from the one the loaded file gave"
 done
 
-for field in "160x35+8+676" "160x35+173+676"; do
+# Inside the fields' outlines: the field last typed into keeps the keyboard,
+# and its outline the focus's colour.
+for field in "150x20+13+680" "150x20+178+680"; do
     convert "$work/filled.png" -crop "$field" +repage "$work/field-filled.png"
     convert "$work/reopened.png" -crop "$field" +repage "$work/field-reopened.png"
     [[ "$(compare -metric AE -fuzz 2% "$work/field-filled.png" "$work/field-reopened.png" null: 2>&1)" == 0 ]] \

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # virtual-screen.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGS...]
 #
-# Runs COMMAND on a virtual X screen of its own, and stops the screen after it.
+# Runs COMMAND on a virtual X screen of its own, with a window manager as on
+# any desktop (openbox: it frames each window and gives a new window the
+# keyboard), and stops both after it.
 # Tests run at the same time, so a display is taken, not guessed as xvfb-run -a
 # does: Xvfb locks its display number itself and gives up on one that another
 # server holds, and then the next number is tried. The numbers start at 100,
@@ -14,8 +16,8 @@ screen=$1
 shift
 
 display_file=$(mktemp)
-server=""
-trap '[[ -n "$server" ]] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -f "$display_file"' EXIT
+server="" manager=""
+trap '[[ -n "$manager" ]] && kill "$manager" 2>/dev/null; [[ -n "$server" ]] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -f "$display_file"' EXIT
 
 # running PID: whether the process runs (and is not a zombie yet to be reaped).
 running() {
@@ -44,4 +46,15 @@ done
 
 DISPLAY=":$display"
 export DISPLAY
+
+# The manager runs once it names itself on the root window.
+openbox --sm-disable --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+manager=$!
+deadline=$((SECONDS + 30))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    running "$manager" || { echo "openbox exited on :$display" >&2; exit 1; }
+    ((SECONDS < deadline)) || { echo "openbox did not start on :$display within 30 s" >&2; exit 1; }
+    sleep 0.1
+done
+
 "$@"

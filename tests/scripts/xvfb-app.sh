@@ -64,6 +64,19 @@ wait_for_client_size() {
     return 1
 }
 
+# frame_extents WINDOW: the frame that the window manager draws around the
+# window, as "LEFT RIGHT TOP BOTTOM" pixels, once it has made it known.
+frame_extents() {
+    local deadline=$((SECONDS + 10)) extents=""
+    while ((SECONDS < deadline)); do
+        extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ',')
+        [[ -n "$extents" ]] && { echo "$extents"; return 0; }
+        sleep 0.2
+    done
+    echo "the window manager made no frame known for $1" >&2
+    return 1
+}
+
 # window_origin WINDOW: prints the absolute position of the client area as "X Y".
 window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } END { print x, y }'

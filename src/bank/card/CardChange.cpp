@@ -6,6 +6,8 @@
 #include "bank/card/CardFiles.h"
 #include "bank/card/CardListing.h"
 #include "bank/card/DeviceSync.h"
+#include "bank/format/ModuleFormat.h"
+#include "bank/sample/SampleName.h"
 
 #include <cstdio>
 
@@ -340,6 +342,13 @@ namespace
 
             if (CardFiles::kindOf (pathOn (card, info)) == Kind::folder)
                 refuse (info + " is a folder");
+
+            // The check flags a name the module cannot show; a rename never writes one.
+            if (isLongerThanAName (request.name))
+                refuse ("a bank name is at most " + juce::String (ModuleFormat::maxNameLength) + " characters");
+
+            if (request.name.containsAnyOf ("\r\n"))
+                refuse ("a bank name holds no line break");
 
             result.actions.push_back ({ hasInfo ? "replace" : "add", info, {} });
 

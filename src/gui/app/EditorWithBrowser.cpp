@@ -1,6 +1,7 @@
 #include "gui/app/EditorWithBrowser.h"
 
 #include "gui/app/DesktopScale.h"
+#include "gui/widgets/KeyboardFocus.h"
 
 #include <limits>
 
@@ -17,6 +18,21 @@ namespace
     {
         const auto frame = peer.getFrameSizeIfPresent();
         return frame ? (*frame).multipliedBy (peer.getPlatformScaleFactor()) : juce::BorderSize<int>();
+    }
+
+    /** A window's bounds in the screen's pixels. Components measure in units
+        that the desktop's scale (the program's own, with which the window
+        fits the screen) multiplies before JUCE's displays take over. */
+    juce::Rectangle<int> inScreenPixels (juce::Rectangle<int> bounds)
+    {
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        return juce::Desktop::getInstance().getDisplays().logicalToPhysical (bounds.toFloat() * scale).toNearestInt();
+    }
+
+    juce::Point<int> fromScreenPixels (juce::Point<int> position)
+    {
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        return (juce::Desktop::getInstance().getDisplays().physicalToLogical (position.toFloat()) / scale).roundToInt();
     }
 }
 
@@ -68,6 +84,9 @@ EditorWithBrowser::EditorWithBrowser (std::unique_ptr<TolvaAppWindow> editorToSh
     addAndMakeVisible (*editor);
     addChildComponent (browser);
     addChildComponent (*divider);
+
+    // Tab goes round the browser and the editor, and never to the menu bar.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setSize (editor->getWidth(), editor->getHeight());
 
     if (places.isPanelShown())
@@ -92,6 +111,13 @@ void EditorWithBrowser::setBrowserShown (bool shouldShow)
         editor->getPreview().browser().stop();
 
     fitWidth (editor->getWidth() + (shouldShow ? browserWidth() + dividerWidth : 0), Scale::fitted);
+
+    // What was just shown is what the keys are for; the keys of a hidden
+    // browser go back to the editor.
+    if (shouldShow)
+        browser.focusList();
+    else if (editor->isShowing())
+        giveKeyboardFocus (*editor);
 }
 
 void EditorWithBrowser::browse (const juce::File& folder)
@@ -162,8 +188,7 @@ void EditorWithBrowser::placeWindow (juce::ComponentPeer& peer, int newWidth, Sc
     // also when the scale changes, and the window stays within the work area
     // though it grows to the left.
     auto& window = peer.getComponent();
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto rightEdge = displays.logicalToPhysical (window.getScreenBounds()).getRight();
+    const auto rightEdge = inScreenPixels (window.getScreenBounds()).getRight();
     const auto frame = frameInPixels (peer);
     const auto height = getHeight();
 
@@ -172,13 +197,13 @@ void EditorWithBrowser::placeWindow (juce::ComponentPeer& peer, int newWidth, Sc
 
     setSize (newWidth, height);
 
-    auto placed = displays.logicalToPhysical (window.getScreenBounds());
+    auto placed = inScreenPixels (window.getScreenBounds());
     placed.setX (rightEdge - placed.getWidth());
 
     if (const auto room = frame.subtractedFrom (screenWorkArea()); ! room.isEmpty())
         placed = placed.constrainedWithin (room);
 
-    window.setTopLeftPosition (displays.physicalToLogical (placed.getTopLeft()));
+    window.setTopLeftPosition (fromScreenPixels (placed.getTopLeft()));
 }
 
 void EditorWithBrowser::resized()

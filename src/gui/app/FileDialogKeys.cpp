@@ -1,5 +1,7 @@
 #include "gui/app/FileDialogKeys.h"
 
+#include "gui/widgets/KeyboardFocus.h"
+
 namespace Vesk
 {
 
@@ -25,6 +27,30 @@ namespace
             return true;
         }
     };
+
+    /** The dialog's path box, open for typing: a path typed as the dialog
+        shows goes there, as in a desktop's own dialogs. */
+    void openPathBoxForTyping (juce::Component& dialog)
+    {
+        const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&dialog);
+        auto* pathBox = controls.empty() ? nullptr : dynamic_cast<juce::ComboBox*> (controls.front());
+
+        if (pathBox == nullptr || ! pathBox->isTextEditable())
+            return;
+
+        for (auto* child : pathBox->getChildren())
+        {
+            if (auto* text = dynamic_cast<juce::Label*> (child))
+            {
+                text->showEditor();
+
+                if (auto* editor = text->getCurrentTextEditor())
+                    giveKeyboardFocus (*editor);
+
+                return;
+            }
+        }
+    }
 }
 
 void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> callback)
@@ -47,7 +73,10 @@ void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<vo
 
     // JUCE's own dialog is modal from its launch on; a desktop's dialog is no component of ours.
     if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+    {
         dialog->addKeyListener (&firstTabFocuses);
+        openPathBoxForTyping (*dialog);
+    }
 }
 
 } // namespace Vesk

@@ -4,6 +4,7 @@
 #include "gui/app/FileDialogKeys.h"
 #include "gui/look/TolvaColours.h"
 #include "gui/model/StatusText.h"
+#include "gui/widgets/KeyboardFocus.h"
 
 namespace Vesk
 {
@@ -84,8 +85,7 @@ TolvaAppWindow::TolvaAppWindow (AudioOutput output, const juce::PropertiesFile::
     setWantsKeyboardFocus (true);
 
     // Tab goes through the slots, each followed by its name, then the bank's
-    // fields and Export, and never leaves the editor for the menu bar.
-    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    // fields and Export; the window around the editor says where it goes from there.
     int focusOrder = 0;
 
     for (auto& slot : slots)
@@ -372,7 +372,7 @@ void TolvaAppWindow::openCard (const juce::File& card)
     cardWindow->addToDesktop();
     cardWindow->setVisible (true);
     cardWindow->toFront (true);
-    cardWindow->getView().grabKeyboardFocus();
+    giveKeyboardFocus (cardWindow->getView());
 }
 
 void TolvaAppWindow::exportRunningChanged (bool running)
@@ -459,7 +459,7 @@ void TolvaAppWindow::openEditView (int index)
         editWindow->addToDesktop();
         editWindow->setVisible (true);
         editWindow->toFront (true);
-        editWindow->getView().grabKeyboardFocus();
+        giveKeyboardFocus (editWindow->getView());
     }
 }
 
@@ -473,7 +473,7 @@ void TolvaAppWindow::moveFocus (bool forwards)
 {
     auto* focused = getCurrentlyFocusedComponent();
 
-    if (getTopLevelComponent()->hasKeyboardFocus (true) && ! isParentOf (focused))
+    if (focused == getTopLevelComponent())
         focusFirstControl (forwards);
     else if (focused != nullptr)
         focused->moveKeyboardFocusToSibling (forwards);

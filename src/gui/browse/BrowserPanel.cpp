@@ -2,6 +2,7 @@
 
 #include "bank/browse/NameSearch.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/widgets/KeyboardFocus.h"
 
 namespace Vesk
 {
@@ -136,7 +137,7 @@ void BrowserPanel::focusList()
     list->deselectAllRows();
 
     if (list->isShowing())
-        list->grabKeyboardFocus();
+        giveKeyboardFocus (*list);
 }
 
 juce::File BrowserPanel::getRowFile (int row) const

@@ -3,6 +3,7 @@
 #include "bank/card/BankNumber.h"
 #include "bank/format/ModuleFormat.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/widgets/KeyboardFocus.h"
 
 #include <algorithm>
 
@@ -104,6 +105,8 @@ void CardView::askForName()
     nameDialog = std::make_unique<juce::AlertWindow> ("Rename " + bankFolderName (bank->number), "The bank's new name:",
                                                       juce::MessageBoxIconType::NoIcon, this);
     nameDialog->addTextEditor ("name", bank->name);
+    auto* nameField = nameDialog->getTextEditor ("name");
+    nameField->setInputRestrictions (ModuleFormat::maxNameLength);
     nameDialog->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     nameDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     nameDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<CardView> (this)] (int chosen)
@@ -117,8 +120,9 @@ void CardView::askForName()
         if (chosen == 1)
             safeThis->model.renameSelected (name);
 
-        safeThis->grabKeyboardFocus();
+        giveKeyboardFocus (*safeThis);
     }));
+    giveKeyboardFocus (*nameField);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "gui/app/BenchmarkLog.h"
 #include "gui/look/EditControls.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/widgets/KeyboardFocus.h"
 
 namespace Vesk
 {
@@ -334,7 +335,7 @@ void EditWindow::showContent (juce::Component& content, const juce::String& titl
     setName (titleWord + " sample " + juce::String (view.getSlotIndex() + 1));
 
     if (isShowing())
-        content.grabKeyboardFocus();
+        giveKeyboardFocus (content);
 }
 
 void EditWindow::startSlicing()

@@ -37,14 +37,12 @@ bool FieldLabel::keyPressed (const juce::KeyPress& key)
     if (key != juce::KeyPress (juce::KeyPress::returnKey) || ! isEditable())
         return juce::Label::keyPressed (key);
 
-    openedByKeyboard = true;
     showEditor();
     return true;
 }
 
-// Enter or Escape closes the editor, which had the keyboard: a field opened
-// by Enter keeps it, so that Tab goes on from there. One opened by a click
-// leaves it, so that a mouse user's window looks as it always did.
+// Enter or Escape closes the editor, which had the keyboard: the field keeps
+// it, however it was opened, so that Tab and the arrows go on from there.
 void FieldLabel::textEditorReturnKeyPressed (juce::TextEditor& closing)
 {
     closeKeepingKeyboard ([&] { juce::Label::textEditorReturnKeyPressed (closing); });
@@ -55,18 +53,11 @@ void FieldLabel::textEditorEscapeKeyPressed (juce::TextEditor& closing)
     closeKeepingKeyboard ([&] { juce::Label::textEditorEscapeKeyPressed (closing); });
 }
 
-void FieldLabel::editorAboutToBeHidden (juce::TextEditor* closing)
-{
-    openedByKeyboard = false;
-    juce::Label::editorAboutToBeHidden (closing);
-}
-
 void FieldLabel::closeKeepingKeyboard (const std::function<void()>& closeEditor)
 {
-    const auto wasOpenedByKeyboard = openedByKeyboard;
     closeEditor();
 
-    if (wasOpenedByKeyboard && isShowing())
+    if (isShowing())
         grabKeyboardFocus();
 }
 

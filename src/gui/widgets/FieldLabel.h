@@ -29,11 +29,7 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor& closing) override;
 
 private:
-    /** Whether the open editor was opened by Enter, so that closing it gives the keyboard back to the field. */
-    bool openedByKeyboard = false;
-
-    void editorAboutToBeHidden (juce::TextEditor*) override;
-    /** Runs the label's own closing of the editor; the field takes the keyboard back if Enter opened it. */
+    /** Runs the label's own closing of the editor; the field takes the keyboard back. */
     void closeKeepingKeyboard (const std::function<void()>& closeEditor);
 
     /** An editable text titled by setTitle (what the field is for), its value the text. */

@@ -271,3 +271,26 @@ TEST_F (CardChanges, UndoOfADeleteOrAReplacePutsTheBankBackByteForByte)
     // An undo that replaced a bank kept that one too, so that it can be redone.
     EXPECT_GE (Vesk::listBackups().size(), 4u);
 }
+
+TEST (CardChangePlans, ARenameToANameTheModuleCannotShowIsRefusedBeforeAnythingIsWritten)
+{
+    ScopedTempFolder temp;
+    const auto card = temp.getChildFile ("card");
+    TestFixtures::writeCardBank (card, 5, "Old", 1, 2000);
+    const auto before = snapshot (card);
+
+    const struct { const char* name; const char* refusal; } cases[] = {
+        { "NineChars", "a bank name is at most 8 characters" },
+        { "Two\nLine", "a bank name holds no line break" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (Vesk::planCardChange (card, requestOf (Kind::rename, 5, 0, false, c.name)).refusal, c.refusal);
+        EXPECT_EQ (Vesk::makeCardChange (card, requestOf (Kind::rename, 5, 0, false, c.name)).status, Status::refused);
+        EXPECT_TRUE (snapshot (card) == before);
+    }
+
+    EXPECT_TRUE (Vesk::planCardChange (card, requestOf (Kind::rename, 5, 0, false, "EightChr")).canBeMade());
+}

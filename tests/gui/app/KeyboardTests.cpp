@@ -1,5 +1,6 @@
 #include "gui/app/TolvaAppWindow.h"
 #include "gui/look/TolvaColours.h"
+#include "gui/widgets/KeyboardFocus.h"
 #include "ImageChecks.h"
 #include "MessageLoop.h"
 #include "SlotTestHelpers.h"
@@ -76,7 +77,8 @@ protected:
 
         editor.addToDesktop (0);
         editor.setVisible (true);
-        editor.grabKeyboardFocus();
+        editor.toFront (true);
+        Vesk::giveKeyboardFocus (editor);
         ASSERT_TRUE (runMessageLoopUntil ([this] { return editor.hasKeyboardFocus (false); }, 5000))
             << "the window did not get the keyboard focus";
     }
@@ -201,7 +203,7 @@ TEST_F (OnScreenEditor, TabOnlyPassesANameEnterOpensItAndTabCommitsIt)
     EXPECT_EQ (pathOf (focused()), "slot2");
 }
 
-TEST_F (OnScreenEditor, EnterOrEscapeClosesANameOpenedByEnterAndTheNameKeepsTheKeyboard)
+TEST_F (OnScreenEditor, EnterOrEscapeClosesANameAndTheNameKeepsTheKeyboardHoweverItWasOpened)
 {
     auto& name = sampleNameLabelOf (slotOf (editor, 0));
 
@@ -222,12 +224,14 @@ TEST_F (OnScreenEditor, EnterOrEscapeClosesANameOpenedByEnterAndTheNameKeepsTheK
         EXPECT_EQ (pathOf (focused()), "slot2");
     }
 
-    // A name opened by a click closes as it always did: nothing keeps the focus ring.
+    // A name opened by a click keeps it too: the user goes on from where the typing was.
     name.showEditor();
     ASSERT_TRUE (name.isBeingEdited());
     press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (runMessageLoopUntil ([&name] { return ! name.isBeingEdited(); }, 2000));
-    EXPECT_NE (focused(), &name);
+    EXPECT_EQ (focused(), &name);
+    press (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (pathOf (focused()), "slot2");
 }
 
 //==============================================================================
