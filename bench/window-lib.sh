@@ -18,6 +18,44 @@ cpu_ticks() {
     sed 's/.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'
 }
 
+# cpu_ns: the same time as the scheduler counts it, in nanoseconds, a second
+# reading to check the first against. /proc/PID/schedstat holds the main
+# thread alone: every thread's is added up.
+cpu_ns() {
+    cat /proc/"$APP_PID"/task/*/schedstat | awk '{ ns += $1 } END { print ns }'
+}
+
+# cpu_percent_over SECONDS: the application's CPU use over that time, in % of
+# one core, from the ticks and, in brackets, from the scheduler's count.
+cpu_percent_over() {
+    local ticks_per_second ticks_before ns_before ticks_after ns_after
+    ticks_per_second=$(getconf CLK_TCK)
+    ticks_before=$(cpu_ticks) ns_before=$(cpu_ns)
+    sleep "$1"
+    ticks_after=$(cpu_ticks) ns_after=$(cpu_ns)
+    awk -v b="$ticks_before" -v a="$ticks_after" -v t="$ticks_per_second" -v s="$1" \
+        -v nb="$ns_before" -v na="$ns_after" \
+        'BEGIN { printf "%.2f (%.2f)", (a - b) / t / s * 100, (na - nb) / 1e9 / s * 100 }'
+}
+
+# threads: how many threads the application runs, and their names.
+threads() {
+    echo "$(ls "/proc/$APP_PID/task" | wc -l) threads ($(cat /proc/"$APP_PID"/task/*/comm | tr '\n' ' ' | sed 's/ $//'))"
+}
+
+resident_mib() {
+    awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status"
+}
+
+# wakes_by_thread: each thread's name and how often it has been switched to
+# (voluntary and involuntary context switches so far), one a line.
+wakes_by_thread() {
+    local task
+    for task in /proc/"$APP_PID"/task/*; do
+        echo "$(cat "$task/comm") $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
+    done
+}
+
 # wait_until_settled SECONDS: until the application uses under 5 % of a core
 # over two seconds, as once every waveform is built.
 wait_until_settled() {

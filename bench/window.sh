@@ -18,35 +18,6 @@ mkdir -p "$work"
 
 log="$work/benchmark.log"
 
-# cpu_ns: the same time as the scheduler counts it, in nanoseconds, a second
-# reading to check the first against. /proc/PID/schedstat holds the main
-# thread alone: every thread's is added up.
-cpu_ns() {
-    cat /proc/"$APP_PID"/task/*/schedstat | awk '{ ns += $1 } END { print ns }'
-}
-
-# cpu_percent_over SECONDS: the application's CPU use over that time, in % of
-# one core, from the ticks and, in brackets, from the scheduler's count.
-cpu_percent_over() {
-    local ticks_per_second ticks_before ns_before ticks_after ns_after
-    ticks_per_second=$(getconf CLK_TCK)
-    ticks_before=$(cpu_ticks) ns_before=$(cpu_ns)
-    sleep "$1"
-    ticks_after=$(cpu_ticks) ns_after=$(cpu_ns)
-    awk -v b="$ticks_before" -v a="$ticks_after" -v t="$ticks_per_second" -v s="$1" \
-        -v nb="$ns_before" -v na="$ns_after" \
-        'BEGIN { printf "%.2f (%.2f)", (a - b) / t / s * 100, (na - nb) / 1e9 / s * 100 }'
-}
-
-# threads: how many threads the application runs, and their names.
-threads() {
-    echo "$(ls "/proc/$APP_PID/task" | wc -l) threads ($(cat /proc/"$APP_PID"/task/*/comm | tr '\n' ' ' | sed 's/ $//'))"
-}
-
-resident_mib() {
-    awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status"
-}
-
 TOLVA_BENCHMARK_LOG="$log" start_app "$app" "$work/app.log"
 trap 'kill -9 "${APP_PID:-}" 2>/dev/null || true' EXIT
 wait_for_window 60

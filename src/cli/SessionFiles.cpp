@@ -234,7 +234,7 @@ bool saveSession (const Session& session, const juce::String& path, Console& con
     const auto written = writeSession (session, absoluteFile (path));
 
     if (written.failed())
-        console.message ("Session not saved: " + written.getErrorMessage());
+        console.message ("Session not saved: " + path + ": " + written.getErrorMessage());
 
     return written.wasOk();
 }

@@ -496,10 +496,32 @@ juce::String sessionText (const Session& session, const juce::File& sessionFile)
     return jsonText (json) + "\n";
 }
 
+namespace
+{
+    /** Why a text of that many bytes could not be written into the folder, as far as can be told after the fact. */
+    juce::String whyNotWritten (const juce::File& folder, size_t textBytes)
+    {
+        if (! folder.isDirectory() || ! folder.hasWriteAccess() || isOnReadOnlyVolume (folder))
+            return "its folder cannot be written in";
+
+        if (const auto space = spaceOnVolume (folder); space.has_value() && space->bytesFree < (juce::int64) textBytes + space->allocationUnit)
+            return "disk full";
+
+        return "could not be written";
+    }
+}
+
 juce::Result writeSession (const Session& session, const juce::File& sessionFile)
 {
-    if (! replaceWithSyncedText (sessionFile, sessionText (session, sessionFile)))
-        return juce::Result::fail ("could not write " + sessionFile.getFullPathName());
+    const auto folder = sessionFile.getParentDirectory();
+    const auto text = sessionText (session, sessionFile);
+
+    // The folder offered first (Documents) need not exist yet.
+    if (! folder.exists())
+        folder.createDirectory();
+
+    if (! replaceWithSyncedText (sessionFile, text))
+        return juce::Result::fail (whyNotWritten (folder, text.getNumBytesAsUTF8()));
 
     return juce::Result::ok();
 }

@@ -133,7 +133,9 @@ juce::String sessionText (const Session&, const juce::File& sessionFile);
 
 /** Writes the session file whole or not at all: a failed write, or a power
     cut, leaves the file that was there. The new file is handed to the device
-    before it takes the old one's place. */
+    before it takes the old one's place. A folder that does not exist yet is
+    made. On failure, the reason: "its folder cannot be written in", "disk
+    full" or "could not be written". */
 juce::Result writeSession (const Session&, const juce::File& sessionFile);
 
 /** What identifies a source's content, cheaply even for a file of gigabytes:

@@ -254,6 +254,14 @@ void CardViewModel::fixProblems()
 //==============================================================================
 void CardViewModel::request (const CardChangeRequest& change)
 {
+    // Nothing is asked of the user for a change that the card cannot take.
+    if (listing.readOnly)
+    {
+        message = "Card is read-only";
+        changed();
+        return;
+    }
+
     const auto deletes = change.kind == Kind::remove;
     const auto replaces = change.kind == Kind::copy && bankAt (change.to) != nullptr;
 

@@ -103,8 +103,8 @@ bool SessionDocument::saveTo (const juce::File& sessionFile)
 
     if (written.failed())
     {
-        model.showStatus ("Save fail. " + sessionFile.getFileName(), StatusLine::Tone::warning,
-                          "Session not saved: " + written.getErrorMessage());
+        model.showStatus ("Save fail. " + sessionFile.getFileName() + ": " + written.getErrorMessage(), StatusLine::Tone::warning,
+                          "Session not saved: " + sessionFile.getFullPathName() + ": " + written.getErrorMessage());
         return false;
     }
 

@@ -123,7 +123,8 @@ void SampleComponent::paint (juce::Graphics& g)
         return;
     }
 
-    if (refusal.isNotEmpty())
+    // A slot that still holds its sample goes on showing it: the status line says what was refused.
+    if (refusal.isNotEmpty() && preview.getSample() == nullptr)
     {
         paintRefusal (g);
         return;

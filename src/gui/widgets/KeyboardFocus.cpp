@@ -8,7 +8,7 @@ namespace Vesk
 
 namespace
 {
-    /** The components waiting for their windows to gain the input focus. */
+    /** The component that each window was last asked to give the keyboard to. */
     class PendingFocus : public juce::DeletedAtShutdown,
                          private juce::FocusChangeListener
     {
@@ -27,6 +27,11 @@ namespace
             waiting.emplace_back (&component);
         }
 
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (PendingFocus)
+
+    private:
+        std::vector<juce::Component::SafePointer<juce::Component>> waiting;
+
         void forget (const juce::Component* window)
         {
             waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
@@ -34,14 +39,12 @@ namespace
                            waiting.end());
         }
 
-        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (PendingFocus)
-
-    private:
-        std::vector<juce::Component::SafePointer<juce::Component>> waiting;
-
         /** A window that gains the input focus with nothing of its own
-            focused gives it to itself (ComponentPeer::handleFocusGain):
-            that is the moment to hand it on. */
+            focused before gives it to itself (ComponentPeer::handleFocusGain),
+            also after a component of it took the keyboard while the window
+            manager was still handing the window the focus: the component
+            takes it back. Once anything else in the window takes the
+            keyboard, the user has moved on. */
         void globalFocusChanged (juce::Component* focused) override
         {
             if (focused == nullptr)
@@ -51,14 +54,13 @@ namespace
 
             for (const auto& component : waiting)
             {
-                if (component == nullptr || component->getTopLevelComponent() != window)
+                if (component == nullptr || component->getTopLevelComponent() != window || focused == component)
                     continue;
 
-                juce::Component::SafePointer<juce::Component> target (component);
-                forget (window);
-
-                if (focused == window && target->isShowing())
-                    target->grabKeyboardFocus();
+                if (focused == window && component->isShowing())
+                    component->grabKeyboardFocus();
+                else
+                    forget (window);
 
                 return;
             }
@@ -76,16 +78,10 @@ namespace
 
 void giveKeyboardFocus (juce::Component& component)
 {
-    if (windowHasInputFocus (component))
-    {
-        if (auto* pending = PendingFocus::getInstanceWithoutCreating())
-            pending->forget (component.getTopLevelComponent());
-
-        component.grabKeyboardFocus();
-        return;
-    }
-
     PendingFocus::getInstance()->add (component);
+
+    if (windowHasInputFocus (component))
+        component.grabKeyboardFocus();
 }
 
 } // namespace Vesk

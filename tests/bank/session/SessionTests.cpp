@@ -228,6 +228,23 @@ TEST (SessionFile, FilesThatAreNoSessionOfThisVersionAreRefusedWithTheReason)
 }
 
 //==============================================================================
+TEST (SessionFile, IsWrittenIntoAFolderMadeForItOrRefusedWithTheReason)
+{
+    ScopedTempFolder temp;
+    Session session;
+    session.name = "MilloKit";
+
+    // The folder offered first, Documents, need not exist on a fresh system.
+    const auto inNewFolder = temp.getChildFile ("Documents/MilloKit.tolva");
+    ASSERT_TRUE (Vesk::writeSession (session, inNewFolder).wasOk());
+    EXPECT_TRUE (Vesk::readSession (inNewFolder).wasOk());
+
+    ASSERT_TRUE (temp.getChildFile ("notes").replaceWithText ("a file, not a folder"));
+    const auto written = Vesk::writeSession (session, temp.getChildFile ("notes/MilloKit.tolva"));
+    EXPECT_EQ (written.getErrorMessage(), "its folder cannot be written in");
+    EXPECT_EQ (temp.getChildFile ("notes").loadFileAsString(), "a file, not a folder");
+}
+
 TEST (SessionFingerprint, FollowsTheSizeAndTheStartMiddleAndEndOfTheContent)
 {
     ScopedTempFolder temp;

@@ -179,8 +179,12 @@ TEST_F (BankEditorStatus, ARefusedFileNamesItselfAndTheReasonAndLeavesTheSlot)
     const auto kick = writeSample ("kick.wav");
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), kick));
     const auto* loaded = slotOf (editor, 2).getPreview().getSample().get();
+    auto& slot = slotOf (editor, 2);
+    const auto holdingKick = slot.createComponentSnapshot (slot.getLocalBounds());
 
     ASSERT_TRUE (SlotTestHelpers::loadAndWait (slotOf (editor, 2), writeText ("notes.wav")));
+    EXPECT_TRUE (ImageChecks::samePixels (slot.createComponentSnapshot (slot.getLocalBounds()), holdingKick))
+        << "the slot that still holds the kick no longer shows it";
     EXPECT_EQ (status(), "Load fail. notes.wav: not an audio file");
     EXPECT_EQ (statusLabelOf (editor).getText(), status());
     EXPECT_EQ (statusColour(), TolvaColours::warning);

@@ -1,5 +1,6 @@
 #include "gui/card/CardViewModel.h"
 
+#include "MountedCard.h"
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,20 @@ TEST_F (CardView, ABankWithAProblemIsMarkedAndFixProblemsMendsIt)
     EXPECT_FALSE (view->hasProblem (2));
     EXPECT_TRUE (view->getListing().problems.empty());
     EXPECT_EQ (banks(), "1 Drums, 2 Keys");
+}
+
+TEST (ReadOnlyCardView, SaysTheCardIsReadOnlyBeforeAskingAnything)
+{
+    ScopedTempFolder temp;
+    TestFixtures::MountedCard tmpfs { TestFixtures::MountedCard::FileSystem::tmpfs, 8 };
+    ASSERT_EQ (tmpfs.error(), "");
+    TestFixtures::writeCardBank (tmpfs.folder(), 1, "Drums", 1, 4410);
+    ASSERT_EQ (tmpfs.remount (true), "");
+
+    Vesk::CardViewModel view (tmpfs.folder(), [] (auto work, auto whenDone) { work(); whenDone(); });
+    view.deleteSelected();
+    EXPECT_FALSE (view.getQuestion().has_value()) << "asked " << view.getQuestion().value_or ("");
+    EXPECT_EQ (view.getMessage(), "Card is read-only");
+    EXPECT_EQ (view.bankAt (1)->name, "Drums");
+    EXPECT_EQ (tmpfs.remount (false), "");
 }
