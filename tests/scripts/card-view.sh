@@ -63,6 +63,20 @@ wait_for_banks "Bank 2|Bank 3|" "Ctrl+X, Right, Right, Ctrl+V"
 keys ctrl+z
 wait_for_banks "Bank 1|Bank 2|" "Ctrl+Z"
 
+# F2 asks for the name with the keyboard in its field, which takes the 8
+# characters a bank name holds; Enter renames.
+keys F2
+wait_for_dialog "Rename Bank 1" 10 || fail "F2 asked for no name"
+keys ctrl+a
+xdotool type --delay 30 "Acoustic kit"
+keys Return
+deadline=$((SECONDS + 15))
+until [[ "$(cat "$work/card/Bank 1/info.txt")" == "Acoustic" ]]; do
+    ((SECONDS < deadline)) || fail "F2, a name typed and Enter left Bank 1 named '$(cat "$work/card/Bank 1/info.txt")', not 'Acoustic'"
+    sleep 0.2
+done
+wait_until_steady "$CARD_ID" || fail "the card view did not settle after the rename"
+
 # Undo selected Bank 1 where it came back: Enter opens it in the editor.
 keys Return
 wait_until_steady "$WINDOW_ID" || fail "the editor did not settle after Enter"
@@ -74,7 +88,7 @@ export_through_dialog "$work/exported" "Bank 1"
 samples() { sox "$1" -t s16 - | md5sum; }
 [[ -f "$work/exported/Bank 1/1/Kick.wav" && "$(samples "$work/exported/Bank 1/1/Kick.wav")" == "$(samples "$work/card/Bank 1/1/Kick.wav")" ]] \
     || fail "Enter did not open Bank 1 in the editor"
-[[ "$(cat "$work/exported/Bank 1/info.txt")" == "Drums" ]] || fail "the bank opened is not Drums"
+[[ "$(cat "$work/exported/Bank 1/info.txt")" == "Acoustic" ]] || fail "the bank opened is not the one renamed Acoustic"
 
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"

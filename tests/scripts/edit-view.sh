@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Edits a sample as a user would, in the real window: starts with a tone in
-# slot 1, opens its edit view with a double-click on the waveform, drags the
+# slot 1, opens its edit view with a double-click on the waveform (the view
+# holds the keyboard as it opens: Escape closes it, with no click first), drags the
 # start marker to about a quarter of the sample, closes the view and exports.
 # The written file must be the tone from a zero crossing near a quarter on:
 # its length is what remains, its first frames the source's from there,
@@ -24,6 +25,14 @@ start_app "$app" "$work/app.log" "$work/sources/Tone.wav"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 wait_until_steady "$WINDOW_ID" || fail "the window did not settle with its file loaded"
+
+open_edit_view
+xdotool key Escape
+deadline=$((SECONDS + 10))
+while dialog_is_open "Edit sample 1"; do
+    ((SECONDS < deadline)) || fail "Escape did not close the edit view that had just opened"
+    sleep 0.2
+done
 
 open_edit_view
 

@@ -28,12 +28,10 @@ keys() {
     done
 }
 
-# dialog_path_box_to FOLDER: in JUCE's file dialog, which opens with no
-# control focused, Tab focuses the path box and Tab leaves it for the "up"
-# button; Shift+Tab back into it opens it for typing. The folder typed there
-# and Return show that folder in the list.
+# dialog_path_box_to FOLDER: a path typed as the file dialog opens goes
+# into its path box, as in a desktop's dialogs; Return shows that folder in
+# the list.
 dialog_path_box_to() {
-    keys Tab Tab shift+Tab
     xdotool type --delay 15 "$1"
     keys Return
     sleep 0.5

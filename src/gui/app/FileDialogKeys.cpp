@@ -1,61 +1,80 @@
 #include "gui/app/FileDialogKeys.h"
 
-#include "gui/widgets/KeyboardFocus.h"
-
 namespace Vesk
 {
 
 namespace
 {
-    /** Stateless, so one serves every dialog, and a dialog deleted first leaves it nothing to forget. */
-    class FirstTabFocuses : public juce::KeyListener
+    /** The path box's text, open for typing, or none where the first control
+        is no editable path box: a combo box whose text is editable leaves the
+        keyboard focus to its label. */
+    juce::TextEditor* openPathBox (juce::Component& dialog)
+    {
+        const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&dialog);
+        auto* text = controls.empty() ? nullptr : dynamic_cast<juce::Label*> (controls.front());
+
+        if (text == nullptr || dynamic_cast<juce::ComboBox*> (text->getParentComponent()) == nullptr || ! text->isEditable())
+            return nullptr;
+
+        text->showEditor();
+        return text->getCurrentTextEditor();
+    }
+
+    /** The keys of a dialog in which no control has the focus, as when it
+        opens. Stateless, so one serves every dialog, and a dialog deleted
+        first leaves it nothing to forget. */
+    class KeysBeforeAControl : public juce::KeyListener
     {
     public:
         bool keyPressed (const juce::KeyPress& key, juce::Component* dialog) override
         {
             const auto aControlHasFocus = dialog->hasKeyboardFocus (true) && ! dialog->hasKeyboardFocus (false);
 
-            if (! key.isKeyCode (juce::KeyPress::tabKey) || aControlHasFocus)
+            if (aControlHasFocus)
                 return false;
 
-            const auto controls = juce::KeyboardFocusTraverser().getAllComponents (dialog);
+            if (key.isKeyCode (juce::KeyPress::tabKey))
+                return focusFirstOrLast (*dialog, ! key.getModifiers().isShiftDown());
+
+            return typeIntoPathBox (*dialog, key);
+        }
+
+    private:
+        static bool focusFirstOrLast (juce::Component& dialog, bool first)
+        {
+            const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&dialog);
 
             if (controls.empty())
                 return false;
 
-            (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+            (first ? controls.front() : controls.back())->grabKeyboardFocus();
+            return true;
+        }
+
+        /** A path typed as the dialog shows goes into its path box, replacing
+            the folder shown, as in a desktop's own dialogs. */
+        static bool typeIntoPathBox (juce::Component& dialog, const juce::KeyPress& key)
+        {
+            const auto character = key.getTextCharacter();
+            const auto mods = key.getModifiers();
+
+            if (character < ' ' || mods.isCommandDown() || mods.isAltDown())
+                return false;
+
+            auto* text = openPathBox (dialog);
+
+            if (text == nullptr)
+                return false;
+
+            text->insertTextAtCaret (juce::String::charToString (character));
             return true;
         }
     };
-
-    /** The dialog's path box, open for typing: a path typed as the dialog
-        shows goes there, as in a desktop's own dialogs. */
-    void openPathBoxForTyping (juce::Component& dialog)
-    {
-        const auto controls = juce::KeyboardFocusTraverser().getAllComponents (&dialog);
-        auto* pathBox = controls.empty() ? nullptr : dynamic_cast<juce::ComboBox*> (controls.front());
-
-        if (pathBox == nullptr || ! pathBox->isTextEditable())
-            return;
-
-        for (auto* child : pathBox->getChildren())
-        {
-            if (auto* text = dynamic_cast<juce::Label*> (child))
-            {
-                text->showEditor();
-
-                if (auto* editor = text->getCurrentTextEditor())
-                    giveKeyboardFocus (*editor);
-
-                return;
-            }
-        }
-    }
 }
 
 void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> callback)
 {
-    static FirstTabFocuses firstTabFocuses;
+    static KeysBeforeAControl keysBeforeAControl;
 
     // The window or control that had the keyboard gets it back once the dialog closes.
     juce::Component::SafePointer<juce::Component> focusedBefore (juce::Component::getCurrentlyFocusedComponent());
@@ -73,10 +92,7 @@ void launchWithKeyboard (juce::FileChooser& chooser, int flags, std::function<vo
 
     // JUCE's own dialog is modal from its launch on; a desktop's dialog is no component of ours.
     if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
-    {
-        dialog->addKeyListener (&firstTabFocuses);
-        openPathBoxForTyping (*dialog);
-    }
+        dialog->addKeyListener (&keysBeforeAControl);
 }
 
 } // namespace Vesk

@@ -178,6 +178,25 @@ void EditView::resized()
 
 bool EditView::keyPressed (const juce::KeyPress& key)
 {
+    // Space plays and stops the sound edited here, Escape closes the window as its close button does.
+    if (key == juce::KeyPress::spaceKey)
+    {
+        if (preview.isPlaying())
+            stop();
+        else
+            play();
+
+        return true;
+    }
+
+    if (key == juce::KeyPress::escapeKey)
+    {
+        if (auto* window = findParentComponentOfClass<EditWindow>())
+            window->closeButtonPressed();
+
+        return true;
+    }
+
     return onOtherKey != nullptr && onOtherKey (key);
 }
 

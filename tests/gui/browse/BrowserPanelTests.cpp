@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace TestFixtures;
 
 namespace
@@ -190,4 +192,16 @@ TEST_F (BrowserPanel, ShowingTheBrowserGrowsTheContentAndKeepsTheEditorsSize)
         std::make_unique<Vesk::TolvaAppWindow> (Vesk::TolvaAppWindow::AudioOutput::none, settingsOptions()));
     EXPECT_TRUE (content->isBrowserShown());
     EXPECT_EQ (content->getBrowser().getFolder(), folder);
+}
+
+TEST_F (BrowserPanel, TabGoesRoundTheBrowserAndTheEditorAsOneCycle)
+{
+    auto* firstOfEditor = juce::KeyboardFocusTraverser().getDefaultComponent (&content->getEditor());
+    ASSERT_NE (firstOfEditor, nullptr);
+
+    const auto cycle = juce::KeyboardFocusTraverser().getAllComponents (content.get());
+    EXPECT_NE (std::find (cycle.begin(), cycle.end(), &list()), cycle.end()) << "Tab never reaches the browser's list";
+    EXPECT_NE (std::find (cycle.begin(), cycle.end(), firstOfEditor), cycle.end());
+    EXPECT_EQ (list().findKeyboardFocusContainer(), content.get());
+    EXPECT_EQ (firstOfEditor->findKeyboardFocusContainer(), content.get()) << "the editor keeps Tab to itself";
 }
