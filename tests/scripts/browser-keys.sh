@@ -54,6 +54,7 @@ is_near() { awk -v v="$1" -v t="$2" 'BEGIN { exit !(v > 0.95 * t && v < 1.05 * t
 
 # No click: the window manager gives the new window the keyboard, and the
 # list that --browse opened takes it.
+wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard"
 xdotool key Down Down Down
 sleep 0.4
 record "$work/third.raw" 0.8

@@ -56,6 +56,7 @@ CARD_ID=$DIALOG_ID
 screenshot_when_steady "$CARD_ID" "$work/card-view.png" || fail "the card view did not settle"
 
 # No click: the card view holds the keyboard as it opens, Bank 1 selected.
+wait_for_input_focus "$CARD_ID" || fail "the window manager never gave the card view the keyboard"
 keys ctrl+x Right Right ctrl+v
 wait_for_banks "Bank 2|Bank 3|" "Ctrl+X, Right, Right, Ctrl+V"
 [[ "$(md5sum <"$work/card/Bank 3/1/Kick.wav")" == "$kick" ]] || fail "the moved bank's sample changed"
@@ -67,6 +68,7 @@ wait_for_banks "Bank 1|Bank 2|" "Ctrl+Z"
 # characters a bank name holds; Enter renames.
 keys F2
 wait_for_dialog "Rename Bank 1" 10 || fail "F2 asked for no name"
+wait_for_input_focus "$DIALOG_ID" || fail "the window asking for the name never came to the front"
 keys ctrl+a
 xdotool type --delay 30 "Acoustic kit"
 keys Return

@@ -4,8 +4,9 @@
 # screen's height over the 1x window's), lies wholly on the screen, and the
 # screen shows the whole editor, as the 1x editor scaled to that size looks
 # within hidpi.sh's tolerance, the window manager's frame (its title bar)
-# counted: the frame lies wholly on the screen. Then a desktop whose panel takes 40 pixels
-# (_NET_WORKAREA, as desktops set it) leaves it 1040 pixels. In a work area
+# counted: the frame lies wholly on the screen. Then a desktop's panel that
+# takes 40 pixels (x11_wm panel: the window manager takes it off the work
+# area) leaves it 1040 pixels. In a work area
 # 1000 pixels wide, Ctrl+B's sample browser (320 pixels and the divider's 5
 # at 1x) takes the window down to the scale at which it is 1000 wide, on the
 # work area, its editor as the 1x one scaled, and hiding the browser gives the
@@ -33,7 +34,7 @@ scaled() { awk -v n="$1" -v h="${2:-1080}" 'BEGIN { printf "%d", n * h / 743 + 0
 
 export TOLVA_SCALE=1.5
 start_app "$app" "$work/fitted.log"
-trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
+trap 'kill -9 "$APP_PID" ${panel:-} 2>/dev/null || true' EXIT
 wait_for_window 60
 # The window manager makes its frame known once the window is on the screen,
 # and the window then fits again, its frame counted.
@@ -59,8 +60,30 @@ difference=$(normalised_rmse "$work/one-scaled.png" "$work/editor.png")
 awk -v d="$difference" 'BEGIN { exit !(d < 0.06) }' \
     || fail "the editor on the screen differs from the 1x editor scaled to $editor_size by $difference (RMSE), more than 0.06"
 
-"$X11_WM" intern-atoms
-xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 40, 1920, 1040"
+# show_panel LEFT RIGHT TOP BOTTOM: a panel along those edges, once the
+# window manager has taken it off the work area; sets panel.
+show_panel() {
+    local before deadline=$((SECONDS + 10))
+    before=$(xprop -root _NET_WORKAREA)
+    "$X11_WM" panel "$@" &
+    panel=$!
+    until [[ "$(xprop -root _NET_WORKAREA)" != "$before" ]]; do
+        ((SECONDS < deadline)) || fail "the window manager took no panel off the work area"
+        sleep 0.1
+    done
+}
+
+# hide_panel: ends the panel, once the work area is the whole screen again.
+hide_panel() {
+    local deadline=$((SECONDS + 10))
+    kill "$panel"
+    until xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1920, 1080"; do
+        ((SECONDS < deadline)) || fail "the work area did not come back after the panel went"
+        sleep 0.1
+    done
+}
+
+show_panel 0 0 40 0
 beside_panel="$(scaled 532 $((1040 - frame_top - frame_bottom)))x$((1040 - frame_top - frame_bottom))"
 start_app "$app" "$work/beside-panel.log"
 wait_for_window 60
@@ -68,7 +91,8 @@ wait_for_client_size "$beside_panel" 10 || fail "beside a panel the window is $(
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
 
-xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, 1000, 1080"
+hide_panel
+show_panel 0 920 0 0
 start_app "$app" "$work/narrow.log"
 wait_for_window 60
 wait_for_client_size "$fitted" 10 || fail "in a narrow work area the window is $(client_size "$WINDOW_ID"), not $fitted"
@@ -93,6 +117,6 @@ xdotool key ctrl+b
 wait_for_client_size "$fitted" 10 || fail "with the browser hidden again the window is $(client_size "$WINDOW_ID"), not $fitted"
 close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
-xprop -root -remove _NET_WORKAREA
+hide_panel
 
 echo "fits screen passed: at TOLVA_SCALE=1.5 the window is $fitted on a 1920x1080 screen (its editor against the 1x one scaled: RMSE $difference), $beside_panel beside a panel, $with_browser with the browser in a work area 1000 wide (its editor: RMSE $small_difference)"

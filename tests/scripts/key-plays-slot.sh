@@ -43,6 +43,7 @@ rms_after_pressing() {
 }
 
 # No click: the window manager gives the new window the keyboard.
+wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard"
 screenshot_when_steady "$WINDOW_ID" "$work/loaded.png" || true
 
 silent=$(rms_after_pressing 1 "$work/key1.raw")

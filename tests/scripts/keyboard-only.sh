@@ -58,6 +58,7 @@ start_app "$app" "$work/app.log"
 trap 'kill -9 "$APP_PID" 2>/dev/null || true' EXIT
 wait_for_window 60
 screenshot_when_steady "$WINDOW_ID" "$work/started.png"
+wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard"
 
 # Slot 1's load dialog: Tab focuses slot 1, Enter opens it.
 keys Tab Return

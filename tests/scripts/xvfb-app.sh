@@ -64,6 +64,17 @@ wait_for_client_size() {
     return 1
 }
 
+# wait_for_input_focus WINDOW [SECONDS]: until the window manager has given
+# the window the keyboard, as a user waits to see a window come to the front
+# before typing into it (10 s at most by default).
+wait_for_input_focus() {
+    local deadline=$((SECONDS + ${2:-10}))
+    until [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; do
+        ((SECONDS < deadline)) || { echo "the window $1 never got the keyboard" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
 # frame_extents WINDOW: the frame that the window manager draws around the
 # window, as "LEFT RIGHT TOP BOTTOM" pixels, once it has made it known.
 frame_extents() {

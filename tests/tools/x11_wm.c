@@ -1,5 +1,6 @@
-/* Stands in for the things a window manager does that the tests need; Xvfb
-   runs without one.
+/* The things of a desktop that the tests need beside the window manager
+   (openbox) that each virtual screen runs, and a few a manager does, for a
+   screen without one.
 
    x11_wm intern-atoms
        Creates the window-manager atoms. JUCE only looks these atoms up (it
@@ -11,11 +12,10 @@
        Asks a top-level window to close as a window manager does: a
        WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
 
-   x11_wm frame WINDOW_ID LEFT RIGHT TOP BOTTOM
-       Frames a top-level window as a window manager that draws a title bar
-       does once the window is on the screen: says the frame's edges in
-       _NET_FRAME_EXTENTS, then moves the window into the frame. Nothing is
-       drawn.
+   x11_wm panel LEFT RIGHT TOP BOTTOM
+       Stands on the screen as a desktop's panel does until it is killed: a
+       dock window that reserves those edges (_NET_WM_STRUT_PARTIAL), which
+       the window manager takes off the work area it names.
 
    x11_wm repaint-time X Y WIDTH HEIGHT
        Covers that patch of the screen with a window of its own, uncovers it,
@@ -32,6 +32,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 static const char* const windowManagerAtoms[] = {
     "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
@@ -76,24 +77,35 @@ static int exposeWindow (Display* display, const char* windowId)
     return 0;
 }
 
-static int frameWindow (Display* display, char** arguments)
+static int panel (Display* display, char** arguments)
 {
-    const Window window = (Window) strtoul (arguments[0], NULL, 0);
-    long edges[4];
+    /* _NET_WM_STRUT_PARTIAL: left, right, top, bottom, then each edge's extent
+       along it (left and right: y from and to; top and bottom: x from and to). */
+    const Screen* screen = DefaultScreenOfDisplay (display);
+    const long width = WidthOfScreen (screen), height = HeightOfScreen (screen);
+    long struts[12] = { 0 };
 
     for (int i = 0; i < 4; ++i)
-        edges[i] = strtol (arguments[i + 1], NULL, 10);
+        struts[i] = strtol (arguments[i], NULL, 10);
 
-    XWindowAttributes attributes;
+    struts[5] = struts[7] = height - 1;
+    struts[9] = struts[11] = width - 1;
 
-    if (! XGetWindowAttributes (display, window, &attributes))
-        return fprintf (stderr, "no window %s\n", arguments[0]), 1;
-
-    XChangeProperty (display, window, XInternAtom (display, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
-                     PropModeReplace, (const unsigned char*) edges, 4);
-    XMoveWindow (display, window, attributes.x + (int) edges[0], attributes.y + (int) edges[2]);
+    /* One pixel in the corner: the edges reserved are what counts, and a
+       dock stays above every window, where a larger one would hide them. */
+    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), (int) width - 1, (int) height - 1, 1, 1, 0, 0, 0);
+    const Atom dock = XInternAtom (display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty (display, window, XInternAtom (display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                     PropModeReplace, (const unsigned char*) &dock, 1);
+    XChangeProperty (display, window, XInternAtom (display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                     PropModeReplace, (const unsigned char*) struts, 12);
+    XChangeProperty (display, window, XInternAtom (display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                     PropModeReplace, (const unsigned char*) struts, 4);
+    XMapWindow (display, window);
     XSync (display, False);
-    return 0;
+
+    for (;;)
+        pause();
 }
 
 static double millisecondsNow (void)
@@ -160,13 +172,13 @@ int main (int argc, char** argv)
     const int isIntern = argc == 2 && strcmp (argv[1], "intern-atoms") == 0;
     const int isClose = argc == 3 && strcmp (argv[1], "close") == 0;
     const int isExpose = argc == 3 && strcmp (argv[1], "expose") == 0;
-    const int isFrame = argc == 7 && strcmp (argv[1], "frame") == 0;
+    const int isPanel = argc == 6 && strcmp (argv[1], "panel") == 0;
     const int isRepaintTime = argc == 6 && strcmp (argv[1], "repaint-time") == 0;
 
-    if (! isIntern && ! isClose && ! isExpose && ! isFrame && ! isRepaintTime)
+    if (! isIntern && ! isClose && ! isExpose && ! isPanel && ! isRepaintTime)
     {
         fprintf (stderr, "usage: %s intern-atoms | close WINDOW_ID | expose WINDOW_ID"
-                         " | frame WINDOW_ID LEFT RIGHT TOP BOTTOM | repaint-time X Y WIDTH HEIGHT\n", argv[0]);
+                         " | panel LEFT RIGHT TOP BOTTOM | repaint-time X Y WIDTH HEIGHT\n", argv[0]);
         return 2;
     }
 
@@ -180,7 +192,7 @@ int main (int argc, char** argv)
 
     const int result = isIntern      ? internAtoms (display)
                      : isClose       ? closeWindow (display, argv[2])
-                     : isFrame       ? frameWindow (display, argv + 2)
+                     : isPanel       ? panel (display, argv + 2)
                      : isRepaintTime ? repaintTime (display, argv + 2)
                                      : exposeWindow (display, argv[2]);
     XCloseDisplay (display);

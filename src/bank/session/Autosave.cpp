@@ -145,6 +145,24 @@ std::optional<juce::File> RunAutosave::findLeftBehind (const juce::File& folder)
     return newest;
 }
 
+int RunAutosave::runsGoing (const juce::File& folder)
+{
+    // A lock is taken per open file, so this process's own lock counts as held too.
+    int going = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + lockExtension, juce::File::findFiles))
+    {
+        const auto descriptor = takeLock (entry.getFile());
+
+        if (descriptor < 0)
+            ++going;
+        else
+            ::close (descriptor);
+    }
+
+    return going;
+}
+
 void RunAutosave::discard (const juce::File& autosave)
 {
     autosave.deleteFile();

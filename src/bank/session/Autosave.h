@@ -46,6 +46,9 @@ public:
         when there is none, or when every one belongs to a run still going. */
     static std::optional<juce::File> findLeftBehind (const juce::File& folder);
 
+    /** How many runs, this one among them, hold their locks in the folder now. */
+    static int runsGoing (const juce::File& folder);
+
     /** Removes an autosave left behind, with its lock, once its work is taken. */
     static void discard (const juce::File& autosave);
 

@@ -175,4 +175,20 @@ juce::Rectangle<int> readDesktopWorkArea()
     return area;
 }
 
+juce::BorderSize<int> readWindowFrame (const juce::ComponentPeer& peer)
+{
+    juce::BorderSize<int> frame;
+
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        // Left, right, top, bottom.
+        if (const auto edges = cardinalsOf (display, (Window) peer.getNativeHandle(), "_NET_FRAME_EXTENTS"); edges.size() == 4)
+            frame = { (int) edges[2], (int) edges[0], (int) edges[3], (int) edges[1] };
+
+        XCloseDisplay (display);
+    }
+
+    return frame;
+}
+
 } // namespace Vesk

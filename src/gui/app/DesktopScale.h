@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
@@ -57,5 +57,11 @@ ScaleSettings readScaleSettings();
     empty where the desktop says none. JUCE gives every monitor's whole area
     on Linux. Message thread. */
 juce::Rectangle<int> readDesktopWorkArea();
+
+/** The frame that the window manager draws around a window on the screen, in
+    the screen's pixels (_NET_FRAME_EXTENTS); empty until it makes it known.
+    JUCE reads it only when it moves or resizes the window itself, which it
+    need not do once the window manager has framed the window. Message thread. */
+juce::BorderSize<int> readWindowFrame (const juce::ComponentPeer& peer);
 
 } // namespace Vesk

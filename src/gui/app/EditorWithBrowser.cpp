@@ -12,13 +12,6 @@ namespace
 {
     constexpr int dividerWidth = 5;
 
-    /** The window manager's frame in the screen's pixels, which JUCE gives in
-        its own units and knows only once the window is on the screen. */
-    juce::BorderSize<int> frameInPixels (const juce::ComponentPeer& peer)
-    {
-        const auto frame = peer.getFrameSizeIfPresent();
-        return frame ? (*frame).multipliedBy (peer.getPlatformScaleFactor()) : juce::BorderSize<int>();
-    }
 
     /** A window's bounds in the screen's pixels. Components measure in units
         that the desktop's scale (the program's own, with which the window
@@ -152,7 +145,7 @@ int EditorWithBrowser::widestBrowser() const
         return std::numeric_limits<int>::max();
 
     const auto besideBrowser = peer->getComponent().getWidth() - getWidth() + editor->getWidth() + dividerWidth;
-    const auto widest = widestToFit (currentWindowScale(), screenWorkArea(), frameInPixels (*peer));
+    const auto widest = widestToFit (currentWindowScale(), screenWorkArea(), readWindowFrame (*peer));
     return widest == std::numeric_limits<int>::max() ? widest : widest - besideBrowser;
 }
 
@@ -173,7 +166,7 @@ void EditorWithBrowser::fitWidth (int newWidth, Scale scale)
 bool EditorWithBrowser::isFrameKnown() const
 {
     auto* peer = windowPeer();
-    return peer != nullptr && ! frameInPixels (*peer).isEmpty();
+    return peer != nullptr && ! readWindowFrame (*peer).isEmpty();
 }
 
 void EditorWithBrowser::fitToWorkArea()
@@ -189,7 +182,7 @@ void EditorWithBrowser::placeWindow (juce::ComponentPeer& peer, int newWidth, Sc
     // though it grows to the left.
     auto& window = peer.getComponent();
     const auto rightEdge = inScreenPixels (window.getScreenBounds()).getRight();
-    const auto frame = frameInPixels (peer);
+    const auto frame = readWindowFrame (peer);
     const auto height = getHeight();
 
     if (scale == Scale::fitted)

@@ -69,7 +69,8 @@ public:
     }
 
     class MainWindow : public juce::DocumentWindow,
-                       private juce::FocusChangeListener
+                       private juce::FocusChangeListener,
+                       private juce::Timer
     {
     public:
         static constexpr int menuBarHeight = 24;
@@ -99,8 +100,13 @@ public:
             };
             editor().getCommands().toggleBrowser = [this] { this->content().setBrowserShown (! this->content().isBrowserShown()); };
             editor().getCommands().isBrowserShown = [this] { return this->content().isBrowserShown(); };
+            // Another run's window is already there: this one opens beside it.
+            const auto othersOpen = juce::jmax (0, Vesk::RunAutosave::runsGoing (Vesk::stateFolder()) - 1);
+            setTopLeftPosition (othersOpen * offsetOfAnotherRun, othersOpen * offsetOfAnotherRun);
+
             setVisible (true);
             juce::Desktop::getInstance().addFocusChangeListener (this);
+            startTimer (frameCheckMs);
 
             // The native title bar and the task switcher take the icon from the window itself.
             if (auto* peer = getPeer())
@@ -125,17 +131,17 @@ public:
         }
 
         /** A window manager makes the frame that it draws known only once the
-            window is on the screen, and moves the window into it: the window
-            then fits itself to the work area once more, the frame counted. */
-        void moved() override
+            window is on the screen, and need not move the window then (it
+            may leave its title bar above the screen): the window fits itself
+            to the work area once more as soon as the frame is known, the
+            frame counted. Looked for at start-up only, for a few seconds. */
+        void timerCallback() override
         {
-            DocumentWindow::moved();
-
-            if (! fittedWithFrame && getContentComponent() != nullptr && content().isFrameKnown())
-            {
-                fittedWithFrame = true;
+            if (content().isFrameKnown())
                 content().fitToWorkArea();
-            }
+
+            if (content().isFrameKnown() || ++frameChecks * frameCheckMs >= frameCheckForMs)
+                stopTimer();
         }
 
         /** Keys come here while nothing in the window has the focus, as at
@@ -176,7 +182,8 @@ public:
     private:
         TolvaLookAndFeel menuLookAndFeel;
         std::unique_ptr<Vesk::MainMenu> menu;
-        bool fittedWithFrame = false;
+        static constexpr int frameCheckMs = 50, frameCheckForMs = 5000, offsetOfAnotherRun = 40;
+        int frameChecks = 0;
         juce::Component::SafePointer<juce::Component> lastKeyboardControl;
         Vesk::XEventWakeup xEventWakeup { *this };
 

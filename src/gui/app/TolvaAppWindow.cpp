@@ -1,6 +1,7 @@
 #include "gui/app/TolvaAppWindow.h"
 
 #include "bank/card/BankNumber.h"
+#include "gui/app/DesktopScale.h"
 #include "gui/app/FileDialogKeys.h"
 #include "gui/look/TolvaColours.h"
 #include "gui/model/StatusText.h"
@@ -368,11 +369,33 @@ void TolvaAppWindow::openCard (const juce::File& card)
             window->toFront (true);
     };
 
-    cardWindow->centreWithSize (cardWindow->getWidth(), cardWindow->getHeight());
+    cardWindow->fitWithin (roomForAWindow());
+
+    // A window manager puts a new window's frame where the window asks to be.
+    const auto frame = frameOfAWindow();
+    cardWindow->setTopLeftPosition (cardWindow->getPosition()
+                                    - (juce::Point<double> (frame.getLeft(), frame.getTop()) / currentWindowScale()).roundToInt());
     cardWindow->addToDesktop();
     cardWindow->setVisible (true);
     cardWindow->toFront (true);
     giveKeyboardFocus (cardWindow->getView());
+}
+
+juce::BorderSize<int> TolvaAppWindow::frameOfAWindow() const
+{
+    // Another window of the program gets the frame that this one's has.
+    const auto* peer = getPeer();
+    return peer != nullptr ? readWindowFrame (*peer) : juce::BorderSize<int>();
+}
+
+juce::Rectangle<int> TolvaAppWindow::roomForAWindow() const
+{
+    const auto room = frameOfAWindow().subtractedFrom (screenWorkArea());
+
+    if (room.isEmpty())
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    return (room.toDouble() / currentWindowScale()).toNearestInt();
 }
 
 void TolvaAppWindow::exportRunningChanged (bool running)

@@ -204,6 +204,13 @@ private:
     /** An export that has ended may have written into the card on view. */
     void exportRunningChanged (bool running);
 
+    /** The work area that a new window of the program may take, its frame
+        left out, in the windows' units. */
+    juce::Rectangle<int> roomForAWindow() const;
+
+    /** The frame that the window manager draws around this window, in the screen's pixels. */
+    juce::BorderSize<int> frameOfAWindow() const;
+
     /** The slot under a point of the editor, or -1. */
     int slotAt (juce::Point<int> position) const;
     void highlightDropTarget (int index);

@@ -9,8 +9,31 @@ namespace Vesk
 
 namespace
 {
-    constexpr int rowHeight = 20;
+    constexpr int rowHeight = 24;
     constexpr int barHeight = 26;
+    constexpr int statusHeight = 22;
+
+    // On the panel's dark background, every text at least 4.5:1 (the refused
+    // rows' grey about 6:1) and at least 11 pixels from its capitals' top to
+    // its descenders' foot.
+    const juce::Colour panelColour { 0xff2d383d }, textColour { 0xffeef1f3 }, dimTextColour { 0xffb4bcc2 };
+    constexpr float nameHeight = 15.0f, detailsHeight = 14.0f;
+
+    /** As much of the text as fits, its end kept: a search's rows differ in
+        their last folder and file name, not in the start that they share. */
+    juce::String endThatFits (const juce::String& whole, const juce::Font& font, float width)
+    {
+        if (font.getStringWidthFloat (whole) <= width)
+            return whole;
+
+        const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+
+        for (int start = 1; start < whole.length(); ++start)
+            if (const auto shown = ellipsis + whole.substring (start); font.getStringWidthFloat (shown) <= width)
+                return shown;
+
+        return ellipsis;
+    }
 
     /** Shift and a digit key, 1 to 8, as X gives it on a US layout or any
         layout whose shifted digits are digits: the slot's index, or -1. */
@@ -90,7 +113,7 @@ BrowserPanel::BrowserPanel (BrowserPreview& previewToUse, BrowserPlaces& placesT
     pathField.setTitle ("Folder");
     pathField.onReturnKey = [this] { showFolder (juce::File::getCurrentWorkingDirectory().getChildFile (pathField.getText().trim())); focusList(); };
     searchField.setTitle ("Search");
-    searchField.setTextToShowWhenEmpty ("Search below this folder", juce::Colours::grey);
+    searchField.setTextToShowWhenEmpty ("Search below this folder", dimTextColour);
     searchField.onTextChange = [this] { searchInBackground (searchField.getText().trim()); };
     searchField.onReturnKey = [this] { focusList(); };
     upButton.onClick = [this] { goUp(); };
@@ -103,7 +126,8 @@ BrowserPanel::BrowserPanel (BrowserPreview& previewToUse, BrowserPlaces& placesT
     list->setRowHeight (rowHeight);
     list->setMultipleSelectionEnabled (true);
     list->setTitle ("Files");
-    statusLine.setFont (juce::Font (13.0f));
+    statusLine.setFont (juce::Font (detailsHeight));
+    statusLine.setColour (juce::Label::textColourId, textColour);
 
     for (auto* child : std::initializer_list<juce::Component*> { &pathField, &searchField, &upButton, &starButton,
                                                                  &placesButton, &autoplay, list.get(), &statusLine })
@@ -174,13 +198,13 @@ void BrowserPanel::resized()
     searchField.setBounds (searchRow.reduced (0, 0).withTrimmedRight (4));
     area.removeFromTop (4);
 
-    statusLine.setBounds (area.removeFromBottom (20));
+    statusLine.setBounds (area.removeFromBottom (statusHeight));
     list->setBounds (area);
 }
 
 void BrowserPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId).darker (0.1f));
+    g.fillAll (panelColour);
 }
 
 void BrowserPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
@@ -194,16 +218,17 @@ void BrowserPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int 
     if (selected)
         g.fillAll (juce::Colours::steelblue.withAlpha (0.6f));
 
-    g.setColour (refused ? juce::Colours::grey : juce::Colours::white);
-    g.setFont (14.0f);
+    g.setColour (refused ? dimTextColour : textColour);
+    g.setFont (nameHeight);
 
     // A search's files are named from the folder searched, so that two of one name tell apart.
     const auto name = entry.isFolder ? entry.file.getFileName() + "/" : entry.file.getRelativePathFrom (folder);
     const auto details = describeRow (row);
     const auto detailsWidth = entry.isFolder ? 0 : juce::jmin (width / 2, 190);
+    const auto nameWidth = width - detailsWidth - 8;
 
-    g.drawText (name, 4, 0, width - detailsWidth - 8, height, juce::Justification::centredLeft, true);
-    g.setFont (12.0f);
+    g.drawText (endThatFits (name, g.getCurrentFont(), (float) nameWidth), 4, 0, nameWidth, height, juce::Justification::centredLeft, false);
+    g.setFont (detailsHeight);
     g.drawText (entry.isFolder ? juce::String() : details, width - detailsWidth, 0, detailsWidth - 4, height,
                 juce::Justification::centredRight, true);
 }

@@ -144,7 +144,8 @@ int CardView::numberAt (juce::Point<int> position) const
 
 juce::Rectangle<int> CardView::questionBounds() const
 {
-    return getLocalBounds().withSizeKeepingCentre (360, 110).withY (topHeight + 4 * cellHeight);
+    // Large enough for the whole question and its help: nothing is cut short.
+    return getLocalBounds().withSizeKeepingCentre (440, 150).withY (topHeight + 4 * cellHeight);
 }
 
 void CardView::resized()
@@ -249,11 +250,21 @@ void CardView::paintDetails (juce::Graphics& g, juce::Rectangle<int> area) const
 
     g.setFont (fontOf (12.0f));
     g.setColour (TolvaColours::dark_text);
-    g.drawText (model.bankText (model.getSelected()) + (bank != nullptr ? "  " + shownBytes (bank->bytes) : juce::String ("  (empty)")),
-                area.removeFromTop (rowHeight), juce::Justification::centredLeft);
+    auto header = area.removeFromTop (rowHeight);
+    const auto title = model.bankText (model.getSelected()) + (bank != nullptr ? "  " + shownBytes (bank->bytes) : juce::String ("  (empty)"));
+    g.drawText (title, header.removeFromLeft (g.getCurrentFont().getStringWidth (title) + 16), juce::Justification::centredLeft);
 
     if (bank == nullptr)
         return;
+
+    // What the bank's "!" stands for, as tolva check says it.
+    if (const auto problems = model.problemsOf (model.getSelected()); ! problems.empty())
+    {
+        const auto& first = problems.front();
+        g.setColour (TolvaColours::warning);
+        g.drawText ("! " + first.path + ": " + first.text + (problems.size() > 1 ? " (and " + juce::String (problems.size() - 1) + " more)" : juce::String()),
+                    header, juce::Justification::centredLeft, true);
+    }
 
     auto headings = area.removeFromTop (rowHeight);
     g.setColour (TolvaColours::light_text);
@@ -295,11 +306,11 @@ void CardView::paintQuestion (juce::Graphics& g) const
     auto text = box.reduced (16).withTrimmedBottom (36);
     g.setColour (TolvaColours::dark_text);
     g.setFont (fontOf (14.0f));
-    g.drawText (*model.getQuestion(), text.removeFromTop (24), juce::Justification::centredLeft);
+    g.drawFittedText (*model.getQuestion(), text.removeFromTop (40), juce::Justification::centredLeft, 2, 1.0f);
     g.setColour (TolvaColours::light_text);
     g.setFont (fontOf (11.0f));
-    g.drawText ("Enter: yes, Escape: no. The bank is kept as a backup; Ctrl+Z brings it back.", text,
-                juce::Justification::centredLeft, true);
+    g.drawFittedText ("Enter: yes, Escape: no. The bank is kept as a backup; Ctrl+Z brings it back.", text,
+                      juce::Justification::centredLeft, 2, 1.0f);
 }
 
 //==============================================================================
@@ -372,7 +383,17 @@ CardWindow::CardWindow (const juce::File& card)
 {
     setComponentID ("cardWindow");
     setUsingNativeTitleBar (true);
-    setContentNonOwned (&view, true);
+    holder.addAndMakeVisible (view);
+    holder.setSize (view.getWidth(), view.getHeight());
+    setContentNonOwned (&holder, true);
+}
+
+void CardWindow::fitWithin (juce::Rectangle<int> area)
+{
+    const auto scale = juce::jmin (1.0f, (float) area.getWidth() / (float) view.getWidth(), (float) area.getHeight() / (float) view.getHeight());
+    view.setTransform (juce::AffineTransform::scale (scale));
+    setContentComponentSize (juce::roundToInt ((float) view.getWidth() * scale), juce::roundToInt ((float) view.getHeight() * scale));
+    setCentrePosition (area.getCentre());
 }
 
 juce::String CardWindow::titleFor (const juce::File& card)

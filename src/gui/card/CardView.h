@@ -38,7 +38,7 @@ public:
     /** Asks for the selected bank's new name; F2 and "Rename..." call it. */
     void askForName();
 
-    static constexpr int cellWidth = 84, cellHeight = 58;
+    static constexpr int cellWidth = 100, cellHeight = 58;
     static constexpr int topHeight = 36, detailsHeight = 200, margin = 8;
     static constexpr int numRows = 10;
 
@@ -100,9 +100,15 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Places the window in the middle of the area (in the windows' units,
+        the frame that the window manager draws left out of it), the view
+        drawn smaller, as a whole, where it would not fit at its own size. */
+    void fitWithin (juce::Rectangle<int> area);
+
     static juce::String titleFor (const juce::File& card);
 
 private:
+    juce::Component holder;
     CardView view;
 
     JUCE_DECLARE_NON_COPYABLE (CardWindow)

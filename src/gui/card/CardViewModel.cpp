@@ -5,6 +5,7 @@
 #include "bank/format/ModuleFormat.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace Vesk
@@ -69,15 +70,20 @@ const ListedBank* CardViewModel::bankAt (int number) const
 
 bool CardViewModel::hasProblem (int number) const
 {
-    const auto* bank = bankAt (number);
+    return ! problemsOf (number).empty();
+}
 
-    if (bank == nullptr)
-        return false;
+std::vector<CardProblem> CardViewModel::problemsOf (int number) const
+{
+    std::vector<CardProblem> found;
 
-    return std::any_of (listing.problems.begin(), listing.problems.end(), [bank] (const CardProblem& problem)
-    {
-        return problem.path == bank->folderName || problem.path.startsWith (bank->folderName + "/");
-    });
+    if (const auto* bank = bankAt (number))
+        std::copy_if (listing.problems.begin(), listing.problems.end(), std::back_inserter (found), [bank] (const CardProblem& problem)
+        {
+            return problem.path == bank->folderName || problem.path.startsWith (bank->folderName + "/");
+        });
+
+    return found;
 }
 
 juce::String CardViewModel::spaceText() const

@@ -42,6 +42,9 @@ public:
     /** Whether the card's listing names a problem in the bank's folder. */
     bool hasProblem (int number) const;
 
+    /** The problems that the card's listing names in the bank's folder. */
+    std::vector<CardProblem> problemsOf (int number) const;
+
     /** "1.2 GB used, 30.7 GB free of 31.9 GB". */
     juce::String spaceText() const;
 
