@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Slicing by onsets side by side with aubio's own onset tool, on loops made of
+# the hits of real drum kits (Debian's hydrogen-drumkits; see
+# tests/tools/kitloops.py for how the loops are made and scored): precision,
+# recall, F, and the share of matched cuts from 10 ms before to 1 ms after
+# their hit. tolva at its defaults; aubioonset's methods hfc and complex at
+# theirs. The loops are the same at every run (a fixed seed).
+# Usage: bench/onsets-real.sh [LOOPS] [--verbose]   (LOOPS: 48 by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/lib.sh
+
+build_bench tolva
+loops=$bench_data/kit-loops-${1:-48}
+[[ -f "$loops/truth.json" ]] || python3 tests/tools/kitloops.py make --out "$loops" --loops "${1:-48}" --seed 35
+python3 tests/tools/kitloops.py score --loops "$loops" ${2:-} \
+    tolva="$bench_build/tolva" aubio-hfc aubio-complex
