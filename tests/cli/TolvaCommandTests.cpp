@@ -3,6 +3,7 @@
 #include "bank/card/BankStaging.h"
 #include "bank/convert/SampleConversion.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/sample/SampleName.h"
 #include "Commands.h"
 
 #include "DamagedFiles.h"
@@ -1154,7 +1155,7 @@ namespace
             edits.endFrame = i + 1 < cuts.size() ? std::optional<juce::int64> (cuts[i + 1]) : std::nullopt;
             edits.fadeOutMs = fadeOutMs;
             edits.normaliseOn = normaliseOn;
-            bank.slots[i] = { loaded.sample, loaded.sample->derivedName, edits };
+            bank.slots[i] = { loaded.sample, Vesk::numberedName (loaded.sample->derivedName, (int) i + 1), edits };
         }
 
         return bank;

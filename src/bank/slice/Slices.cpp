@@ -1,6 +1,7 @@
 #include "bank/slice/Slices.h"
 
 #include "bank/format/ModuleFormat.h"
+#include "bank/sample/SampleName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices)
     for (size_t i = 0; i < slices.size() && index + (int) i < ModuleFormat::numChannels; ++i)
     {
         auto& slot = bank.slots[(size_t) index + i];
-        slot = { loop.sample, loop.name, slices[i] };
+        slot = { loop.sample, numberedName (loop.name, (int) i + 1), slices[i] };
         slot.edits.gainDb = loop.edits.gainDb;
     }
 }

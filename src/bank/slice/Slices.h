@@ -78,8 +78,9 @@ SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, 
 
 /** Fills slot index (0 to 7) and the slots after it with slices of slot
     index's sample, one each in their order: each takes the sample's name
-    and gain, and its slice's start, end, fade and normalising. Slices past
-    the last slot are left out. */
+    numbered from 1 in the order of the slices ("break1", "break2"...; see
+    numberedName), the sample's gain, and its slice's start, end, fade and
+    normalising. Slices past the last slot are left out. */
 void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices);
 
 } // namespace Vesk

@@ -1,9 +1,12 @@
 #include "bank/decode/LoadedSample.h"
+#include "bank/sample/SampleName.h"
 #include "bank/slice/CutFinder.h"
 
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using TestFixtures::ScopedTempFolder;
 using Cuts = std::vector<juce::int64>;
@@ -145,11 +148,22 @@ TEST (PlaceSlices, FillsTheSlotsFromTheLoopsOwnWithItsNameAndGain)
     {
         const auto& slot = bank.slots[5 + i];
         EXPECT_EQ (slot.sample, loop);
-        EXPECT_EQ (slot.name, "Loop");
+        EXPECT_EQ (slot.name, "Loop" + juce::String ((int) i + 1)) << "numbered from 1, whatever the first slot";
         EXPECT_EQ (slot.edits.gainDb, -3.0) << "the loop's gain";
         EXPECT_FALSE (slot.edits.reverse) << "a slice's own edits, not the loop's";
         EXPECT_EQ (slot.edits.startFrame, slots.edits[i].startFrame);
     }
+}
+
+TEST (PlaceSlices, NumberedNamesFitInEightCharacters)
+{
+    const std::vector<std::tuple<const char*, int, const char*>> cases {
+        { "break", 1, "break1" }, { "break", 8, "break8" }, { "breakbe", 3, "breakbe3" },
+        { "breakbea", 3, "breakbe3" }, { "", 2, "2" }, { "abcdefgh", 12, "abcdef12" },
+    };
+
+    for (const auto& [name, number, expected] : cases)
+        EXPECT_EQ (Vesk::numberedName (name, number), expected) << name << " " << number;
 }
 
 TEST (CutFinder, FindsByEveryMethodAndSaysWhyWhenItCannot)

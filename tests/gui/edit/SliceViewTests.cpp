@@ -158,7 +158,7 @@ TEST_F (SliceView, SliceFillsThisSlotAndTheNextAsOneStep)
         SCOPED_TRACE (i);
         const auto& filled = slotAt (slot + i);
         EXPECT_EQ (filled.sample, loop);
-        EXPECT_EQ (filled.name, "Loop");
+        EXPECT_EQ (filled.name, "Loop" + juce::String (i + 1));
         auto edits = expected.edits[(size_t) i];
         edits.gainDb = -2.0;
         EXPECT_EQ (filled.edits, edits);
