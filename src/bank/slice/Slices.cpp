@@ -46,6 +46,14 @@ std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, do
     return cuts;
 }
 
+std::vector<juce::int64> withShortLastJoined (std::vector<juce::int64> cuts, juce::int64 lengthInFrames, juce::int64 minFrames)
+{
+    if (cuts.size() > 1 && lengthInFrames - cuts.back() < minFrames)
+        cuts.pop_back();
+
+    return cuts;
+}
+
 std::vector<juce::int64> withCutMoved (std::vector<juce::int64> cuts, size_t index, juce::int64 frame,
                                        juce::int64 lengthInFrames)
 {

@@ -37,6 +37,11 @@ std::optional<std::vector<juce::int64>> equalPartCuts (juce::int64 lengthInFrame
 std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, double sampleRate,
                                                   double bpm, double beatsPerSlice);
 
+/** The cuts without the last when it leaves fewer than minFrames to the end
+    of the sound: a piece that short joins the slice before it. The first
+    cut stays whatever follows it. */
+std::vector<juce::int64> withShortLastJoined (std::vector<juce::int64> cuts, juce::int64 lengthInFrames, juce::int64 minFrames);
+
 /** How slices become the edits of slots. */
 struct SliceEdits
 {

@@ -166,6 +166,42 @@ TEST (PlaceSlices, NumberedNamesFitInEightCharacters)
         EXPECT_EQ (Vesk::numberedName (name, number), expected) << name << " " << number;
 }
 
+TEST (CutFinder, ALastPieceShorterThanTheGapJoinsTheSliceBeforeIt)
+{
+    ScopedTempFolder temp;
+    struct Case
+    {
+        int frames;
+        Vesk::SliceMethod::Method method;
+        double minGapMs;
+        Cuts expected;
+    };
+
+    // At 120 BPM a beat is 22050 frames; 50 ms are 2205 frames.
+    const std::vector<Case> cases {
+        { 3 * 44100 + 17, Vesk::SliceMethod::Method::beats, 50.0, { 0, 22050, 44100, 66150, 88200, 110250 } },
+        { 22050 + 2205, Vesk::SliceMethod::Method::beats, 50.0, { 0, 22050 } },
+        { 22050 + 2204, Vesk::SliceMethod::Method::beats, 50.0, { 0 } },
+        { 22050 + 17, Vesk::SliceMethod::Method::beats, 0.0, { 0, 22050 } },
+        { 3000, Vesk::SliceMethod::Method::equalParts, 50.0, { 0 } },
+        { 3000, Vesk::SliceMethod::Method::equalParts, 30.0, { 0, 1500 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.getChildFile ("loop.wav").getNonexistentSibling();
+        TestFixtures::writeWav (file, TestFixtures::makeSignal (1, c.frames, [] (int, int) { return 0.0f; }), 44100.0, 16);
+        const auto loaded = Vesk::loadSample (file);
+        ASSERT_TRUE (loaded.wasOk());
+
+        Vesk::SliceMethod method;
+        method.method = c.method;
+        method.parts = 2;
+        method.onsets.minGapMs = c.minGapMs;
+        EXPECT_EQ (Vesk::CutFinder (*loaded.sample).find (method).cuts, c.expected) << c.frames << " frames";
+    }
+}
+
 TEST (CutFinder, FindsByEveryMethodAndSaysWhyWhenItCannot)
 {
     ScopedTempFolder temp;
