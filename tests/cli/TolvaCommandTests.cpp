@@ -1206,6 +1206,7 @@ TEST_F (TolvaCommand, SliceRefusesWhatItCannotCutAndWritesNothing)
 {
     writeClickLoop (temp.getChildFile ("loop.wav"), { 1000 }, 20000);
     writeClickLoop (temp.getChildFile ("silence.wav"), {}, 20000);
+    TestFixtures::writeWav (temp.getChildFile ("dither.wav"), TestFixtures::makeNoise (1, 88200, 1.0f / 32768.0f), 44100.0, 16);
 
     struct Case
     {
@@ -1229,6 +1230,7 @@ TEST_F (TolvaCommand, SliceRefusesWhatItCannotCutAndWritesNothing)
         { { "export", "--slice", "onsets", "--fade-in", "3", "loop.wav" }, 2, "tolva: --slice cuts one LOOP into the slots: --fade-in cannot be given with it\n" },
         { { "export", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
         { { "info", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
+        { { "export", "--slice", "onsets", "dither.wav" }, 1, "tolva: no onset found\n" },
     };
 
     const auto before = snapshot (temp.folder);
