@@ -14,6 +14,8 @@ and how well onset detectors cut them.
       placement. DETECTOR is tolva=PROGRAM, aubio-hfc or aubio-complex.
       --require-f X and --require-placement X make it exit 1 below them.
 
+A sample holds one stroke: one whose kit names it a roll or a swish, or whose
+peak envelope (20 ms blocks) rises again by 10 dB after its peak, is left out.
 A hit begins at the first frame of its sample that comes within 30 dB of the
 sample's own peak. A cut matches the nearest hit within 50 ms; it is placed
 well from 10 ms before its hit to 1 ms after it. The later strokes of a flam
@@ -30,6 +32,7 @@ import random
 import re
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 MATCH_WINDOW = 0.050
 PLACED_BEFORE = 0.010
@@ -44,11 +47,13 @@ KINDS = {
     "cymbal": r"crash|ride|china|(^|[^a-z])(cc|rc)_|bell",
 }
 AUDIO = (".wav", ".flac", ".aiff", ".aif")
+MANY_STROKES = r"roll|swish|flam|drag"
+SECOND_STROKE_DB = 10.0
 
 
 def kind_of(file_name):
     name = file_name.lower()
-    if re.search(r"empty|fx|whistle|shake|roll", name):
+    if re.search(r"empty|fx|whistle|shake|" + MANY_STROKES, name):
         return None
     for kind, pattern in KINDS.items():
         if re.search(pattern, name):
@@ -66,11 +71,38 @@ def kits_in(folder):
         kinds = {}
         for file in sorted(os.listdir(path)):
             kind = kind_of(file)
-            if kind and file.lower().endswith(AUDIO):
+            if kind and file.lower().endswith(AUDIO) and file not in strokes_of_many(path):
                 kinds.setdefault(kind, []).append(os.path.join(path, file))
         if "kick" in kinds and "snare" in kinds and ("hat" in kinds or "tom" in kinds):
             kits.append((name, kinds))
     return kits
+
+
+def strokes_of_many(kit_folder):
+    """The files of the kit's instruments whose names say they hold several strokes."""
+    files = set()
+    for instrument in ElementTree.parse(os.path.join(kit_folder, "drumkit.xml")).iter():
+        if instrument.tag.endswith("instrument"):
+            name = next((e.text or "" for e in instrument if e.tag.endswith("name")), "")
+            if re.search(MANY_STROKES, name.lower()):
+                files |= {e.text for e in instrument.iter() if e.tag.endswith("filename")}
+    return files
+
+
+def has_second_stroke(interleaved, rate):
+    """Whether the peak envelope rises again, after its peak, by SECOND_STROKE_DB
+    over its lowest since then, 40 dB under the peak or above."""
+    block = 2 * int(0.020 * rate)
+    envelope = [max(abs(x) for x in interleaved[i:i + block]) for i in range(0, len(interleaved), block)]
+    peak = max(envelope, default=0.0)
+    if peak <= 0:
+        return False
+    lowest = peak
+    for level in envelope[envelope.index(peak) + 1:]:
+        lowest = min(lowest, level)
+        if level > lowest * 10 ** (SECOND_STROKE_DB / 20) and level > peak * 0.01:
+            return True
+    return False
 
 
 class SampleCache:
@@ -89,8 +121,16 @@ class SampleCache:
                            check=True, stderr=subprocess.DEVNULL)
             frames = array.array("f", subprocess.run(["sox", path, "-t", "f32", "-"], check=True,
                                                      capture_output=True).stdout)
-            self.known[key] = (path, first_loud_frame(frames) / rate)
+            self.known[key] = (path, first_loud_frame(frames) / rate, has_second_stroke(frames, rate))
         return self.known[key]
+
+    def one_stroke(self, rng, sources, rate):
+        """A sample of these at random that holds one stroke, converted."""
+        for source in rng.sample(sources, len(sources)):
+            path, begins, many = self.get(source, rate)
+            if not many:
+                return source, path, begins
+        sys.exit("no sample of one stroke among " + ", ".join(sources))
 
 
 def first_loud_frame(interleaved):
@@ -127,14 +167,15 @@ def make_loop(rng, kit, cache, path):
     name, kinds = kit
     rate = rng.choice([44100, 44100, 48000, 96000])
     time = rng.choice([0.0, rng.uniform(0.02, 0.3)])
-    inputs, hits, optional = [], [], []
+    inputs, hits, optional, strokes = [], [], [], []
 
     for _ in range(rng.randint(6, 10)):
         group = []
         for offset, kind, level, counted in strokes_of(rng, kinds, time):
-            sample, begins = cache.get(rng.choice(kinds[kind]), rate)
+            source, sample, begins = cache.one_stroke(rng, kinds[kind], rate)
             inputs += ["-v", "%.4f" % (0.5 * level), "|sox %s -p pad %.6f" % (sample, time + offset)]
             group.append((time + offset + begins, counted))
+            strokes.append("%.3f %s %.2f %s" % (time + offset + begins, kind, level, os.path.basename(source)))
         first = min(t for t, _ in group)
         hits.append(first)
         optional += [t for t, _ in group if t != first]
@@ -144,7 +185,8 @@ def make_loop(rng, kit, cache, path):
     subprocess.run(["sox", "-D", "-m"] + inputs + ["-b", "24", path, "trim", "0", "%.6f" % length,
                                                    "gain", "-n", "-%d" % rng.randint(1, 12)],
                    check=True, stderr=subprocess.DEVNULL)
-    return {"file": os.path.basename(path), "kit": name, "rate": rate, "hits": hits, "optional": optional}
+    return {"file": os.path.basename(path), "kit": name, "rate": rate, "hits": hits, "optional": optional,
+            "strokes": strokes}
 
 
 def make(args):
@@ -157,7 +199,7 @@ def make(args):
     loops = []
     for i in range(args.loops):
         loops.append(make_loop(rng, kits[i % len(kits)], cache, os.path.join(args.out, "loop%02d.wav" % i)))
-    for path, _ in cache.known.values():
+    for path, _, _ in cache.known.values():
         os.remove(path)
     with open(os.path.join(args.out, "truth.json"), "w") as out:
         json.dump(loops, out, indent=1)
@@ -202,6 +244,7 @@ def score(args):
     print("%-14s %5s %5s %5s %9s %6s %6s %9s %12s" % ("detector", "loops", "hits", "cuts", "precision", "recall",
                                                     "F", "placed", "median ms"))
     for detector in args.detectors:
+        name = detector.split("=")[0]
         matched, false, missed = [], 0, 0
         for loop in loops:
             m, f, x = score_loop(loop, cuts_by(detector, os.path.join(args.loops, loop["file"]), loop["rate"]))
@@ -209,7 +252,7 @@ def score(args):
             false += len(f)
             missed += len(x)
             if args.verbose and (f or x):
-                print("  %s %s (%s): false %s, missed %s" % (detector, loop["file"], loop["kit"],
+                print("  %s %s (%s): false %s, missed %s" % (name, loop["file"], loop["kit"],
                                                           ["%.3f" % c for c in f], ["%.3f" % h for h in x]))
         hits = len(matched) + missed
         precision = len(matched) / max(1, len(matched) + false)
@@ -218,7 +261,6 @@ def score(args):
         offsets = sorted(c - h for h, c in matched)
         placed = sum(1 for d in offsets if -PLACED_BEFORE <= d <= PLACED_AFTER) / max(1, len(offsets))
         median = 1000 * offsets[len(offsets) // 2] if offsets else 0.0
-        name = detector.split("=")[0]
         print("%-14s %5d %5d %5d %9.3f %6.3f %6.3f %8.1f%% %12.2f" % (name, len(loops), hits, len(matched) + false,
                                                                      precision, recall, f_measure, 100 * placed,
                                                                      median))
