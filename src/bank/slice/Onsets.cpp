@@ -286,6 +286,7 @@ namespace
         juce::int64 first = 0;
         juce::AudioBuffer<float> frames;
         Measure level, slope, low;
+        std::vector<juce::int64> fixedFrames;
 
         /** The grain where a measure rises most over the envelope before it,
             by how much, and the envelope's lowest level in the 10 ms before. */
@@ -375,19 +376,24 @@ namespace
             mean is the same whichever frame the sum started from. */
         void measureLow (const float* channel, size_t kept, size_t count)
         {
-            const auto toFixed = [] (float value) { return (juce::int64) std::llround (value * fixedPointScale); };
             const auto from = kept >= lowWindow - 1 ? kept - (lowWindow - 1) : 0;
+            const auto toMean = 1.0f / (fixedPointScale * (float) lowWindow);
+            fixedFrames.resize (count - from);
+
+            for (auto i = from; i < count; ++i)
+                fixedFrames[i - from] = (juce::int64) (channel[i] * fixedPointScale);
+
             juce::int64 sum = 0;
 
             for (auto i = from; i < count; ++i)
             {
-                sum += toFixed (channel[i]);
+                sum += fixedFrames[i - from];
 
                 if (i >= from + lowWindow)
-                    sum -= toFixed (channel[i - lowWindow]);
+                    sum -= fixedFrames[i - from - lowWindow];
 
                 if (i >= kept && i + 1 >= lowWindow)
-                    low.frames[i] = juce::jmax (low.frames[i], (float) std::abs (sum) / (fixedPointScale * (float) lowWindow));
+                    low.frames[i] = juce::jmax (low.frames[i], (float) std::abs (sum) * toMean);
             }
         }
 
