@@ -14,4 +14,4 @@ build_bench tolva
 loops=$bench_data/kit-loops-${1:-48}
 [[ -f "$loops/truth.json" ]] || python3 tests/tools/kitloops.py make --out "$loops" --loops "${1:-48}" --seed 35
 python3 tests/tools/kitloops.py score --loops "$loops" ${2:-} \
-    tolva="$bench_build/tolva" aubio-hfc aubio-complex
+    tolva="$bench_build/tolva_artefacts/Release/tolva" aubio-hfc aubio-complex
