@@ -5,7 +5,8 @@ and how well onset detectors cut them.
   kitloops.py make --kits DIR --out DIR --loops N --seed S
       writes loopNN.wav and truth.json into --out: each loop 6 to 10 hits of
       one kit, 110 to 350 ms apart so that their tails overlap, at levels from
-      0.45 to 1, with ghost notes, flams and hits struck together. A kit's
+      0.45 to 1, with ghost notes (0.12 to 0.25; --no-ghost-notes leaves them
+      out), flams and hits struck together. A kit's
       samples are taken at random from its kicks, snares, hi-hats, toms and
       cymbals, told apart by their file names.
 
@@ -142,9 +143,9 @@ def first_loud_frame(interleaved):
     return 0
 
 
-def strokes_of(rng, kinds, start):
-    """The strokes of one hit from start on: (offset, kind, level, counted)."""
-    roll = rng.random()
+def strokes_of(rng, kinds, ghost_notes):
+    """The strokes of one hit: (offset, kind, level, counted)."""
+    roll = rng.random() if ghost_notes else rng.uniform(0.12, 1.0)
     drums = [k for k in ("snare", "tom") if k in kinds]
     if roll < 0.12:
         kind = rng.choice([k for k in ("snare", "hat") if k in kinds])
@@ -163,7 +164,7 @@ def strokes_of(rng, kinds, start):
     return [(0.0, kind, rng.uniform(0.45, 1.0), True)]
 
 
-def make_loop(rng, kit, cache, path):
+def make_loop(rng, kit, cache, path, ghost_notes):
     name, kinds = kit
     rate = rng.choice([44100, 44100, 48000, 96000])
     time = rng.choice([0.0, rng.uniform(0.02, 0.3)])
@@ -171,7 +172,7 @@ def make_loop(rng, kit, cache, path):
 
     for _ in range(rng.randint(6, 10)):
         group = []
-        for offset, kind, level, counted in strokes_of(rng, kinds, time):
+        for offset, kind, level, counted in strokes_of(rng, kinds, ghost_notes):
             source, sample, begins = cache.one_stroke(rng, kinds[kind], rate)
             inputs += ["-v", "%.4f" % (0.5 * level), "|sox %s -p pad %.6f" % (sample, time + offset)]
             group.append((time + offset + begins, counted))
@@ -198,7 +199,8 @@ def make(args):
     rng = random.Random(args.seed)
     loops = []
     for i in range(args.loops):
-        loops.append(make_loop(rng, kits[i % len(kits)], cache, os.path.join(args.out, "loop%02d.wav" % i)))
+        loops.append(make_loop(rng, kits[i % len(kits)], cache, os.path.join(args.out, "loop%02d.wav" % i),
+                               not args.no_ghost_notes))
     for path, _, _ in cache.known.values():
         os.remove(path)
     with open(os.path.join(args.out, "truth.json"), "w") as out:
@@ -277,6 +279,7 @@ def main():
     making.add_argument("--out", required=True)
     making.add_argument("--loops", type=int, default=40)
     making.add_argument("--seed", type=int, default=35)
+    making.add_argument("--no-ghost-notes", action="store_true", help="no hit quieter than 0.3")
     scoring = commands.add_parser("score")
     scoring.add_argument("--loops", required=True)
     scoring.add_argument("--require-f", type=float, default=0.0)
