@@ -236,6 +236,6 @@ TEST_F (SliceView, AClickedSlicePlaysAsTheExportWritesIt)
     ASSERT_TRUE (EditorTestHelpers::exportAndWait (editor, temp.getChildFile ("card")));
 
     juce::MemoryBlock written;
-    ASSERT_TRUE (temp.getChildFile ("card/Bank 1/5/Loop.wav").loadFileAsData (written));
+    ASSERT_TRUE (temp.getChildFile ("card/Bank 1/5/Loop3.wav").loadFileAsData (written));
     EXPECT_TRUE (heard == written) << "the third slice fills slot 5";
 }
