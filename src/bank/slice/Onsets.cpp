@@ -29,13 +29,13 @@ namespace
     // out of the quiet before them.
     constexpr float quietestAttack = 0.00316f;
 
-    // At the default sensitivity an attack rises 6 dB over the 10 ms before
-    // it: the decay of a real kick or cymbal (a pitch glide, a beat between
-    // close partials) rises less.
+    // The rise over the 10 ms before it that an attack needs at sensitivity
+    // 0, and none at 1: 6 dB at the default, more than the decay of a real
+    // kick or cymbal (a pitch glide, a beat between close partials) rises.
     constexpr double maxRiseDb = 12.0;
 
-    // A measure that rises by this much also shows the attack, and may show
-    // its start earlier than the one that rises most.
+    // A measure that rises by this much (3 dB) also shows the attack, and
+    // may show its start earlier than the one that rises most.
     constexpr float confirmingRise = 1.41f;
 
     // How far before and after a hop its neighbourhood reaches, in hops.
