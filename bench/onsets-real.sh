@@ -12,6 +12,13 @@ cd "$(dirname "$0")/.."
 source bench/lib.sh
 
 build_bench tolva
+# aubio's own tool is only the benchmark's: with the FFmpeg libraries it
+# brings, the tests' machines would install it for nothing.
+if ! command -v aubioonset >/dev/null; then
+    sudo_if_needed=()
+    [[ "$(id -u)" -ne 0 ]] && sudo_if_needed=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo_if_needed[@]}" apt-get install -y -qq --no-install-recommends aubio-tools
+fi
 for set in ghost-notes no-ghost-notes; do
     loops=$bench_data/kit-loops-$set-${1:-48}
     extra=()
