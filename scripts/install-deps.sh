@@ -44,6 +44,8 @@ if [[ "${1:-}" == "--with-tests" ]]; then
         llvm
         # the card file systems the export is tested on: exFAT images served by FUSE
         exfatprogs exfat-fuse
+        # the real drum kits that slicing by onsets is tested on
+        hydrogen-drumkits
     )
 fi
 

@@ -81,9 +81,12 @@ Slicing one LOOP into the channels, 1 onwards; the file is not changed:
                           its accents stay (loop, default), or each on its own
 Each slice ends where the next begins, the last at the end of the file;
 what lies before the first cut is left out, and so are slices past channel 8
-(said on stderr). A loop with no onset found writes nothing (exit status 1).
---gain, --sample-name 1=NAME (the name of every slice), the conversion options
-and --save-session go with --slice.
+(said on stderr). Each slice is named after the loop with its number (break1,
+break2...), within 8 characters. A last piece of N or BPM:BEATS shorter than
+50 ms joins the slice before it. A loop with no onset found (silence and hiss
+count as none) writes nothing (exit status 1). --gain, --sample-name 1=NAME
+(the name that the slices are numbered after), the conversion options and
+--save-session go with --slice.
 
 Sessions (.tolva files, see man tolva):
   --session FILE          write the bank that the session FILE holds, with its

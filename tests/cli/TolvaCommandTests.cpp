@@ -3,6 +3,7 @@
 #include "bank/card/BankStaging.h"
 #include "bank/convert/SampleConversion.h"
 #include "bank/convert/SampleEdits.h"
+#include "bank/sample/SampleName.h"
 #include "Commands.h"
 
 #include "DamagedFiles.h"
@@ -1154,7 +1155,7 @@ namespace
             edits.endFrame = i + 1 < cuts.size() ? std::optional<juce::int64> (cuts[i + 1]) : std::nullopt;
             edits.fadeOutMs = fadeOutMs;
             edits.normaliseOn = normaliseOn;
-            bank.slots[i] = { loaded.sample, loaded.sample->derivedName, edits };
+            bank.slots[i] = { loaded.sample, Vesk::numberedName (loaded.sample->derivedName, (int) i + 1), edits };
         }
 
         return bank;
@@ -1205,6 +1206,7 @@ TEST_F (TolvaCommand, SliceRefusesWhatItCannotCutAndWritesNothing)
 {
     writeClickLoop (temp.getChildFile ("loop.wav"), { 1000 }, 20000);
     writeClickLoop (temp.getChildFile ("silence.wav"), {}, 20000);
+    TestFixtures::writeWav (temp.getChildFile ("dither.wav"), TestFixtures::makeNoise (1, 88200, 1.0f / 32768.0f), 44100.0, 16);
 
     struct Case
     {
@@ -1228,6 +1230,7 @@ TEST_F (TolvaCommand, SliceRefusesWhatItCannotCutAndWritesNothing)
         { { "export", "--slice", "onsets", "--fade-in", "3", "loop.wav" }, 2, "tolva: --slice cuts one LOOP into the slots: --fade-in cannot be given with it\n" },
         { { "export", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
         { { "info", "--slice", "onsets", "silence.wav" }, 1, "tolva: no onset found\n" },
+        { { "export", "--slice", "onsets", "dither.wav" }, 1, "tolva: no onset found\n" },
     };
 
     const auto before = snapshot (temp.folder);

@@ -54,11 +54,11 @@ close_window "$WINDOW_ID"
 wait_for_exit 10 || fail "the application did not quit"
 
 written=$(cd "$work/card/Bank 1" && find . -name "*.wav" | sort | tr '\n' ' ')
-[[ "$written" == "./1/Tone1.wav ./2/Tone2.wav ./3/Loop.wav ./4/Loop.wav ./5/Loop.wav ./6/Loop.wav " ]] \
+[[ "$written" == "./1/Tone1.wav ./2/Tone2.wav ./3/Loop1.wav ./4/Loop2.wav ./5/Loop3.wav ./6/Loop4.wav " ]] \
     || fail "the export holds $written"
 
 for n in 1 2 3 4; do
-    cmp -s "$work/card/Bank 1/$((n + 2))/Loop.wav" "$work/reference/Bank 1/$n/Loop.wav" \
+    cmp -s "$work/card/Bank 1/$((n + 2))/Loop$n.wav" "$work/reference/Bank 1/$n/Loop$n.wav" \
         || fail "slot $((n + 2)) does not hold what tolva writes of slice $n"
 done
 

@@ -98,13 +98,15 @@ namespace DrumLoops
 
     /** Drum-like hits of every kind at different levels, spaced irregularly;
         a hit on one channel only and one in opposite phase; a flam closer than
-        the default minimum gap; a noise floor at -60 dBFS. */
+        the default minimum gap; a noise floor at -60 dBFS. The quiet click
+        rises about 9 dB over the snare's tail under it, more than the 6 dB
+        that the default sensitivity asks of an attack. */
     inline const std::vector<Loop>& testLoops()
     {
         static const std::vector<Loop> loops {
             { "four kinds, levels and irregular spacing", 44100.0, 2.0, -300.0f,
               { { 0.0, Kind::kick, -1.0f }, { 0.31, Kind::hat, -12.0f }, { 0.45, Kind::snare, -3.0f },
-                { 0.61, Kind::click, -20.0f }, { 0.98, Kind::kick, -6.0f }, { 1.13, Kind::snare, -24.0f },
+                { 0.61, Kind::click, -14.0f }, { 0.98, Kind::kick, -6.0f }, { 1.13, Kind::snare, -24.0f },
                 { 1.52, Kind::hat, -6.0f } },
               { 0.0, 0.31, 0.45, 0.61, 0.98, 1.13, 1.52 } },
             { "a noise floor at -60 dBFS", 48000.0, 2.0, -60.0f,

@@ -23,6 +23,12 @@ juce::String cutToNameLength (const juce::String& text)
     return text.substring (0, ModuleFormat::maxNameLength);
 }
 
+juce::String numberedName (const juce::String& name, int number)
+{
+    const auto suffix = juce::String (number);
+    return name.substring (0, juce::jmax (0, ModuleFormat::maxNameLength - suffix.length())) + suffix;
+}
+
 bool isLongerThanAName (const juce::String& text)
 {
     return text.length() > ModuleFormat::maxNameLength;

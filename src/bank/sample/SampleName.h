@@ -8,6 +8,10 @@ namespace Vesk
 /** As much of a text as a sample or bank name holds: its first 8 characters. */
 juce::String cutToNameLength (const juce::String& text);
 
+/** The name with the number after it, the name cut so that both fit in a
+    name: "break", 3 -> "break3"; "breakbeat", 3 -> "breakbe3". */
+juce::String numberedName (const juce::String& name, int number);
+
 /** Whether a text is longer than a sample or bank name may be. */
 bool isLongerThanAName (const juce::String& text);
 

@@ -1,5 +1,7 @@
 #include "bank/slice/CutFinder.h"
 
+#include <cmath>
+
 namespace Vesk
 {
 
@@ -8,6 +10,14 @@ namespace
     FoundCuts noCuts (const juce::String& problem)
     {
         return { {}, problem };
+    }
+
+    /** Equal parts and beats leave no last piece shorter than the gap
+        that onsets keep between their cuts. */
+    FoundCuts withoutShortLast (std::vector<juce::int64> cuts, const LoadedSample& sample, const OnsetSettings& onsets)
+    {
+        const auto gap = (juce::int64) std::llround (juce::jmax (0.0, onsets.minGapMs) / 1000.0 * sample.sourceRate);
+        return { withShortLastJoined (std::move (cuts), sample.lengthInFrames, gap), {} };
     }
 }
 
@@ -23,13 +33,13 @@ FoundCuts CutFinder::find (const SliceMethod& method)
     {
         case SliceMethod::Method::equalParts:
             if (auto cuts = equalPartCuts (length, method.parts))
-                return { std::move (*cuts), {} };
+                return withoutShortLast (std::move (*cuts), sample, method.onsets);
 
             return noCuts ("too short for " + juce::String (method.parts) + " parts: " + juce::String (length) + " frames");
 
         case SliceMethod::Method::beats:
             if (auto cuts = beatCuts (length, sample.sourceRate, method.bpm, method.beatsPerSlice))
-                return { std::move (*cuts), {} };
+                return withoutShortLast (std::move (*cuts), sample, method.onsets);
 
             return noCuts ("no tempo of " + juce::String (method.bpm) + " BPM with " + juce::String (method.beatsPerSlice)
                            + " beats per slice");

@@ -32,7 +32,8 @@ struct FoundCuts
     bool found() const noexcept     { return problem.isEmpty(); }
 };
 
-/** Finds the cuts of one sample by any method. The onsets are analysed once,
+/** Finds the cuts of one sample by any method. A last piece of equal parts
+    or beats shorter than the onsets' minimum gap joins the slice before it. The onsets are analysed once,
     the first time a method needs them, and every later change of the
     settings only picks from that analysis again.
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 namespace Vesk
 {
@@ -16,8 +18,25 @@ namespace
     constexpr int windowHops = 4;
     constexpr int hopsPerRead = 64;
 
+    // 24-bit audio's smallest step is one unit of it.
+    constexpr float fixedPointScale = 8388608.0f;
+
     // A level below this is silence: 16-bit audio's smallest step is 30 times it.
     constexpr float silentLevel = 1.0e-6f;
+
+    // An attack reaches at least this level (-50 dBFS), so that hiss and
+    // dither far below any hit never make a cut, however much they rise
+    // out of the quiet before them.
+    constexpr float quietestAttack = 0.00316f;
+
+    // The rise over the 10 ms before it that an attack needs at sensitivity
+    // 0, and none at 1: 6 dB at the default, more than the decay of a real
+    // kick or cymbal (a pitch glide, a beat between close partials) rises.
+    constexpr double maxRiseDb = 12.0;
+
+    // A measure that rises by this much (3 dB) also shows the attack, and
+    // may show its start earlier than the one that rises most.
+    constexpr float confirmingRise = 1.41f;
 
     // How far before and after a hop its neighbourhood reaches, in hops.
     constexpr int neighbourhoodBefore = 8;
@@ -131,7 +150,8 @@ namespace
         function that stands above its neighbourhood and above a floor under
         the sound's largest peak; in the frames, a rise over the envelope
         before it, to a level above a floor under the sound's loudest frame
-        (at least 12 dB under it, so that the loudest attack always passes). */
+        (at least 12 dB under it, so that the loudest attack always passes)
+        and above quietestAttack. */
     struct PeakRule
     {
         float floor = 0.0f;
@@ -142,11 +162,10 @@ namespace
         PeakRule (double sensitivity, const OnsetAnalysis& analysis, float largestPeak)
         {
             const auto s = juce::jlimit (0.0, 1.0, sensitivity);
-            const auto floorDb = (float) (-98.0 * s);
-            floor = largestPeak * juce::Decibels::decibelsToGain (floorDb);
-            levelFloor = analysis.peakLevel * juce::Decibels::decibelsToGain (juce::jmin (-12.0f, floorDb));
-            overMedian = (float) (1.0 + 1.2 * (1.0 - s));
-            minRise = juce::Decibels::decibelsToGain ((float) (3.0 * (1.0 - s)));
+            floor = largestPeak * juce::Decibels::decibelsToGain ((float) (-80.0 * s));
+            levelFloor = analysis.peakLevel * juce::Decibels::decibelsToGain (juce::jmin (-12.0f, (float) (-98.0 * s)));
+            overMedian = (float) (1.0 + 0.6 * (1.0 - s));
+            minRise = juce::Decibels::decibelsToGain ((float) (maxRiseDb * (1.0 - s)));
         }
 
         bool picks (const std::vector<float>& detection, size_t hop) const
@@ -158,7 +177,7 @@ namespace
         /** The rise's ratio over the envelope, and the level it reaches. */
         bool takesRise (float ratio, float level) const
         {
-            return ratio >= minRise && level >= levelFloor;
+            return ratio >= minRise && level >= levelFloor && level >= quietestAttack;
         }
     };
 
@@ -179,12 +198,13 @@ namespace
     /** Places the cut of one detected attack in the frames around it,
         reusing its buffers from one attack to the next.
 
-        Two measures are looked at: the level, and the slope (the difference
+        Three measures are looked at: the level; the slope (the difference
         of consecutive frames, which leaves little of a low note, so that a
-        snare or a hi-hat over a kick's decay rises in it). The envelope of a
-        grain is the largest peak of the 10 ms of grains up to it, long
-        enough to span half a period of 50 Hz, so that a low note's decay
-        is not a rise. */
+        snare or a hi-hat over a kick's decay rises in it); and the low (the
+        mean of 2.5 ms of frames, which leaves little above 400 Hz, so that a
+        kick over a cymbal's tail rises in it). The envelope of a grain is
+        the largest peak of the 10 ms of grains up to it, long enough to span
+        half a period of 50 Hz, so that a low note's decay is not a rise. */
     class CutPlacer
     {
     public:
@@ -194,7 +214,8 @@ namespace
               oneMs (framesIn (0.001, analysis.sampleRate)),
               quietStretch (framesIn (0.0005, analysis.sampleRate)),
               grainFrames (juce::jmax (1, analysis.hopFrames / 4)),
-              envelopeGrains ((int) juce::jmax ((juce::int64) 1, tenMs / grainFrames))
+              envelopeGrains ((int) juce::jmax ((juce::int64) 1, tenMs / grainFrames)),
+              lowWindow ((size_t) framesIn (0.0025, analysis.sampleRate))
         {
         }
 
@@ -216,18 +237,37 @@ namespace
                 return { true, std::nullopt };
 
             const auto regionGrain = (int) ((regionStart - first) / grainFrames);
-            const auto levelRise = largestRise (level, regionGrain);
-            const auto slopeRise = largestRise (slope, regionGrain);
-            const auto& measure = slopeRise.ratio > levelRise.ratio ? slope : level;
-            const auto& rise = slopeRise.ratio > levelRise.ratio ? slopeRise : levelRise;
+            const std::array<const Measure*, 3> measures { &level, &slope, &low };
+            std::array<Rise, 3> rises;
 
-            const auto reached = *std::max_element (level.grainPeaks.begin() + rise.grain, level.grainPeaks.end());
+            for (size_t m = 0; m < measures.size(); ++m)
+                rises[m] = largestRise (*measures[m], regionGrain);
 
-            if (! rule.takesRise (rise.ratio, reached))
+            const auto largest = (size_t) (std::max_element (rises.begin(), rises.end(), [] (const Rise& a, const Rise& b)
+                                                             { return a.ratio < b.ratio; }) - rises.begin());
+            const auto reached = *std::max_element (level.grainPeaks.begin() + rises[largest].grain, level.grainPeaks.end());
+
+            if (! rule.takesRise (rises[largest].ratio, reached))
                 return {};
 
-            const auto attack = attackStart (measure, rise);
-            return { false, first + snapToCrossing (startOfRise (measure, attack, rise.quiet), attack) };
+            // A kick struck with a hi-hat, or one rising out of a cymbal's
+            // tail, starts to rise in one measure before it does in the other.
+            auto attack = attackStart (*measures[largest], rises[largest]);
+            auto start = startOfRise (*measures[largest], attack, rises[largest].quiet);
+
+            for (size_t m = 0; m < measures.size(); ++m)
+            {
+                if (m == largest || rises[m].ratio < confirmingRise)
+                    continue;
+
+                const auto earlierAttack = attackStart (*measures[m], rises[m]);
+                const auto earlierStart = startOfRise (*measures[m], earlierAttack, rises[m].quiet);
+
+                if (earlierStart < start)
+                    std::tie (attack, start) = std::pair (earlierAttack, earlierStart);
+            }
+
+            return { false, first + snapToCrossing (start, attack) };
         }
 
         /** The end of the frames in which the cut of this hop's attack is looked for: no cut lies at or after it. */
@@ -241,10 +281,12 @@ namespace
         juce::AudioFormatReader& reader;
         const juce::int64 tenMs, oneMs, quietStretch;
         const int grainFrames, envelopeGrains;
+        const size_t lowWindow;
 
         juce::int64 first = 0;
         juce::AudioBuffer<float> frames;
-        Measure level, slope;
+        Measure level, slope, low;
+        std::vector<juce::int64> fixedFrames;
 
         /** The grain where a measure rises most over the envelope before it,
             by how much, and the envelope's lowest level in the 10 ms before. */
@@ -273,7 +315,7 @@ namespace
                 std::copy (channel + shift, channel + shift + kept, channel);
             }
 
-            for (auto* measure : { &level, &slope })
+            for (auto* measure : { &level, &slope, &low })
             {
                 std::copy (measure->frames.begin() + (std::ptrdiff_t) shift,
                            measure->frames.begin() + (std::ptrdiff_t) (shift + kept), measure->frames.begin());
@@ -297,6 +339,7 @@ namespace
 
             std::fill (level.frames.begin() + (std::ptrdiff_t) kept, level.frames.end(), 0.0f);
             std::fill (slope.frames.begin() + (std::ptrdiff_t) kept, slope.frames.end(), 0.0f);
+            std::fill (low.frames.begin() + (std::ptrdiff_t) kept, low.frames.end(), 0.0f);
 
             for (int c = 0; c < numChannels; ++c)
             {
@@ -311,20 +354,54 @@ namespace
                 }
             }
 
-            // The first frame read has no frame before it to rise from, whatever it rose from when kept.
+            for (int c = 0; c < numChannels; ++c)
+                measureLow (frames.getReadPointer (c), kept, count);
+
+            // The first frames read have none before them to rise from or to
+            // be averaged with, whatever they had when kept: each measure is
+            // the same whichever attack was placed before.
             if (count > 0)
                 slope.frames[0] = 0.0f;
 
-            measureGrains (level, shift, kept);
-            measureGrains (slope, shift, kept);
+            std::fill_n (low.frames.begin(), juce::jmin (count, lowWindow - 1), 0.0f);
+
+            measureGrains (level, shift, kept, 1);
+            measureGrains (slope, shift, kept, 1);
+            measureGrains (low, shift, kept, lowWindow - 1);
             return true;
+        }
+
+        /** The low of one channel's frames kept..count, where a whole window
+            of frames ends there. Summed in fixed point, so that a frame's
+            mean is the same whichever frame the sum started from. */
+        void measureLow (const float* channel, size_t kept, size_t count)
+        {
+            const auto from = kept >= lowWindow - 1 ? kept - (lowWindow - 1) : 0;
+            const auto toMean = 1.0f / (fixedPointScale * (float) lowWindow);
+            fixedFrames.resize (count - from);
+
+            for (auto i = from; i < count; ++i)
+                fixedFrames[i - from] = (juce::int64) (channel[i] * fixedPointScale);
+
+            juce::int64 sum = 0;
+
+            for (auto i = from; i < count; ++i)
+            {
+                sum += fixedFrames[i - from];
+
+                if (i >= from + lowWindow)
+                    sum -= fixedFrames[i - from - lowWindow];
+
+                if (i >= kept && i + 1 >= lowWindow)
+                    low.frames[i] = juce::jmax (low.frames[i], (float) std::abs (sum) * toMean);
+            }
         }
 
         /** The peak of each grain of the frames, grains starting on the first
             frame read. Where the frames kept moved by whole grains, the peaks
-            of the grains that lie wholly within them move along, but the
-            first, whose first frame's slope was measured again. */
-        void measureGrains (Measure& measure, size_t shift, size_t kept) const
+            of the grains that lie wholly within them move along, but those
+            that hold the first frames, measured again. */
+        void measureGrains (Measure& measure, size_t shift, size_t kept, size_t remeasured) const
         {
             const auto grain = (size_t) grainFrames;
             size_t keptGrains = 0;
@@ -344,8 +421,8 @@ namespace
                 return *std::max_element (measure.frames.begin() + (std::ptrdiff_t) start, measure.frames.begin() + (std::ptrdiff_t) end);
             };
 
-            if (keptGrains > 0)
-                measure.grainPeaks.front() = peakFrom (0);
+            for (size_t g = 0; g < keptGrains && g * grain < remeasured; ++g)
+                measure.grainPeaks[g] = peakFrom (g * grain);
 
             for (auto start = keptGrains * grain; start < measure.frames.size(); start += grain)
                 measure.grainPeaks.push_back (peakFrom (start));

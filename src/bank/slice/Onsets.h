@@ -12,7 +12,7 @@ namespace Vesk
 struct OnsetSettings
 {
     /** 0 finds only the loudest attacks, 1 every rise above the signal's
-        own fluctuation. */
+        own fluctuation. 0.5 slices loops of real drums best. */
     double sensitivity = 0.5;
 
     /** A cut closer than this to the cut before it is left out. */
@@ -66,13 +66,14 @@ std::optional<OnsetAnalysis> analyseOnsets (juce::AudioFormatReader&, juce::int6
 
     Each peak of the detection function that stands above its neighbourhood
     (by a factor that the sensitivity lowers) and above a floor under the
-    sound's largest peak (lowered too) is one attack. Its cut is placed in the
-    frames, read again from the reader around the peak: the attack starts at
-    the largest rise of the level out of the quietest point of the 10 ms
-    before it; the cut goes back from there to where the level last stayed at
-    that quiet level for half a millisecond (at most 10 ms back), then back to
-    a zero crossing of the loudest channel, if one lies within 1 ms. So a cut
-    never falls after the first frame of the attack.
+    sound's largest peak (lowered too) may be an attack. The frames around it,
+    read again from the reader, decide: it is one when its level, its slope
+    or its low frequencies rise over the 10 ms before it by as much as the
+    sensitivity asks (6 dB at 0.5), to -50 dBFS at least. The cut goes back
+    from there, in each of these that rises, to where it last stayed at its
+    quiet level for half a millisecond (at most 10 ms back), the earliest of
+    them, then back to a zero crossing of the loudest channel, if one lies
+    within 1 ms. So a cut never falls after the first frame of the attack.
 
     An empty list when no attack is found; none when a read fails. The reader
     must be the one analysed, or read the same frames. On the calling thread. */

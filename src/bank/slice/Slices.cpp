@@ -1,6 +1,7 @@
 #include "bank/slice/Slices.h"
 
 #include "bank/format/ModuleFormat.h"
+#include "bank/sample/SampleName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,14 @@ std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, do
 
         cuts.push_back (cut);
     }
+
+    return cuts;
+}
+
+std::vector<juce::int64> withShortLastJoined (std::vector<juce::int64> cuts, juce::int64 lengthInFrames, juce::int64 minFrames)
+{
+    if (cuts.size() > 1 && lengthInFrames - cuts.back() < minFrames)
+        cuts.pop_back();
 
     return cuts;
 }
@@ -112,7 +121,7 @@ void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices)
     for (size_t i = 0; i < slices.size() && index + (int) i < ModuleFormat::numChannels; ++i)
     {
         auto& slot = bank.slots[(size_t) index + i];
-        slot = { loop.sample, loop.name, slices[i] };
+        slot = { loop.sample, numberedName (loop.name, (int) i + 1), slices[i] };
         slot.edits.gainDb = loop.edits.gainDb;
     }
 }

@@ -37,6 +37,11 @@ std::optional<std::vector<juce::int64>> equalPartCuts (juce::int64 lengthInFrame
 std::optional<std::vector<juce::int64>> beatCuts (juce::int64 lengthInFrames, double sampleRate,
                                                   double bpm, double beatsPerSlice);
 
+/** The cuts without the last when it leaves fewer than minFrames to the end
+    of the sound: a piece that short joins the slice before it. The first
+    cut stays whatever follows it. */
+std::vector<juce::int64> withShortLastJoined (std::vector<juce::int64> cuts, juce::int64 lengthInFrames, juce::int64 minFrames);
+
 /** How slices become the edits of slots. */
 struct SliceEdits
 {
@@ -78,8 +83,9 @@ SlicedSlots slicesAsSlots (const std::vector<juce::int64>& cuts, int firstSlot, 
 
 /** Fills slot index (0 to 7) and the slots after it with slices of slot
     index's sample, one each in their order: each takes the sample's name
-    and gain, and its slice's start, end, fade and normalising. Slices past
-    the last slot are left out. */
+    numbered from 1 in the order of the slices ("break1", "break2"...; see
+    numberedName), the sample's gain, and its slice's start, end, fade and
+    normalising. Slices past the last slot are left out. */
 void placeSlices (Bank& bank, int index, const std::vector<SampleEdits>& slices);
 
 } // namespace Vesk

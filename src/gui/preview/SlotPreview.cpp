@@ -16,6 +16,42 @@ namespace
         static std::atomic<juce::int64> lastHash { 0 };
         return ++lastHash;
     }
+
+    constexpr juce::int64 maxShapeRuns = 16384;
+
+    // Read on the message thread as a render lands: 30 s take a few ms.
+    // Longer, the waveform's own blocks are finer than a column anyway.
+    constexpr juce::int64 maxShapeFrames = 30 * 44100;
+
+    /** The lowest and highest value of each run of the sound's frames, over
+        every channel; empty when it cannot be read or is longer than
+        maxShapeFrames. */
+    std::vector<juce::Range<float>> shapeOf (const RenderedSound& sound)
+    {
+        std::vector<juce::Range<float>> shape;
+        auto* reader = sound.source != nullptr ? sound.source->getAudioFormatReader() : nullptr;
+
+        if (reader == nullptr || reader->lengthInSamples > maxShapeFrames)
+            return shape;
+
+        const auto length = reader->lengthInSamples;
+        const auto run = juce::jmax ((juce::int64) 1, (length + maxShapeRuns - 1) / maxShapeRuns);
+        const auto numChannels = (int) reader->numChannels;
+        std::vector<juce::Range<float>> levels ((size_t) numChannels);
+
+        for (juce::int64 start = 0; start < length; start += run)
+        {
+            reader->readMaxLevels (start, juce::jmin (run, length - start), levels.data(), numChannels);
+            auto runLevels = levels.front();
+
+            for (const auto& channel : levels)
+                runLevels = runLevels.getUnionWith (channel);
+
+            shape.push_back (runLevels);
+        }
+
+        return shape;
+    }
 }
 
 SlotPreview::SlotPreview (juce::AudioThumbnailCache& thumbnailCache)
@@ -190,6 +226,7 @@ void SlotPreview::previewEdits (const SampleEdits& edits, const ConversionOption
 
     renderer.cancel();
     renderedPlan.reset();
+    renderedShape.clear();
 
     if (heard != nullptr || switchWaiting)
         switchTo (nullptr);
@@ -203,6 +240,7 @@ void SlotPreview::rendered (std::unique_ptr<RenderedSound> sound)
 {
     // Drawn at once, even while the sound waits for the one under way to end.
     renderedPlan = sound->result.written ? sound->result.plan : std::nullopt;
+    renderedShape = renderedPlan.has_value() ? shapeOf (*sound) : std::vector<juce::Range<float>> {};
     changed();
     switchTo (std::move (sound));
 
@@ -254,6 +292,7 @@ void SlotPreview::forgetRenders()
     waiting.reset();
     heard.reset();
     renderedPlan.reset();
+    renderedShape.clear();
 }
 
 } // namespace Vesk

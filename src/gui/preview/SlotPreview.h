@@ -78,6 +78,13 @@ public:
         while the slot plays its sample as it is. */
     const std::optional<ConversionPlan>& getRenderedPlan() const noexcept   { return renderedPlan; }
 
+    /** The sound of the last render written, as the lowest and highest value
+        of each run of its frames (a run is one frame for up to 16,384 frames,
+        so that a short slice is drawn frame by frame, and more for a longer
+        sound), in the order they are written; empty while there is none,
+        and for a render longer than 30 s, which the waveform draws well. */
+    const std::vector<juce::Range<float>>& getRenderedShape() const noexcept { return renderedShape; }
+
     /** How far the sound has played, 0 to 1, over what plays: the render of
         the edits, or the sample. */
     double getPlayedFraction() const;
@@ -128,6 +135,7 @@ private:
 
     TransportState state = Stopped;
     std::optional<ConversionPlan> renderedPlan;
+    std::vector<juce::Range<float>> renderedShape;
 
     juce::AudioThumbnail thumbnail;
     bool waveformComplete = true;

@@ -171,6 +171,12 @@ void SampleComponent::paintRefusal (juce::Graphics& g) const
 
 void SampleComponent::paintExportedShape (juce::Graphics& g, const ConversionPlan& plan) const
 {
+    if (const auto& shape = preview.getRenderedShape(); ! shape.empty())
+    {
+        paintRenderedShape (g, shape);
+        return;
+    }
+
     const auto& sample = preview.getSample();
     const auto& thumbnail = preview.getThumbnail();
     const auto numWritten = planResampling (plan.numSourceFrames, sample->sourceRate).numOutputFrames;
@@ -186,6 +192,29 @@ void SampleComponent::paintExportedShape (juce::Graphics& g, const ConversionPla
 
         const auto top = middle - juce::jlimit (-1.0f, 1.0f, high * column.scale) * halfHeight;
         const auto bottom = middle - juce::jlimit (-1.0f, 1.0f, low * column.scale) * halfHeight;
+        g.fillRect ((float) (waveformX + x), top, 1.0f, juce::jmax (1.0f, bottom - top));
+    }
+}
+
+void SampleComponent::paintRenderedShape (juce::Graphics& g, const std::vector<juce::Range<float>>& shape) const
+{
+    // Drawn beside the unedited sample at its own gain, as the plan's shape is.
+    const auto scale = exportedUnitGain > 0.0f ? 1.0f / exportedUnitGain : 1.0f;
+    const auto middle = (float) waveformY + (float) waveformHeight / 2.0f;
+    const auto halfHeight = (float) waveformHeight / 2.0f;
+    const auto numRuns = (juce::int64) shape.size();
+
+    for (int x = 0; x < waveformWidth; ++x)
+    {
+        const auto first = numRuns * x / waveformWidth;
+        const auto end = juce::jmax (first + 1, numRuns * (x + 1) / waveformWidth);
+        auto levels = shape[(size_t) first];
+
+        for (auto run = first + 1; run < end; ++run)
+            levels = levels.getUnionWith (shape[(size_t) run]);
+
+        const auto top = middle - juce::jlimit (-1.0f, 1.0f, levels.getEnd() * scale) * halfHeight;
+        const auto bottom = middle - juce::jlimit (-1.0f, 1.0f, levels.getStart() * scale) * halfHeight;
         g.fillRect ((float) (waveformX + x), top, 1.0f, juce::jmax (1.0f, bottom - top));
     }
 }

@@ -142,6 +142,7 @@ private:
     void paintLoadProgress (juce::Graphics& g) const;
     void paintRefusal (juce::Graphics& g) const;
     void paintExportedShape (juce::Graphics& g, const ConversionPlan& plan) const;
+    void paintRenderedShape (juce::Graphics& g, const std::vector<juce::Range<float>>& shape) const;
     void paintEditedMark (juce::Graphics& g) const;
 
     /** A group read as "Slot 3, Snare, 0.4 s" or "Slot 3, empty"; pressing it loads. */

@@ -98,6 +98,16 @@ TEST (Onsets, BadInputEndsInAClearOutcome)
     ASSERT_EQ (one.size(), 1u);
     EXPECT_TRUE (one[0] <= 11025 && one[0] >= 11025 - 88) << one[0];
 
+    // Noise far below any hit is no attack, even where the file starts out of
+    // nothing: neither dither of one 16-bit step nor hiss at -60 dBFS, alone
+    // or before a loop's first hit.
+    EXPECT_TRUE (cutsOfSignal (TestFixtures::makeNoise (1, 88200, 1.0f / 32768.0f), {}).empty());
+    EXPECT_TRUE (cutsOfSignal (TestFixtures::makeNoise (2, 88200, 0.001f), {}).empty());
+    const Loop leadIn { "", 44100.0, 1.0, -60.0f, { { 0.2, Kind::snare, -6.0f } }, {} };
+    const auto afterHiss = cutsOfSignal (render (leadIn), {});
+    ASSERT_EQ (afterHiss.size(), 1u);
+    EXPECT_TRUE (afterHiss[0] <= 8820 && afterHiss[0] >= 8820 - 88) << afterHiss[0];
+
     const Loop shorterThanTheGap { "", 44100.0, 0.03, -300.0f, { { 0.0, Kind::click, -6.0f } }, {} };
     EXPECT_EQ (cutsOfSignal (render (shorterThanTheGap), {}).size(), 1u);
 

@@ -1,9 +1,12 @@
 #include "bank/decode/LoadedSample.h"
+#include "bank/sample/SampleName.h"
 #include "bank/slice/CutFinder.h"
 
 #include "TestFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using TestFixtures::ScopedTempFolder;
 using Cuts = std::vector<juce::int64>;
@@ -145,10 +148,57 @@ TEST (PlaceSlices, FillsTheSlotsFromTheLoopsOwnWithItsNameAndGain)
     {
         const auto& slot = bank.slots[5 + i];
         EXPECT_EQ (slot.sample, loop);
-        EXPECT_EQ (slot.name, "Loop");
+        EXPECT_EQ (slot.name, "Loop" + juce::String ((int) i + 1)) << "numbered from 1, whatever the first slot";
         EXPECT_EQ (slot.edits.gainDb, -3.0) << "the loop's gain";
         EXPECT_FALSE (slot.edits.reverse) << "a slice's own edits, not the loop's";
         EXPECT_EQ (slot.edits.startFrame, slots.edits[i].startFrame);
+    }
+}
+
+TEST (PlaceSlices, NumberedNamesFitInEightCharacters)
+{
+    const std::vector<std::tuple<const char*, int, const char*>> cases {
+        { "break", 1, "break1" }, { "break", 8, "break8" }, { "breakbe", 3, "breakbe3" },
+        { "breakbea", 3, "breakbe3" }, { "", 2, "2" }, { "abcdefgh", 12, "abcdef12" },
+    };
+
+    for (const auto& [name, number, expected] : cases)
+        EXPECT_EQ (Vesk::numberedName (name, number), expected) << name << " " << number;
+}
+
+TEST (CutFinder, ALastPieceShorterThanTheGapJoinsTheSliceBeforeIt)
+{
+    ScopedTempFolder temp;
+    struct Case
+    {
+        int frames;
+        Vesk::SliceMethod::Method method;
+        double minGapMs;
+        Cuts expected;
+    };
+
+    // At 120 BPM a beat is 22050 frames; 50 ms are 2205 frames.
+    const std::vector<Case> cases {
+        { 3 * 44100 + 17, Vesk::SliceMethod::Method::beats, 50.0, { 0, 22050, 44100, 66150, 88200, 110250 } },
+        { 22050 + 2205, Vesk::SliceMethod::Method::beats, 50.0, { 0, 22050 } },
+        { 22050 + 2204, Vesk::SliceMethod::Method::beats, 50.0, { 0 } },
+        { 22050 + 17, Vesk::SliceMethod::Method::beats, 0.0, { 0, 22050 } },
+        { 3000, Vesk::SliceMethod::Method::equalParts, 50.0, { 0 } },
+        { 3000, Vesk::SliceMethod::Method::equalParts, 30.0, { 0, 1500 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = temp.getChildFile ("loop.wav").getNonexistentSibling();
+        TestFixtures::writeWav (file, TestFixtures::makeSignal (1, c.frames, [] (int, int) { return 0.0f; }), 44100.0, 16);
+        const auto loaded = Vesk::loadSample (file);
+        ASSERT_TRUE (loaded.wasOk());
+
+        Vesk::SliceMethod method;
+        method.method = c.method;
+        method.parts = 2;
+        method.onsets.minGapMs = c.minGapMs;
+        EXPECT_EQ (Vesk::CutFinder (*loaded.sample).find (method).cuts, c.expected) << c.frames << " frames";
     }
 }
 

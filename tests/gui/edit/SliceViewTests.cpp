@@ -1,5 +1,7 @@
 #include "bank/card/BankExport.h"
 #include "gui/app/TolvaAppWindow.h"
+#include "gui/look/TolvaColours.h"
+#include "gui/slot/SampleComponent.h"
 
 #include "EditorTestHelpers.h"
 #include "MouseEvents.h"
@@ -158,7 +160,7 @@ TEST_F (SliceView, SliceFillsThisSlotAndTheNextAsOneStep)
         SCOPED_TRACE (i);
         const auto& filled = slotAt (slot + i);
         EXPECT_EQ (filled.sample, loop);
-        EXPECT_EQ (filled.name, "Loop");
+        EXPECT_EQ (filled.name, "Loop" + juce::String (i + 1));
         auto edits = expected.edits[(size_t) i];
         edits.gainDb = -2.0;
         EXPECT_EQ (filled.edits, edits);
@@ -236,6 +238,35 @@ TEST_F (SliceView, AClickedSlicePlaysAsTheExportWritesIt)
     ASSERT_TRUE (EditorTestHelpers::exportAndWait (editor, temp.getChildFile ("card")));
 
     juce::MemoryBlock written;
-    ASSERT_TRUE (temp.getChildFile ("card/Bank 1/5/Loop.wav").loadFileAsData (written));
+    ASSERT_TRUE (temp.getChildFile ("card/Bank 1/5/Loop3.wav").loadFileAsData (written));
     EXPECT_TRUE (heard == written) << "the third slice fills slot 5";
+}
+
+TEST_F (SliceView, ASlicedSlotDrawsItsSliceAsWrittenAndNotTheHitAfterIt)
+{
+    Widgets::find<juce::TextButton> (openSlicing(), "slice").triggerClick();
+    ASSERT_TRUE (waitForEditView());
+
+    // The first slice ends where the second, louder hit begins: written, it
+    // ends in its own faded tail, and so must its waveform.
+    auto& sliced = Widgets::slotOf (editor, slot);
+    ASSERT_TRUE (TestFixtures::runMessageLoopUntil ([&sliced] { return ! sliced.getPreview().getRenderedShape().empty(); }, 30000));
+    const auto image = sliced.createComponentSnapshot (sliced.getLocalBounds(), true, 1.0f);
+    using Slot = Vesk::SampleComponent;
+
+    const auto drawnHeight = [&image] (int x)
+    {
+        auto height = 0;
+
+        for (int y = Slot::waveformY; y < Slot::waveformY + Slot::waveformHeight; ++y)
+            if (image.getPixelAt (x, y).getARGB() == TolvaColours::blue.getARGB())
+                ++height;
+
+        return height;
+    };
+
+    EXPECT_GT (drawnHeight (Slot::waveformX + 5), 4) << "the slice's own hit";
+
+    for (int x = Slot::waveformX + Slot::waveformWidth - 4; x < Slot::waveformX + Slot::waveformWidth; ++x)
+        EXPECT_LE (drawnHeight (x), 2) << "column " << x;
 }
