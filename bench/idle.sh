@@ -46,7 +46,7 @@ measure() {
     cpu=$(cpu_percent_over 15)
     wakes_by_thread >"$after"
     printf "    %-16s %s %% of a core; wakes a second: %s\n" "$1" "$cpu" \
-        "$(paste "$before" "$after" | awk '{ d = ($4 - $2) / 15; if (d >= 0.05) printf "%s %.1f, ", $1, d }' | sed 's/, $//')"
+        "$(join -j 2 <(sort -k 2 "$before") <(sort -k 2 "$after") | awk '{ d = ($3 - $2) / 15; if (d >= 0.05) sub (/^[0-9]+:/, "", $1); printf "%s %.1f, ", $1, d }' | sed 's/, $//')"
     rm -f "$before" "$after"
 }
 

@@ -47,12 +47,13 @@ resident_mib() {
     awk '/^VmRSS:/ { printf "%.1f", $2 / 1024 }' "/proc/$APP_PID/status"
 }
 
-# wakes_by_thread: each thread's name and how often it has been switched to
-# (voluntary and involuntary context switches so far), one a line.
+# wakes_by_thread: for each thread, how often it has been switched to so far
+# (voluntary and involuntary context switches) and its id and name
+# ("ID:NAME", spaces as _), a line each.
 wakes_by_thread() {
     local task
     for task in /proc/"$APP_PID"/task/*; do
-        echo "$(cat "$task/comm") $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
+        echo "$(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status") ${task##*/}:$(tr ' ' _ <"$task/comm")"
     done
 }
 
