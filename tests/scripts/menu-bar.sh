@@ -21,33 +21,27 @@ wait_for_window 60
 wait_for_client_size "$WINDOW_SIZE" 10 || fail "the window is not the editor and the menu bar"
 wait_until_steady "$WINDOW_ID" || fail "the window did not settle after starting"
 
-# A spot of the editor's background at its right edge, clear of every menu,
-# where the pointer highlights no item when a menu opens under it.
-background=(529 400)
 
-# menu_keys KEY...: gives the window the keyboard, opens the File menu with F10 and presses the keys.
+# menu_keys KEY...: once the window has the keyboard back (the window
+# manager gives it back as a dialog closes), opens the File menu with F10
+# and presses the keys.
 menu_keys() {
-    click_at "$WINDOW_ID" "${background[@]}"
+    wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard"
     xdotool key F10
     sleep 0.5
     xdotool key --delay 150 "$@"
 }
 
-# close_with_escape TITLE: Escape closes the dialog or message box; the first
-# one may find the keyboard elsewhere, so the window is clicked before another.
+# close_with_escape TITLE: Escape closes the dialog or message box, once the
+# window manager has given it the keyboard.
 close_with_escape() {
-    local attempt deadline
-    for attempt in 1 2 3; do
-        xdotool key Escape
-        deadline=$((SECONDS + 3))
-        while dialog_is_open "$1"; do
-            ((SECONDS < deadline)) || break
-            sleep 0.2
-        done
-        dialog_is_open "$1" || return 0
-        click_in_client "$DIALOG_ID" 10 10
+    wait_for_input_focus "$DIALOG_ID" || fail "the window '$1' never got the keyboard"
+    xdotool key Escape
+    local deadline=$((SECONDS + 5))
+    while dialog_is_open "$1"; do
+        ((SECONDS < deadline)) || fail "Escape did not close the window '$1'"
+        sleep 0.2
     done
-    fail "Escape did not close the window '$1'"
 }
 
 # expect_window KEYS TITLE: the keys open a window of that title, which is then closed.
@@ -95,7 +89,7 @@ until grep -q 'val="high-quality"' "$settings" 2>/dev/null; do
     sleep 0.2
 done
 
-click_at "$WINDOW_ID" "${background[@]}"
+wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard back"
 xdotool key ctrl+q
 wait_for_exit 10 || fail "Ctrl+Q did not quit"
 [[ "$APP_STATUS" -eq 0 ]] || fail "the application exited with status $APP_STATUS"

@@ -26,9 +26,6 @@ sox -n -r 32000 -b 16 -c 1 "$work/sources/6rim.aif"   synth 0.1 square 800 vol 0
 sox -n -r 44100 -b 32 -c 1 -e floating-point "$work/sources/7ride.wav" synth 0.5 sine 900 vol 0.6
 sox -n -r 16000 -b 8 -c 1 "$work/sources/8bass.wav"   synth 0.5 sine 40 vol 0.9
 
-# A spot of the editor that takes no click (client coordinates).
-blank_spot=(266 4)
-
 # Each slot's waveform area and name field, as "WIDTHxHEIGHT+X+Y" in the window.
 slot_area() {
     local i=$(($1 - 1))
@@ -120,9 +117,8 @@ done
 start_app "$app" "$work/app-2.log"
 wait_for_window 60
 screenshot_when_steady "$WINDOW_ID" "$work/empty.png" || fail "the window did not settle after starting"
-# Nothing clicked yet: without a window manager the keys go to the window under the pointer.
-read -r -a origin <<<"$(window_origin "$WINDOW_ID")"
-move_pointer $((origin[0] + blank_spot[0])) $((origin[1] + blank_spot[1]))
+# Nothing clicked: the window manager has given the new window the keyboard.
+wait_for_input_focus "$WINDOW_ID" || fail "the window manager never gave the window the keyboard"
 for attempt in 1 2 3; do
     xdotool key ctrl+o
     wait_for_dialog "Open a bank folder..." 5 && break
