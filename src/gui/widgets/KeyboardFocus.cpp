@@ -32,6 +32,9 @@ namespace
     private:
         std::vector<juce::Component::SafePointer<juce::Component>> waiting;
 
+        /** The window that held the keyboard focus last, if any. */
+        juce::Component::SafePointer<juce::Component> lastWindow;
+
         void forget (const juce::Component* window)
         {
             waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
@@ -40,24 +43,27 @@ namespace
         }
 
         /** A window that gains the input focus with nothing of its own
-            focused before gives it to itself (ComponentPeer::handleFocusGain),
-            also after a component of it took the keyboard while the window
-            manager was still handing the window the focus: the component
-            takes it back. Once anything else in the window takes the
-            keyboard, the user has moved on. */
+            focused before gives it to itself, or to its first control where
+            it wants none itself (ComponentPeer::handleFocusGain), also after
+            a component of it took the keyboard while the window manager was
+            still handing the window the focus: the component takes it back.
+            Once anything else in the window takes the keyboard while the
+            window has it, the user has moved on. */
         void globalFocusChanged (juce::Component* focused) override
         {
+            auto* window = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+            const auto arrived = window != lastWindow.getComponent();
+            lastWindow = window;
+
             if (focused == nullptr)
                 return;
-
-            auto* window = focused->getTopLevelComponent();
 
             for (const auto& component : waiting)
             {
                 if (component == nullptr || component->getTopLevelComponent() != window || focused == component)
                     continue;
 
-                if (focused == window && component->isShowing())
+                if ((focused == window || arrived) && component->isShowing())
                     component->grabKeyboardFocus();
                 else
                     forget (window);

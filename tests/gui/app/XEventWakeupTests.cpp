@@ -4,6 +4,7 @@
 // JUCE's X connection, declared only on request.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
+#include "gui/app/DesktopScale.h"
 #include "gui/app/XEventWakeup.h"
 #include "MessageLoop.h"
 
@@ -16,8 +17,11 @@ namespace
     public:
         ClosableWindow() : DocumentWindow ("X events", juce::Colours::black, 0, true)
         {
+            // Framed by the window manager, as the program's windows are.
+            setUsingNativeTitleBar (true);
             setBounds (0, 0, 120, 80);
             setVisible (true);
+            toFront (true);
         }
 
         void closeButtonPressed() override { closeRequested = true; }
@@ -65,8 +69,11 @@ TEST (OnScreenXEvents, ACloseRequestLeftInXlibsQueueWaitsUntilWokenThenIsDispatc
         GTEST_SKIP() << "needs a display: runs on a virtual screen (ctest -R gui_on_screen)";
 
     ClosableWindow window;
-    // Drawn once, the window has had the events of its showing.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && window.numPaints > 0; }));
+    // Drawn once, framed and focused by the window manager, the window has had
+    // the events of its showing; the manager's last ones come a moment later.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing() && window.numPaints > 0 && window.getPeer()->isFocused()
+                                                   && ! Vesk::readWindowFrame (*window.getPeer()).isEmpty(); }));
+    runMessageLoopUntil ([] { return false; }, 500);
     ASSERT_TRUE (deliverPostedMessages());
 
     sendCloseRequest (window);
