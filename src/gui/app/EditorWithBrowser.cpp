@@ -12,7 +12,6 @@ namespace
 {
     constexpr int dividerWidth = 5;
 
-
     /** A window's bounds in the screen's pixels. Components measure in units
         that the desktop's scale (the program's own, with which the window
         fits the screen) multiplies before JUCE's displays take over. */

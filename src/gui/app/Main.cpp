@@ -137,10 +137,12 @@ public:
             frame counted. Looked for at start-up only, for a few seconds. */
         void timerCallback() override
         {
-            if (content().isFrameKnown())
+            const auto frameKnown = content().isFrameKnown();
+
+            if (frameKnown)
                 content().fitToWorkArea();
 
-            if (content().isFrameKnown() || ++frameChecks * frameCheckMs >= frameCheckForMs)
+            if (frameKnown || ++frameChecks * frameCheckMs >= frameCheckForMs)
                 stopTimer();
         }
 

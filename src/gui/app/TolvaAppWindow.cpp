@@ -369,10 +369,11 @@ void TolvaAppWindow::openCard (const juce::File& card)
             window->toFront (true);
     };
 
-    cardWindow->fitWithin (roomForAWindow());
+    // Another window of the program gets the frame that this one's has.
+    const auto frame = frameOfThisWindow();
+    cardWindow->fitWithin (roomForAWindow (frame));
 
     // A window manager puts a new window's frame where the window asks to be.
-    const auto frame = frameOfAWindow();
     cardWindow->setTopLeftPosition (cardWindow->getPosition()
                                     - (juce::Point<double> (frame.getLeft(), frame.getTop()) / currentWindowScale()).roundToInt());
     cardWindow->addToDesktop();
@@ -381,16 +382,15 @@ void TolvaAppWindow::openCard (const juce::File& card)
     giveKeyboardFocus (cardWindow->getView());
 }
 
-juce::BorderSize<int> TolvaAppWindow::frameOfAWindow() const
+juce::BorderSize<int> TolvaAppWindow::frameOfThisWindow() const
 {
-    // Another window of the program gets the frame that this one's has.
     const auto* peer = getPeer();
     return peer != nullptr ? readWindowFrame (*peer) : juce::BorderSize<int>();
 }
 
-juce::Rectangle<int> TolvaAppWindow::roomForAWindow() const
+juce::Rectangle<int> TolvaAppWindow::roomForAWindow (juce::BorderSize<int> frame)
 {
-    const auto room = frameOfAWindow().subtractedFrom (screenWorkArea());
+    const auto room = frame.subtractedFrom (screenWorkArea());
 
     if (room.isEmpty())
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;

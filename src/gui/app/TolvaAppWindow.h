@@ -205,11 +205,11 @@ private:
     void exportRunningChanged (bool running);
 
     /** The work area that a new window of the program may take, its frame
-        left out, in the windows' units. */
-    juce::Rectangle<int> roomForAWindow() const;
+        (in the screen's pixels) left out, in the windows' units. */
+    static juce::Rectangle<int> roomForAWindow (juce::BorderSize<int> frame);
 
     /** The frame that the window manager draws around this window, in the screen's pixels. */
-    juce::BorderSize<int> frameOfAWindow() const;
+    juce::BorderSize<int> frameOfThisWindow() const;
 
     /** The slot under a point of the editor, or -1. */
     int slotAt (juce::Point<int> position) const;

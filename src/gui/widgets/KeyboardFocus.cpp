@@ -62,13 +62,6 @@ namespace
                            waiting.end());
         }
 
-        /** A window that gains the input focus with nothing of its own
-            focused before gives it to itself, or to its first control where
-            it wants none itself (ComponentPeer::handleFocusGain), also after
-            a component of it took the keyboard while the window manager was
-            still handing the window the focus: the component takes it back.
-            Once anything else in the window takes the keyboard while the
-            window has it, the user has moved on. */
         /** A key that reaches the window itself before the focus change that
             gives its component the keyboard has been told (JUCE tells it
             later, through the message loop) goes to the component. */
@@ -90,27 +83,27 @@ namespace
             return peer->handleKeyPress (key);
         }
 
+        /** A window that gains the input focus with nothing of its own
+            focused before gives it to itself, or to its first control where
+            it wants none itself (ComponentPeer::handleFocusGain), also after
+            a component of it took the keyboard while the window manager was
+            still handing the window the focus: the component takes it back.
+            Once anything else in the window takes the keyboard while the
+            window has it, the user has moved on. */
         void globalFocusChanged (juce::Component* focused) override
         {
             auto* window = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
             const auto arrived = window != lastWindow.getComponent();
             lastWindow = window;
+            auto* component = waitingIn (window);
 
-            if (focused == nullptr)
+            if (focused == nullptr || component == nullptr || focused == component)
                 return;
 
-            for (const auto& component : waiting)
-            {
-                if (component == nullptr || component->getTopLevelComponent() != window || focused == component)
-                    continue;
-
-                if ((focused == window || arrived) && component->isShowing())
-                    component->grabKeyboardFocus();
-                else
-                    forget (window);
-
-                return;
-            }
+            if ((focused == window || arrived) && component->isShowing())
+                component->grabKeyboardFocus();
+            else
+                forget (window);
         }
     };
 
